@@ -1,0 +1,112 @@
+#include "port.h"
+
+#include "device.h"
+#include "fixture.h"
+
+#include <QDebug>
+#include <QScriptContext>
+#include <QScriptEngine>
+
+#include <cstring>
+
+namespace ZRRigcore {
+
+Port::Port(int portNumber, QObject* parent)
+    : QObject(parent)
+    , owner(parent)
+    , portNumber(portNumber)
+    , outputIndex(-1)
+    , node_count(170)
+    , port_type(0)
+{
+    std::memset(channelData, 0, sizeof(channelData));
+    portTypeNames << tr("Null") << tr("DMX (discoverable)") << tr("DMX") << tr("Lumavet");
+}
+
+int Port::number() const { return portNumber; }
+int Port::index() const { return outputIndex; }
+void Port::setIndex(int index) { outputIndex = index; }
+uint Port::nodeCount() const { return node_count; }
+void Port::setNodeCount(uint count) { node_count = count; }
+uchar Port::portType() const { return port_type; }
+void Port::setPortType(uchar type) { port_type = type; }
+int Port::portTypeCode() const { return port_type; }
+
+QString Port::portTypeName() const
+{
+    return portTypeNames.value(port_type);
+}
+
+bool Port::isDiscoverable() const
+{
+    return port_type == 1 || port_type == 3;
+}
+
+Fixture* Port::getFixture(quint64 sn) const
+{
+    return fixtureTable.value(sn, nullptr);
+}
+
+bool Port::addFixture(Fixture* fixture)
+{
+    if (!fixture)
+        return false;
+    if (fixtureTable.contains(fixture->serialNumber())) {
+        Q_EMIT portError(DuplicateFixtureError, 0);
+        delete fixture;
+        return false;
+    }
+    fixtureTable.insert(fixture->serialNumber(), fixture);
+    return true;
+}
+
+QList<Fixture*> Port::fixtures() const
+{
+    return fixtureTable.values();
+}
+
+uchar* Port::channelBuffer() { return channelData; }
+const uchar* Port::channelBuffer() const { return channelData; }
+
+QString Port::toString()
+{
+    return tr("Port #%1 (%2 nodes)").arg(portNumber).arg(node_count);
+}
+
+QScriptValue Port::sendBuffer(QScriptValue bufferArray)
+{
+    if (!bufferArray.isArray()) {
+        if (context())
+            return context()->throwError(QStringLiteral("Argument must be an array"));
+        return QScriptValue(false);
+    }
+
+    const quint32 length = bufferArray.property(QStringLiteral("length")).toUInt32();
+    if (length == 0)
+        return QScriptValue(false);
+    if (length > static_cast<quint32>(ChannelCount)) {
+        qDebug() << "Port::sendBuffer: refused a buffer of" << length << "channels (at most" << ChannelCount << ")";
+        return QScriptValue(false);
+    }
+
+    uchar bytes[ChannelCount];
+    for (quint32 i = 0; i < length; ++i)
+        bytes[i] = static_cast<uchar>(bufferArray.property(i).toInt32() & 0xFF);
+
+    Device* device = qobject_cast<Device*>(owner);
+    if (!device)
+        return QScriptValue(false);
+    return QScriptValue(device->sendBufferByPortIndex(outputIndex, bytes, static_cast<int>(length)));
+}
+
+QScriptValue Port::bufferValue() const
+{
+    return QScriptValue(0);
+}
+
+void Port::setBufferValue(const QScriptValue& bufferArray)
+{
+    sendBuffer(bufferArray);
+}
+
+} // namespace ZRRigcore

@@ -1,0 +1,58 @@
+#include "protocolsettings.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace ZRRigcore {
+
+const char* const ProtocolSettings::OrganizationName = "Lumivex";
+const char* const ProtocolSettings::ApplicationName = "Verdalo Pro";
+
+namespace {
+
+QString readText(const char* key, const char* fallback)
+{
+    // The library is created before the program names its settings scope,
+    // so the scope is given explicitly.
+    QSettings settings(QString::fromLatin1(ProtocolSettings::OrganizationName),
+                       QString::fromLatin1(ProtocolSettings::ApplicationName));
+    return settings.value(QStringLiteral("rigcore/") + QLatin1String(key), QString::fromLatin1(fallback)).toString();
+}
+
+QByteArray readBytes(const char* key, const char* fallback, int expectedLength)
+{
+    QString text = readText(key, fallback);
+    text.remove(QRegularExpression(QStringLiteral("[\\s:]")));
+    QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    const bool wellFormed = text.size() == expectedLength * 2
+        && QRegularExpression(QStringLiteral("^[0-9A-Fa-f]*$")).match(text).hasMatch();
+    if (!wellFormed)
+        bytes = QByteArray::fromHex(QByteArray(fallback).replace(' ', ""));
+    return bytes;
+}
+
+} // namespace
+
+quint32 ProtocolSettings::raylinkGuardWord()
+{
+    const QByteArray bytes = readBytes("raylink_guard_word", "DEADBEEF", 4);
+    return (quint32(quint8(bytes[0])) << 24) | (quint32(quint8(bytes[1])) << 16) | (quint32(quint8(bytes[2])) << 8)
+        | quint32(quint8(bytes[3]));
+}
+
+QByteArray ProtocolSettings::fixtureUnlockPayload()
+{
+    return readBytes("fixture_unlock_payload", "55 AA 5A A5 C3 3C", 6);
+}
+
+QByteArray ProtocolSettings::bootloadRequestMarker()
+{
+    return readBytes("bootload_request_marker", "42 4C", 2);
+}
+
+QString ProtocolSettings::bootloaderEraseArgument()
+{
+    return QString::fromLatin1(readBytes("bootloader_erase_argument", "0000FFFF", 4).toHex().toUpper());
+}
+
+} // namespace ZRRigcore

@@ -1,0 +1,35 @@
+#ifndef ZRRIGCORE_PROTOCOLSETTINGS_H
+#define ZRRIGCORE_PROTOCOLSETTINGS_H
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace ZRRigcore {
+
+// Values by which the maker's devices and fixtures accept a command. They are
+// fixed by the devices' firmware and must be obtained for the real hardware,
+// so each is a setting with a placeholder default, read at each use, and
+// defined here once for every packet builder that needs it.
+//
+// Keys (group "rigcore" of the program's settings, hexadecimal text):
+//   raylink_guard_word            8 digits, default DEADBEEF (sent little-endian)
+//   fixture_unlock_payload        6 bytes,  default 55 AA 5A A5 C3 3C
+//   bootload_request_marker       2 bytes,  default 42 4C
+//   bootloader_erase_argument     8 digits, default 0000FFFF
+// A value that is missing or malformed falls back to the default.
+class ProtocolSettings
+{
+public:
+    static quint32 raylinkGuardWord();
+    static QByteArray fixtureUnlockPayload();
+    static QByteArray bootloadRequestMarker();
+    static QString bootloaderEraseArgument();
+
+    static const char* const OrganizationName;
+    static const char* const ApplicationName;
+};
+
+} // namespace ZRRigcore
+
+#endif

@@ -1,0 +1,227 @@
+// Live DMX output, the Raylink network interface, USB connection and
+// faults, and the lists that scripts use.
+
+#include "rigcore.h"
+
+#include "device.h"
+#include "fixture.h"
+#include "port.h"
+
+#include <QDebug>
+#include <QScriptEngine>
+
+namespace ZRRigcore {
+
+namespace {
+
+const quint32 EnttecDeviceType = 7;
+
+template <typename List>
+QScriptValue listToScriptArray(QScriptEngine* engine, const List& list)
+{
+    QScriptValue array = engine->newArray(static_cast<uint>(list.size()));
+    for (int i = 0; i < list.size(); ++i)
+        array.setProperty(static_cast<quint32>(i), engine->toScriptValue(list.at(i)));
+    return array;
+}
+
+template <typename List>
+void listFromScriptArray(const QScriptValue& value, List& list)
+{
+    list.clear();
+    const quint32 length = value.property(QStringLiteral("length")).toUInt32();
+    for (quint32 i = 0; i < length; ++i)
+        list.append(qscriptvalue_cast<typename List::value_type>(value.property(i)));
+}
+
+} // namespace
+
+bool Rigcore::livePlay() const
+{
+    return live;
+}
+
+void Rigcore::setLivePlay(bool on)
+{
+    live = on;
+}
+
+bool Rigcore::sendBuffer(int uid, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    if (!live)
+        return true;
+    Device* dev = getDevice(uid);
+    if (!dev) {
+        qDebug().nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
+        return false;
+    }
+    // The Enttec-protocol interface has a single output.
+    if (dev->deviceType() == EnttecDeviceType && portIndex >= 1)
+        return false;
+    return dev->sendBufferByPortIndex(portIndex, startCode, buffer, size);
+}
+
+bool Rigcore::sendBuffer(int uid, int portIndex, const uchar* buffer, int size)
+{
+    if (!live)
+        return true;
+    Device* dev = getDevice(uid);
+    if (!dev) {
+        qDebug().nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
+        return false;
+    }
+    if (dev->deviceType() == EnttecDeviceType && portIndex >= 1)
+        return false;
+    return dev->sendBufferByPortIndex(portIndex, buffer, size);
+}
+
+QList<QNetworkInterface> Rigcore::validNetworkInterfaces()
+{
+    QList<QNetworkInterface> valid;
+    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface& iface : all) {
+        if (iface.isValid())
+            valid.append(iface);
+    }
+    return valid;
+}
+
+bool Rigcore::setRaylinkInterface(QNetworkAddressEntry& entry)
+{
+    Q_UNUSED(entry)
+    return false;
+}
+
+void Rigcore::getRaylinkInterface(QHostAddress& ipAddress, quint32& netmask, QHostAddress& broadcastAddress)
+{
+    Q_UNUSED(ipAddress)
+    Q_UNUSED(netmask)
+    Q_UNUSED(broadcastAddress)
+}
+
+bool Rigcore::sendPortOutSync()
+{
+    return false;
+}
+
+int Rigcore::usbConnect(int uid)
+{
+    qDebug().noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
+    qDebug().noquote() << "Connect failed.";
+    return 0;
+}
+
+int Rigcore::usbDisconnect(int uid)
+{
+    qDebug().noquote() << QStringLiteral("Disconnecting from device UID %1").arg(uid);
+    return 0;
+}
+
+void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
+{
+    Device* dev = devices.value(uid, nullptr);
+    const QString deviceName = dev ? dev->getDeviceName() : QString();
+    qDebug().noquote() << QStringLiteral("dUID %1 - %2 - Fault ID %3").arg(uid).arg(deviceName).arg(faultID);
+    Q_EMIT rigcoreFault(uid, faultID);
+}
+
+int Rigcore::getEnttecRefreshRate(int uid)
+{
+    Q_UNUSED(uid)
+    return 0;
+}
+
+void Rigcore::setEnttecRefreshRate(int uid, int refreshRate)
+{
+    Q_UNUSED(uid)
+    Q_UNUSED(refreshRate)
+}
+
+int Rigcore::updateEnttecFirmware(int uid, char* fileData, int fileSize)
+{
+    Q_UNUSED(uid)
+    Q_UNUSED(fileData)
+    Q_UNUSED(fileSize)
+    return 0;
+}
+
+void Rigcore::discoverPorts(int uid)
+{
+    Device* dev = getDevice(uid);
+    if (!dev) {
+        qDebug().nospace().noquote() << "discoverPorts: NULL object for uid: " << uid;
+        return;
+    }
+    dev->discoverPorts();
+}
+
+void Rigcore::discoverLights(int uid)
+{
+    Device* dev = getDevice(uid);
+    if (!dev) {
+        qDebug().nospace().noquote() << "discoverLights: NULL object for uid: " << uid;
+        return;
+    }
+    dev->discoverLights();
+}
+
+QList<int> Rigcore::listDevices()
+{
+    return registrationOrder;
+}
+
+QScriptValue Rigcore::deviceList()
+{
+    QScriptEngine* scriptEngine = engine();
+    if (!scriptEngine)
+        return QScriptValue();
+    QScriptValue array = scriptEngine->newArray(static_cast<uint>(registrationOrder.size()));
+    for (int i = 0; i < registrationOrder.size(); ++i) {
+        array.setProperty(static_cast<quint32>(i),
+                          scriptEngine->newQObject(devices.value(registrationOrder.at(i)), QScriptEngine::QtOwnership));
+    }
+    return array;
+}
+
+QList<quint64> Rigcore::portFixtureList(int uid, int outputIndex)
+{
+    QList<quint64> serials;
+    Device* dev = getDevice(uid);
+    if (!dev) {
+        qDebug().nospace().noquote() << "portFixtureList: NULL object for uid: " << uid;
+        return serials;
+    }
+    Port* port = dev->getPortByIndex(outputIndex);
+    if (!port)
+        return serials;
+    const QList<Fixture*> fixtures = port->fixtures();
+    for (const Fixture* fixture : fixtures)
+        serials.append(fixture->serialNumber());
+    return serials;
+}
+
+QString Rigcore::toString()
+{
+    return tr("Rigcore Script Object, v%1").arg(getVersionString());
+}
+
+void Rigcore::setupForScripting(QScriptEngine* scriptEngine)
+{
+    if (!scriptEngine)
+        return;
+    static const bool registered = [] {
+        qRegisterMetaType<QList<int>>("QList<int>");
+        qRegisterMetaType<QList<QObject*>>("QList<QObject*>");
+        qRegisterMetaType<QList<unsigned char>>("QList<unsigned char>");
+        return true;
+    }();
+    Q_UNUSED(registered)
+    qScriptRegisterMetaType<QList<int>>(scriptEngine, listToScriptArray<QList<int>>,
+                                        listFromScriptArray<QList<int>>);
+    qScriptRegisterMetaType<QList<QObject*>>(scriptEngine, listToScriptArray<QList<QObject*>>,
+                                             listFromScriptArray<QList<QObject*>>);
+    qScriptRegisterMetaType<QList<unsigned char>>(scriptEngine, listToScriptArray<QList<unsigned char>>,
+                                                  listFromScriptArray<QList<unsigned char>>);
+}
+
+} // namespace ZRRigcore
