@@ -2,6 +2,7 @@
 // and errors, multi-line entry, the keys that guard the prompt, the history,
 // the script list and running a script, and resetting the environment.
 
+#include "consolewindow.h"
 #include "evalon.h"
 #include "evalonedit.h"
 #include "messagecapture.h"
@@ -21,44 +22,29 @@ using Verdalo::Testing::MessageCapture;
 
 namespace {
 
-// One console window on its own holder, with a scripts folder.
-struct Console
+// The holder comes first so that it is built before the window and goes
+// after it.
+struct Holder
 {
-    explicit Console(const QDir& scripts, const QStringList& startupScripts = {})
+    Holder(const QDir& scripts, const QStringList& startupScripts)
     {
         evalon.setScriptsFolder(scripts);
         for (const QString& path : startupScripts)
             evalon.addStartupScript(path);
         evalon.initialize();
-        window.reset(evalon.createEvalonWidget(nullptr));
-        window->show();
-        edit = window->findChild<EvalonEdit*>();
-        output = window->findChild<QTextEdit*>("outputEdit");
-        scripts_ = window->findChild<QComboBox*>("scriptComboBox");
-    }
-
-    void type(const QString& text) { QTest::keyClicks(edit, text); }
-    void enter(const QString& text)
-    {
-        type(text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(edit, key, modifiers); }
-    void click(const char* button) { QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton); }
-    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
-    QString text() const { return edit->toPlainText(); }
-    void placeCursor(int position)
-    {
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(position);
-        edit->setTextCursor(cursor);
     }
 
     Evalon evalon;
-    std::unique_ptr<QWidget> window;
-    EvalonEdit* edit = nullptr;
-    QTextEdit* output = nullptr;
-    QComboBox* scripts_ = nullptr;
+};
+
+// A holder with a scripts folder and one console window on it.
+struct Console : Holder, ConsoleWindow
+{
+    explicit Console(const QDir& scripts, const QStringList& startupScripts = {})
+        : Holder(scripts, startupScripts)
+        , ConsoleWindow(evalon)
+    {
+    }
 };
 
 } // namespace
@@ -297,14 +283,14 @@ private Q_SLOTS:
         Console console(scripts);
 
         QStringList shown;
-        for (int i = 0; i < console.scripts_->count(); ++i)
-            shown << console.scripts_->itemText(i);
+        for (int i = 0; i < console.scripts->count(); ++i)
+            shown << console.scripts->itemText(i);
         // The list keeps the folder's own order; only its contents count here.
         shown.sort();
         QCOMPARE(shown, items);
-        QCOMPARE(console.scripts_->isEnabled(), enabled);
+        QCOMPARE(console.scripts->isEnabled(), enabled);
         QCOMPARE(console.button("evaluateButton")->isEnabled(), enabled);
-        QCOMPARE(console.window->findChild<QLabel*>("scriptsPathLabel")->text(),
+        QCOMPARE(console.widget->findChild<QLabel*>("scriptsPathLabel")->text(),
                  QDir::toNativeSeparators(scripts.absolutePath()));
     }
 
@@ -314,7 +300,7 @@ private Q_SLOTS:
         folder.write("answer.js", "output.append('from the file');\n6 * 7");
         Console console(folder.dir());
         console.enter("'typed'");
-        QCOMPARE(console.scripts_->currentText(), QStringLiteral("answer.js"));
+        QCOMPARE(console.scripts->currentText(), QStringLiteral("answer.js"));
 
         console.click("evaluateButton");
         QCOMPARE(console.text(), QStringLiteral("1> 'typed'\ntyped\n2> Evaluating script answer.js...\n42\n3> "));

@@ -2,6 +2,7 @@
 // were built on: a reset must leave no window with a deleted engine, and a
 // window whose holder is gone must fail quietly instead of crashing.
 
+#include "consolewindow.h"
 #include "evalon.h"
 #include "evalonedit.h"
 #include "messagecapture.h"
@@ -16,39 +17,6 @@
 
 using Verdalo::Testing::MessageCapture;
 
-namespace {
-
-// A console window of a holder, driven through its keys and buttons.
-struct Window
-{
-    explicit Window(Evalon& evalon)
-        : widget(evalon.createEvalonWidget(nullptr))
-        , edit(widget->findChild<EvalonEdit*>())
-        , output(widget->findChild<QTextEdit*>("outputEdit"))
-    {
-        widget->show();
-    }
-
-    void enter(const QString& text)
-    {
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    void resetEnvironment() { QTest::mouseClick(widget->findChild<QPushButton*>("resetButton"), Qt::LeftButton); }
-    QString text() const { return edit->toPlainText(); }
-    // The line that the last evaluation printed.
-    QString lastResult() const
-    {
-        const QStringList lines = text().split('\n');
-        return lines.size() >= 2 ? lines.at(lines.size() - 2) : QString();
-    }
-
-    std::unique_ptr<QWidget> widget;
-    EvalonEdit* edit;
-    QTextEdit* output;
-};
-
-} // namespace
 
 class EvalonWindowsTest : public QObject
 {
@@ -59,9 +27,9 @@ private Q_SLOTS:
     {
         Evalon evalon;
         QVERIFY(!evalon.engine());
-        Window first(evalon);
+        ConsoleWindow first(evalon);
         QVERIFY(evalon.engine());
-        Window second(evalon);
+        ConsoleWindow second(evalon);
 
         first.enter("var shared = 5");
         second.enter("shared * 2");
@@ -78,12 +46,12 @@ private Q_SLOTS:
         ScriptFolder folder;
         Evalon evalon;
         evalon.addStartupScript(folder.write("startup.qs", "var startupRan = true;"));
-        Window first(evalon);
-        Window second(evalon);
+        ConsoleWindow first(evalon);
+        ConsoleWindow second(evalon);
         second.enter("var mine = 1");
         second.enter("output.append('second output')");
 
-        first.resetEnvironment();
+        first.click("resetButton");
 
         // The other window was reset the same way: fresh prompt, empty
         // output pane, and it evaluates in the new engine, which still has
@@ -97,20 +65,20 @@ private Q_SLOTS:
 
         // Its history survived the reset like that of the window reset by hand.
         for (int i = 0; i < 3; ++i)
-            QTest::keyClick(second.edit, Qt::Key_P, Qt::ControlModifier);
+            second.key(Qt::Key_P, Qt::ControlModifier);
         QVERIFY2(second.text().endsWith("2> var mine = 1"), qPrintable(second.text()));
     }
 
     void aClosedWindowIsSkippedByReset()
     {
         Evalon evalon;
-        Window first(evalon);
-        auto second = std::make_unique<Window>(evalon);
+        ConsoleWindow first(evalon);
+        auto second = std::make_unique<ConsoleWindow>(evalon);
         second.reset();
 
         // The output pane of the deleted window was the last "output"; the
         // reset publishes only what is still alive, in order.
-        first.resetEnvironment();
+        first.click("resetButton");
         first.enter("output.append('still here')");
         QCOMPARE(first.output->toPlainText(), QStringLiteral("still here"));
     }
@@ -118,7 +86,7 @@ private Q_SLOTS:
     void aWindowWhoseHolderIsGone()
     {
         auto evalon = std::make_unique<Evalon>();
-        Window window(*evalon);
+        ConsoleWindow window(*evalon);
         window.enter("1+1");
         evalon.reset();
 
@@ -128,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(window.text(), QStringLiteral("1> 1+1\n2\n2> 2+2"));
 
         // Reset Environment has nothing left to reset.
-        window.resetEnvironment();
+        window.click("resetButton");
         QCOMPARE(window.text(), QStringLiteral("1> 1+1\n2\n2> 2+2"));
     }
 };
