@@ -122,11 +122,12 @@ void AutoUpdateTool::getVersionInfo()
 
 void AutoUpdateTool::startRequest()
 {
-    // Setting the host was a request of its own on the old HTTP client; the
-    // id is kept so the diagnostic line reads as it always did.
+    // Naming the host and the GET each count as a request, so the diagnostic
+    // line names two ids, as it always has.
     const int hostId = nextRequestId();
     requestId = nextRequestId();
     statusAccepted = false;
+    bodyLost = false;
     httpErrorText.clear();
 
     QUrl url;
@@ -146,8 +147,11 @@ void AutoUpdateTool::startRequest()
             handleReadResponseHeader(status.toInt());
     });
     connect(started, &QNetworkReply::readyRead, this, [this, started] {
-        if (started == reply)
-            storeBody(started);
+        if (started != reply)
+            return;
+        storeBody(started);
+        if (bodyLost)
+            abortRequest();
     });
     connect(started, &QNetworkReply::finished, this, [this, started] { handleReplyFinished(started); });
 
@@ -177,9 +181,8 @@ void AutoUpdateTool::storeBody(QNetworkReply* source)
     const QByteArray data = source->readAll();
     if (data.isEmpty() || !downloadFile || !statusAccepted)
         return;
-    // A body that cannot be kept whole must not be read as a complete file.
     if (downloadFile->write(data) != data.size())
-        abortRequest();
+        bodyLost = true;
 }
 
 void AutoUpdateTool::handleReplyFinished(QNetworkReply* finished)
@@ -194,9 +197,9 @@ void AutoUpdateTool::handleReplyFinished(QNetworkReply* finished)
     httpErrorText = finished->errorString();
     if (!error) {
         storeBody(finished);
-        // A refused response that ended before its abort came round ends as
-        // the abort would have ended it.
-        if (!statusAccepted) {
+        // A refused response that ended before its abort came round, or a
+        // body that could not be kept whole, ends as the abort would have.
+        if (!statusAccepted || bodyLost) {
             error = true;
             httpErrorText = tr("Operation canceled");
         }

@@ -90,6 +90,9 @@ private:
     QNetworkReply* reply = nullptr;
     // The response head said 200; anything else never reaches the model.
     bool statusAccepted = false;
+    // Part of the body could not be written to the download file; a partial
+    // file must not be read as the whole one.
+    bool bodyLost = false;
     QString httpErrorText;
     // Restarted by every fetch and stopped when it ends, so a fetch is only
     // ever timed out by its own limit.

@@ -180,9 +180,18 @@ private Q_SLOTS:
         QCOMPARE(checkResult(), (QStringList{"latest 1.0.0.1", "available 1.0.0 build 1 | http://good"}));
     }
 
+    void unreachableServer_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("nothing listening") << QStringLiteral("127.0.0.1");
+        QTest::newRow("no host set") << QString();
+    }
+
     void unreachableServer()
     {
+        QFETCH(QString, host);
         origin.reset();
+        makeTool(host);
         MessageCapture capture;
 
         QVERIFY(fetch());
@@ -190,8 +199,10 @@ private Q_SLOTS:
         QCOMPARE(recorder->events(), QStringList{"unableToRetrieveFile"});
         QCOMPARE(capture.linesStartingWith(QStringLiteral("AUT:handleHttpRequestFinished - error: ")).size(), 1);
 
+        // Idle again: the next fetch goes out.
         origin = std::make_unique<TestHttpServer>();
         QVERIFY(origin->listen(QHostAddress::LocalHost, 80));
+        tool->setHost(QStringLiteral("127.0.0.1"));
         origin->serve(filePath, 200, goldFile(1, 0, QStringLiteral("http://good")));
         QVERIFY(fetch());
         QCOMPARE(lastEvent(), QStringLiteral("fileDownloadSuccess"));
@@ -288,7 +299,8 @@ private Q_SLOTS:
         MessageCapture capture;
         tool->getVersionInfo();
         QTRY_COMPARE(origin->requestCount(filePath), 2);
-        // Well past the first fetch's limit, which was armed before this.
+        // Let the event loop run well past the first fetch's 200 ms limit,
+        // armed before this: a timer left over from it would fire now.
         QTest::qWait(1000);
         origin->setSilent(filePath, false);
 
