@@ -56,6 +56,7 @@ class VersionFetchTest : public QObject
     // folder, so a file left behind is seen.
     QTemporaryDir downloads;
     std::unique_ptr<TestHttpServer> origin;
+    std::unique_ptr<TestHttpServer> proxy;
     std::unique_ptr<AutoUpdateTool> tool;
     std::unique_ptr<UpdateSignalRecorder> recorder;
 
@@ -66,6 +67,15 @@ class VersionFetchTest : public QObject
         tool->setHost(host);
         tool->setUpdateFile(filePath);
         recorder = std::make_unique<UpdateSignalRecorder>(tool.get());
+    }
+
+    // An authenticating proxy on 127.0.0.1 that answers for the version file.
+    bool startProxy()
+    {
+        proxy = std::make_unique<TestHttpServer>();
+        proxy->requireProxyCredentials(proxyUser, proxyPassword);
+        proxy->serve(filePath, 200, goldFile(2, 1, QStringLiteral("http://via-proxy")));
+        return proxy->listen(QHostAddress::LocalHost, proxyPort);
     }
 
     // Starts a fetch and waits for it to end; true when it ended at all.
@@ -107,6 +117,7 @@ private Q_SLOTS:
         recorder.reset();
         tool.reset();
         origin.reset();
+        proxy.reset();
     }
 
     void versionFileIsFetchedAndRead()
@@ -394,10 +405,7 @@ private Q_SLOTS:
 
     void proxyWithCredentials()
     {
-        TestHttpServer proxy;
-        QVERIFY(proxy.listen(QHostAddress::LocalHost, proxyPort));
-        proxy.requireProxyCredentials(proxyUser, proxyPassword);
-        proxy.serve(filePath, 200, goldFile(2, 1, QStringLiteral("http://via-proxy")));
+        QVERIFY(startProxy());
         // A name that cannot resolve: only the proxy can answer for it.
         makeTool(QStringLiteral("updates.verdalo.invalid"));
         MessageCapture capture;
@@ -407,7 +415,7 @@ private Q_SLOTS:
 
         QCOMPARE(recorder->events(), QStringList{"fileDownloadSuccess"});
         QCOMPARE(origin->requestCount(), 0);
-        const auto requests = proxy.requests();
+        const auto requests = proxy->requests();
         QCOMPARE(requests.size(), 2);
         QVERIFY(!requests.at(0).proxyAuthorized);
         QVERIFY(requests.at(1).proxyAuthorized);
@@ -435,10 +443,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, user);
         QFETCH(QString, password);
-        TestHttpServer proxy;
-        QVERIFY(proxy.listen(QHostAddress::LocalHost, proxyPort));
-        proxy.requireProxyCredentials(proxyUser, proxyPassword);
-        proxy.serve(filePath, 200, goldFile(2, 1, QStringLiteral("http://via-proxy")));
+        QVERIFY(startProxy());
         makeTool(QStringLiteral("updates.verdalo.invalid"));
         MessageCapture capture;
 
@@ -446,8 +451,8 @@ private Q_SLOTS:
         QVERIFY(fetch());
 
         QCOMPARE(recorder->events(), QStringList{"unableToRetrieveFile"});
-        QVERIFY(proxy.requestCount() >= 1);
-        for (const auto& request : proxy.requests())
+        QVERIFY(proxy->requestCount() >= 1);
+        for (const auto& request : proxy->requests())
             QVERIFY(!request.proxyAuthorized);
         for (const QString& line : capture.lines())
             QVERIFY2(password.isEmpty() || !line.contains(password), qPrintable(line));
@@ -456,16 +461,13 @@ private Q_SLOTS:
 
     void clearedProxyFetchesDirectly()
     {
-        TestHttpServer proxy;
-        QVERIFY(proxy.listen(QHostAddress::LocalHost, proxyPort));
-        proxy.requireProxyCredentials(proxyUser, proxyPassword);
-        proxy.serve(filePath, 200, goldFile(2, 1, QStringLiteral("http://via-proxy")));
+        QVERIFY(startProxy());
         origin->serve(filePath, 200, goldFile(2, 1, QStringLiteral("http://direct")));
 
         tool->setProxy(QStringLiteral("127.0.0.1"), proxyPort, proxyUser, proxyPassword);
         QVERIFY(fetch());
         QCOMPARE(origin->requestCount(), 0);
-        const int viaProxy = proxy.requestCount();
+        const int viaProxy = proxy->requestCount();
         QVERIFY(viaProxy > 0);
 
         MessageCapture capture;
@@ -474,14 +476,14 @@ private Q_SLOTS:
         QVERIFY(fetch());
         QCOMPARE(recorder->events(), (QStringList{"fileDownloadSuccess", "fileDownloadSuccess"}));
         QCOMPARE(origin->requestCount(filePath), 1);
-        QCOMPARE(proxy.requestCount(), viaProxy);
+        QCOMPARE(proxy->requestCount(), viaProxy);
 
         // Proxy calls made before a fetch apply to it in the order made.
         tool->clearProxy();
         tool->setProxy(QStringLiteral("127.0.0.1"), proxyPort, proxyUser, proxyPassword);
         QVERIFY(fetch());
         QCOMPARE(origin->requestCount(filePath), 1);
-        QVERIFY(proxy.requestCount() > viaProxy);
+        QVERIFY(proxy->requestCount() > viaProxy);
     }
 };
 
