@@ -1,0 +1,36 @@
+#ifndef VERDALO_TESTS_VERSIONFILES_H
+#define VERDALO_TESTS_VERSIONFILES_H
+
+#include <QByteArray>
+#include <QString>
+
+// Builders for the version files the tests serve.
+namespace Verdalo {
+namespace Testing {
+
+inline QString releaseXml(const QString& type, uint major, uint minor, uint rev, uint build, const QString& url)
+{
+    return QStringLiteral("<Release type=\"%1\"><Major>%2</Major><Minor>%3</Minor><Rev>%4</Rev>"
+                          "<Build>%5</Build><URL>%6</URL></Release>")
+        .arg(type)
+        .arg(major)
+        .arg(minor)
+        .arg(rev)
+        .arg(build)
+        .arg(url);
+}
+
+// An application's file with the given content inside its one OS element.
+inline QByteArray versionFile(const QString& application, const QString& releases,
+                              const QString& os = QStringLiteral("Windows"))
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<Application name=\"%1\"><OS name=\"%2\">%3</OS></Application>\n")
+        .arg(application, os, releases)
+        .toUtf8();
+}
+
+} // namespace Testing
+} // namespace Verdalo
+
+#endif
