@@ -12,6 +12,7 @@
 #include "zrdmxbootloadstart.h"
 #include "zrdmxbootloadwritecypresspsoc.h"
 #include "zrdmxbootloadwriteintelhex.h"
+#include "zrdmxprotocol.h"
 
 #include <QSettings>
 #include <QtTest>
@@ -201,6 +202,52 @@ private Q_SLOTS:
         QFETCH(QByteArray, expectedPayload);
         QCOMPARE(payload.toHex(' '), expectedPayload.toHex(' '));
         QCOMPARE(startCode, expectedStartCode);
+    }
+
+    // The Raylink fixture programmer and the USB interfaces build their
+    // frames from the shared layout instead of the packet classes; both must
+    // give the fixtures the same bytes.
+    void sharedLayoutBuildsTheSameFrames_data()
+    {
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<int>("sharedStartCode");
+        QTest::addColumn<QByteArray>("packet");
+        QTest::addColumn<int>("packetStartCode");
+
+        auto shared = [](quint8 command, const QByteArray& data) {
+            return ZRDMXProtocol::advancedModePayload(command, reinterpret_cast<const quint8*>(data.constData()),
+                                                      data.size());
+        };
+        {
+            ZRDMX_AdvancedModeReset reset;
+            const QByteArray payload = shared(ZRDMXProtocol::CommandReset, QByteArray());
+            QTest::newRow("reset") << payload << int(ZRDMXProtocol::advancedModeStartCode(payload.size()))
+                                   << payloadOf(reset) << int(reset.startCode());
+        }
+        {
+            ZRDMX_AdvancedModeSaveSector save;
+            save.setSector(7);
+            const QByteArray payload = shared(ZRDMXProtocol::CommandSaveSector, hex("07"));
+            QTest::newRow("save sector 7") << payload << int(ZRDMXProtocol::advancedModeStartCode(payload.size()))
+                                           << payloadOf(save) << int(save.startCode());
+        }
+        {
+            auto write = advancedModeWrite(0x0090, 0xCAFEF00D, hex("12 34 56"));
+            const QByteArray payload = shared(ZRDMXProtocol::CommandWriteEeprom, hex("00 90 00 03 CA FE F0 0D 12 34 56"));
+            QTest::newRow("write of three bytes") << payload
+                                                  << int(ZRDMXProtocol::advancedModeStartCode(payload.size()))
+                                                  << payloadOf(*write) << int(write->startCode());
+        }
+    }
+
+    void sharedLayoutBuildsTheSameFrames()
+    {
+        QFETCH(QByteArray, shared);
+        QFETCH(int, sharedStartCode);
+        QFETCH(QByteArray, packet);
+        QFETCH(int, packetStartCode);
+        QCOMPARE(shared.toHex(' '), packet.toHex(' '));
+        QCOMPARE(sharedStartCode, packetStartCode);
     }
 
     void advancedModePayloadsAddUpToTheCheckTotal()
