@@ -20,8 +20,8 @@ namespace ZRRigcore {
 
 namespace {
 
-// Fixtures miss an entry frame now and then while they are busy with channel
-// data, so it is repeated; each repeat is spaced out.
+// The entry frame is repeated, spaced out, so that every fixture on the line
+// catches one.
 const int EntryRepeats = 5;
 const int EntryWaitMs = 50;
 // Time the fixture needs after each frame before it reads the next one.
@@ -31,8 +31,8 @@ const int ResetWaitMs = 2000;
 const int BootloadStartWaitMs = 2500;
 const int BootloadWriteWaitMs = 250;
 
-// EEPROM addresses where the fixture's boot loader looks for the request
-// marker after a reset.
+// The two bytes of the boot-load request marker go to this EEPROM address and
+// the next; the fixture looks for them when it starts after the reset.
 const ushort BootloadMarkerAddress = 0x30;
 
 // The wait follows the send whatever its result: a fixture that did get the
@@ -42,6 +42,16 @@ bool sendAndWait(Rigcore& facade, int uid, int portIndex, const ZRDMX& packet, i
     const bool sent = facade.sendBuffer(uid, portIndex, packet.startCode(), packet.data(), packet.size());
     Verdalo::Sleeper::wait(waitMs);
     return sent;
+}
+
+// The boot-loader frames that carry nothing but the fixture's serial.
+template <typename Packet>
+bool sendBootLoadCommand(Rigcore& facade, int uid, int portIndex, uint sn, bool shortPacket, int waitMs)
+{
+    Packet packet(nullptr, shortPacket);
+    packet.setSerialNumber(sn);
+    packet.updateChecksum();
+    return sendAndWait(facade, uid, portIndex, packet, waitMs);
 }
 
 } // namespace
@@ -108,10 +118,7 @@ bool Rigcore::zrdmxBootloadStart(int uid, int portIndex, uint sn, bool shortPack
 {
     if (!getDevice(uid))
         return false;
-    ZRDMX_BootloadStart start(nullptr, shortPacket);
-    start.setSerialNumber(sn);
-    start.updateChecksum();
-    return sendAndWait(*this, uid, portIndex, start, BootloadStartWaitMs);
+    return sendBootLoadCommand<ZRDMX_BootloadStart>(*this, uid, portIndex, sn, shortPacket, BootloadStartWaitMs);
 }
 
 bool Rigcore::zrdmxBootloadWriteIntelHex(int uid, int portIndex, uint sn, ushort address, uchar* data, ushort length,
@@ -132,10 +139,7 @@ bool Rigcore::zrdmxBootloadDone(int uid, int portIndex, uint sn, bool shortPacke
 {
     if (!getDevice(uid))
         return false;
-    ZRDMX_BootloadDone done(nullptr, shortPacket);
-    done.setSerialNumber(sn);
-    done.updateChecksum();
-    return sendAndWait(*this, uid, portIndex, done, 0);
+    return sendBootLoadCommand<ZRDMX_BootloadDone>(*this, uid, portIndex, sn, shortPacket, 0);
 }
 
 bool Rigcore::zrdmxBootloadWriteCypressPSoC(int uid, int portIndex, uint sn, ushort block, QVector<uchar>& data,
