@@ -5,7 +5,7 @@
 
 namespace ZRRigcore {
 
-// One piece of an Intel HEX firmware image for the fixture named by its
+// One block of an Intel HEX firmware image for the fixture named by its
 // serial: the target address and up to 64 (short form) or 256 (long form)
 // data bytes. Set the fields, then updateChecksum().
 class ZRDMX_BootLoadWriteIntelHex : public ZRDMX_BootLoadPacket
@@ -17,7 +17,7 @@ public:
 
     void setAddress(ushort address);
     // Data that would run into the checksum is refused whole, with a
-    // diagnostic line: a cut piece of firmware would be flashed as if it were
+    // diagnostic line: a cut-off block of firmware would be flashed as if it were
     // complete.
     virtual bool setData(const char* bytes, int length);
 
