@@ -10,6 +10,8 @@
 #include <QDebug>
 #include <QScriptEngine>
 
+#include <limits>
+
 namespace ZRRigcore {
 
 namespace {
@@ -26,12 +28,40 @@ QScriptValue listToScriptArray(QScriptEngine* engine, const List& list)
 }
 
 template <typename List>
-void listFromScriptArray(const QScriptValue& value, List& list)
+void listFromScriptArray(const QScriptValue& value, List& list, quint32 maxLength)
 {
     list.clear();
-    const quint32 length = value.property(QStringLiteral("length")).toUInt32();
+    const quint32 length = qMin(value.property(QStringLiteral("length")).toUInt32(), maxLength);
     for (quint32 i = 0; i < length; ++i)
         list.append(qscriptvalue_cast<typename List::value_type>(value.property(i)));
+}
+
+template <typename List>
+void listFromScriptArray(const QScriptValue& value, List& list)
+{
+    listFromScriptArray(value, list, std::numeric_limits<quint32>::max());
+}
+
+// Byte lists are DMX frames. A script can claim any length (an object with
+// length 4294967295 is enough), so the conversion reads one element past a
+// universe at most: the device still sees a list that is too long and
+// refuses it, without the program first building gigabytes.
+void byteListFromScriptArray(const QScriptValue& value, QList<unsigned char>& list)
+{
+    listFromScriptArray(value, list, static_cast<quint32>(Device::MaxScriptChannels) + 1);
+}
+
+// The device a live frame goes to, or null when the frame must not be sent.
+Device* liveOutputTarget(Device* dev, int uid, int portIndex)
+{
+    if (!dev) {
+        qDebug().nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
+        return nullptr;
+    }
+    // The Enttec-protocol interface has a single output.
+    if (dev->deviceType() == EnttecDeviceType && portIndex >= 1)
+        return nullptr;
+    return dev;
 }
 
 } // namespace
@@ -46,33 +76,21 @@ void Rigcore::setLivePlay(bool on)
     live = on;
 }
 
+// With live play off a frame counts as sent without reaching any device.
 bool Rigcore::sendBuffer(int uid, int portIndex, uint startCode, const uchar* buffer, int size)
 {
     if (!live)
         return true;
-    Device* dev = getDevice(uid);
-    if (!dev) {
-        qDebug().nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
-        return false;
-    }
-    // The Enttec-protocol interface has a single output.
-    if (dev->deviceType() == EnttecDeviceType && portIndex >= 1)
-        return false;
-    return dev->sendBufferByPortIndex(portIndex, startCode, buffer, size);
+    Device* dev = liveOutputTarget(getDevice(uid), uid, portIndex);
+    return dev && dev->sendBufferByPortIndex(portIndex, startCode, buffer, size);
 }
 
 bool Rigcore::sendBuffer(int uid, int portIndex, const uchar* buffer, int size)
 {
     if (!live)
         return true;
-    Device* dev = getDevice(uid);
-    if (!dev) {
-        qDebug().nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
-        return false;
-    }
-    if (dev->deviceType() == EnttecDeviceType && portIndex >= 1)
-        return false;
-    return dev->sendBufferByPortIndex(portIndex, buffer, size);
+    Device* dev = liveOutputTarget(getDevice(uid), uid, portIndex);
+    return dev && dev->sendBufferByPortIndex(portIndex, buffer, size);
 }
 
 QList<QNetworkInterface> Rigcore::validNetworkInterfaces()
@@ -104,9 +122,13 @@ bool Rigcore::sendPortOutSync()
     return false;
 }
 
+// Only the USB interface classes (device types 5 to 8) connect and
+// disconnect; this build has none of them, so every device takes the path of
+// a device of another type.
 int Rigcore::usbConnect(int uid)
 {
     qDebug().noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
+    getDevice(uid); // reports an unregistered uid
     qDebug().noquote() << "Connect failed.";
     return 0;
 }
@@ -114,9 +136,13 @@ int Rigcore::usbConnect(int uid)
 int Rigcore::usbDisconnect(int uid)
 {
     qDebug().noquote() << QStringLiteral("Disconnecting from device UID %1").arg(uid);
+    getDevice(uid); // reports an unregistered uid
     return 0;
 }
 
+// The USB interface classes that a fault disconnects (show player fault 1,
+// Enttec-protocol interface fault 17, USB DMX box fault 49) are not part of
+// this build, so a fault is reported and relayed but changes no device.
 void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
 {
     Device* dev = devices.value(uid, nullptr);
@@ -221,7 +247,7 @@ void Rigcore::setupForScripting(QScriptEngine* scriptEngine)
     qScriptRegisterMetaType<QList<QObject*>>(scriptEngine, listToScriptArray<QList<QObject*>>,
                                              listFromScriptArray<QList<QObject*>>);
     qScriptRegisterMetaType<QList<unsigned char>>(scriptEngine, listToScriptArray<QList<unsigned char>>,
-                                                  listFromScriptArray<QList<unsigned char>>);
+                                                  byteListFromScriptArray);
 }
 
 } // namespace ZRRigcore

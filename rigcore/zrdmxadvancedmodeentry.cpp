@@ -1,0 +1,18 @@
+#include "zrdmxadvancedmodeentry.h"
+
+#include "protocolsettings.h"
+#include "zrdmxprotocol.h"
+
+#include <QByteArray>
+
+namespace ZRRigcore {
+
+ZRDMX_AdvancedModeEntry::ZRDMX_AdvancedModeEntry(QObject* parent)
+    : ZRDMX(parent)
+{
+    setStartCode(ZRDMXProtocol::EntryStartCode);
+    const QByteArray unlock = ProtocolSettings::fixtureUnlockPayload();
+    setBytes(0, reinterpret_cast<const uchar*>(unlock.constData()), unlock.size());
+}
+
+} // namespace ZRRigcore

@@ -1,0 +1,14 @@
+#include "zrdmxadvancedmodereset.h"
+
+#include "zrdmxprotocol.h"
+
+namespace ZRRigcore {
+
+ZRDMX_AdvancedModeReset::ZRDMX_AdvancedModeReset(QObject* parent)
+    : ZRDMX_AdvancedModePacket(parent)
+{
+    setCommand(ZRDMXProtocol::CommandReset);
+    complete();
+}
+
+} // namespace ZRRigcore

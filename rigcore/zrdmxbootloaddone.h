@@ -1,0 +1,20 @@
+#ifndef ZRRIGCORE_ZRDMXBOOTLOADDONE_H
+#define ZRRIGCORE_ZRDMXBOOTLOADDONE_H
+
+#include "zrdmxbootloadpacket.h"
+
+namespace ZRRigcore {
+
+// Tells the fixture named by its serial that the firmware image is complete.
+// Set the serial, then updateChecksum().
+class ZRDMX_BootloadDone : public ZRDMX_BootLoadPacket
+{
+    Q_OBJECT
+
+public:
+    ZRDMX_BootloadDone(QObject* parent, bool shortPacket);
+};
+
+} // namespace ZRRigcore
+
+#endif
