@@ -56,7 +56,15 @@ const QHostAddress& RSocket::destinationFor(const char* address)
 
 bool RSocket::sendTo(const char* address, const char* data, qint64 length)
 {
-    if (writeDatagram(data, length, destinationFor(address), RaylinkWire::Port) == -1) {
+    const QHostAddress& destination = destinationFor(address);
+    // The system would take a missing address for this host itself, so an
+    // unreadable text is refused here like a send the socket refuses.
+    if (destination.isNull()) {
+        qDebug().nospace().noquote() << "RSocket write error: unreadable address \""
+                                     << QString::fromLatin1(address ? address : "") << "\"";
+        return false;
+    }
+    if (writeDatagram(data, length, destination, RaylinkWire::Port) == -1) {
         qDebug().nospace().noquote() << "RSocket write error: " << errorString();
         return false;
     }
