@@ -114,8 +114,8 @@ bool Raylink::setName(const char* address, const char* name)
 
 namespace {
 
-// DiscoverPorts, BlinkScan and BlinkScan2: the target in the address word
-// and nothing else.
+// DiscoverPorts, BlinkScan, BlinkScan2 and PortOutSync: the header with the
+// target (or 0) in the address word, and four reserved bytes.
 int buildTargetOnly(uchar* request, RaylinkPacketType type, quint32 target)
 {
     std::memset(request, 0, TargetOnlySize);
@@ -125,31 +125,28 @@ int buildTargetOnly(uchar* request, RaylinkPacketType type, quint32 target)
 
 } // namespace
 
-bool Raylink::discoverPorts(const char* address)
+bool Raylink::sendTargetOnly(const char* address, RaylinkPacketType type)
 {
     const quint32 target = addressFromText(address);
     if (target == AddressNone)
         return false;
     uchar request[TargetOnlySize];
-    return sendRequest(address, request, buildTargetOnly(request, RaylinkPacketType::DiscoverPorts, target));
+    return sendRequest(address, request, buildTargetOnly(request, type, target));
+}
+
+bool Raylink::discoverPorts(const char* address)
+{
+    return sendTargetOnly(address, RaylinkPacketType::DiscoverPorts);
 }
 
 bool Raylink::blinkScan(const char* address)
 {
-    const quint32 target = addressFromText(address);
-    if (target == AddressNone)
-        return false;
-    uchar request[TargetOnlySize];
-    return sendRequest(address, request, buildTargetOnly(request, RaylinkPacketType::BlinkScan, target));
+    return sendTargetOnly(address, RaylinkPacketType::BlinkScan);
 }
 
 bool Raylink::blinkScan2(const char* address)
 {
-    const quint32 target = addressFromText(address);
-    if (target == AddressNone)
-        return false;
-    uchar request[TargetOnlySize];
-    return sendRequest(address, request, buildTargetOnly(request, RaylinkPacketType::BlinkScan2, target));
+    return sendTargetOnly(address, RaylinkPacketType::BlinkScan2);
 }
 
 bool Raylink::blinkEERead(const char* address, quint32 serial, quint8 eepromAddress)

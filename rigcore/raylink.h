@@ -86,6 +86,7 @@ private:
 
     bool sendRequest(const char* address, const uchar* request, int length);
     bool broadcastRequest(const uchar* request, int length);
+    bool sendTargetOnly(const char* address, RaylinkPacketType type);
 
     // Decodes one received datagram and emits its signal. Only the first
     // length bytes at data are read.

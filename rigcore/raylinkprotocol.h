@@ -48,7 +48,6 @@ const int AddressWordOffset = 8;
 // Requests that carry channel data (and SetName) are built in a buffer of
 // this size; everything else fits in SetIP's 28 bytes.
 const int LargeRequestSize = 2048;
-const int SmallRequestSize = 28;
 const int DmxOutHeaderSize = 21;
 const int PortOutHeaderSize = 24;
 const int MaxDmxOutData = LargeRequestSize - DmxOutHeaderSize;

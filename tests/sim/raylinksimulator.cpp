@@ -1,7 +1,6 @@
 #include "raylinksimulator.h"
 
 #include <QEventLoop>
-#include <QNetworkDatagram>
 #include <QTimer>
 
 namespace Verdalo {
@@ -48,13 +47,7 @@ SimulatedSupply* RaylinkSimulator::supply(int index) const
 void RaylinkSimulator::readBroadcasts()
 {
     while (listener.hasPendingDatagrams()) {
-        const QNetworkDatagram incoming = listener.receiveDatagram();
-        ReceivedDatagram datagram;
-        datagram.data = incoming.data();
-        datagram.sender = incoming.senderAddress();
-        datagram.senderPort = quint16(incoming.senderPort());
-        datagram.destination = incoming.destinationAddress();
-        datagram.receiver = ReceivedDatagram::ListenerIndex;
+        const ReceivedDatagram datagram = ReceivedDatagram::take(listener, ReceivedDatagram::ListenerIndex);
         recordDatagram(datagram);
         // Of the broadcasts only discovery asks for an answer, and every
         // supply on the network gives one.
@@ -103,26 +96,30 @@ int RaylinkSimulator::countOfType(int type) const
     return count;
 }
 
-QList<DmxOutFrame> RaylinkSimulator::dmxOutFrames() const
+namespace {
+
+template <typename Frame>
+QList<Frame> framesOf(const QList<ReceivedDatagram>& received)
 {
-    QList<DmxOutFrame> frames;
+    QList<Frame> frames;
     for (const ReceivedDatagram& datagram : received) {
-        DmxOutFrame frame;
-        if (DmxOutFrame::parse(datagram, &frame))
+        Frame frame;
+        if (Frame::parse(datagram, &frame))
             frames.append(frame);
     }
     return frames;
 }
 
+} // namespace
+
+QList<DmxOutFrame> RaylinkSimulator::dmxOutFrames() const
+{
+    return framesOf<DmxOutFrame>(received);
+}
+
 QList<PortOutFrame> RaylinkSimulator::portOutFrames() const
 {
-    QList<PortOutFrame> frames;
-    for (const ReceivedDatagram& datagram : received) {
-        PortOutFrame frame;
-        if (PortOutFrame::parse(datagram, &frame))
-            frames.append(frame);
-    }
-    return frames;
+    return framesOf<PortOutFrame>(received);
 }
 
 bool RaylinkSimulator::waitForDatagrams(int count, int type, int timeoutMs)

@@ -1,5 +1,7 @@
 #include "receiveddatagram.h"
 
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <QtEndian>
 
 namespace Verdalo {
@@ -11,6 +13,18 @@ const quint16 PortOutType = 0x0108;
 const int DmxOutHeader = 21;
 const int PortOutHeader = 24;
 } // namespace
+
+ReceivedDatagram ReceivedDatagram::take(QUdpSocket& socket, int receiver)
+{
+    const QNetworkDatagram incoming = socket.receiveDatagram();
+    ReceivedDatagram datagram;
+    datagram.data = incoming.data();
+    datagram.sender = incoming.senderAddress();
+    datagram.senderPort = quint16(incoming.senderPort());
+    datagram.destination = incoming.destinationAddress();
+    datagram.receiver = receiver;
+    return datagram;
+}
 
 int ReceivedDatagram::type() const
 {

@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QtGlobal>
 
+class QUdpSocket;
+
 namespace Verdalo {
 namespace Testing {
 
@@ -14,6 +16,9 @@ struct ReceivedDatagram
     // receiver: ListenerIndex for the broadcast listener on 0.0.0.0:6038,
     // else the index of the supply whose socket received it.
     static const int ListenerIndex = -1;
+
+    // Takes the next pending datagram of the socket.
+    static ReceivedDatagram take(QUdpSocket& socket, int receiver);
 
     QByteArray data;
     QHostAddress sender;

@@ -1,6 +1,5 @@
 #include "simulatedsupply.h"
 
-#include <QNetworkDatagram>
 #include <QtEndian>
 
 namespace Verdalo {
@@ -73,13 +72,7 @@ bool SimulatedSupply::bind()
 void SimulatedSupply::readPending()
 {
     while (socket.hasPendingDatagrams()) {
-        const QNetworkDatagram incoming = socket.receiveDatagram();
-        ReceivedDatagram datagram;
-        datagram.data = incoming.data();
-        datagram.sender = incoming.senderAddress();
-        datagram.senderPort = quint16(incoming.senderPort());
-        datagram.destination = incoming.destinationAddress();
-        datagram.receiver = supplyIndex;
+        const ReceivedDatagram datagram = ReceivedDatagram::take(socket, supplyIndex);
         if (record)
             record(datagram);
         answer(datagram);
