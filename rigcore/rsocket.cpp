@@ -1,0 +1,93 @@
+#include "rsocket.h"
+
+#include "addresstext.h"
+#include "raylinkprotocol.h"
+
+#include <QDebug>
+
+#include <cstring>
+
+namespace ZRRigcore {
+
+RSocket::RSocket(QObject* parent)
+    : QUdpSocket(parent)
+    , broadcastAddr(QHostAddress::Broadcast)
+    , netmaskValue(0)
+    , cachedText{}
+{
+    if (!bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        qDebug().nospace().noquote() << "RSocket failed to bind to port: " << errorString();
+    interfaceAddress = QUdpSocket::localAddress();
+}
+
+bool RSocket::bindToInterface(QNetworkAddressEntry& entry)
+{
+    disconnectFromHost();
+    if (state() != QAbstractSocket::UnconnectedState)
+        waitForDisconnected(30000);
+
+    if (!bind(entry.ip(), 0)) {
+        qDebug().nospace().noquote() << "bind failed: " << errorString();
+        return false;
+    }
+    broadcastAddr = entry.broadcast();
+    interfaceAddress = entry.ip();
+    netmaskValue = entry.netmask().toIPv4Address();
+    return true;
+}
+
+const QHostAddress& RSocket::destinationFor(const char* address)
+{
+    const size_t length = address ? std::strlen(address) : 0;
+    const bool cacheable = address && length < sizeof(cachedText);
+    if (cacheable && std::memcmp(cachedText, address, length + 1) == 0)
+        return cachedDestination;
+
+    QHostAddress& destination = cacheable ? cachedDestination : uncachedDestination;
+    quint32 value = 0;
+    if (Verdalo::Net::parseAddressText(address, &value))
+        destination.setAddress(value);
+    else
+        destination.clear();
+    if (cacheable)
+        std::memcpy(cachedText, address, length + 1);
+    return destination;
+}
+
+bool RSocket::sendTo(const char* address, const char* data, qint64 length)
+{
+    const QHostAddress& destination = destinationFor(address);
+    // The system would take a missing address for this host itself, so an
+    // unreadable text is refused here like a send the socket refuses.
+    if (destination.isNull()) {
+        qDebug().nospace().noquote() << "RSocket write error: unreadable address \""
+                                     << QString::fromLatin1(address ? address : "") << "\"";
+        return false;
+    }
+    if (writeDatagram(data, length, destination, RaylinkWire::Port) == -1) {
+        qDebug().nospace().noquote() << "RSocket write error: " << errorString();
+        return false;
+    }
+    return true;
+}
+
+bool RSocket::broadcast(const char* data, qint64 length)
+{
+    return sendTo(broadcastAddr.toString().toLatin1().constData(), data, length);
+}
+
+bool RSocket::receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received)
+{
+    *received = 0;
+    if (!hasPendingDatagrams())
+        return false;
+    const qint64 length = readDatagram(buffer, size, sender);
+    if (length < 0) {
+        qDebug().nospace().noquote() << "RSocket read error: " << errorString();
+        return false;
+    }
+    *received = length;
+    return true;
+}
+
+} // namespace ZRRigcore

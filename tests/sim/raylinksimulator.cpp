@@ -1,0 +1,143 @@
+#include "raylinksimulator.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace Verdalo {
+namespace Testing {
+
+namespace {
+const quint16 RaylinkPort = 6038;
+const int DiscoverType = 0x0001;
+} // namespace
+
+RaylinkSimulator::RaylinkSimulator(QObject* parent)
+    : QObject(parent)
+{
+    connect(&listener, &QUdpSocket::readyRead, this, &RaylinkSimulator::readBroadcasts);
+}
+
+bool RaylinkSimulator::listen()
+{
+    if (listener.bind(QHostAddress(QHostAddress::AnyIPv4), RaylinkPort,
+                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+        return true;
+    lastError = listener.errorString();
+    return false;
+}
+
+SimulatedSupply* RaylinkSimulator::addSupply(const SupplyConfig& config)
+{
+    auto* supply = new SimulatedSupply(
+        supplies.size(), config, [this](const ReceivedDatagram& datagram) { recordDatagram(datagram); }, this);
+    if (!supply->bind()) {
+        lastError = supply->errorText();
+        delete supply;
+        return nullptr;
+    }
+    supplies.append(supply);
+    return supply;
+}
+
+SimulatedSupply* RaylinkSimulator::supply(int index) const
+{
+    return index >= 0 && index < supplies.size() ? supplies.at(index) : nullptr;
+}
+
+void RaylinkSimulator::readBroadcasts()
+{
+    while (listener.hasPendingDatagrams()) {
+        const ReceivedDatagram datagram = ReceivedDatagram::take(listener, ReceivedDatagram::ListenerIndex);
+        recordDatagram(datagram);
+        // Of the broadcasts only discovery asks for an answer, and every
+        // supply on the network gives one.
+        if (datagram.type() == DiscoverType) {
+            for (SimulatedSupply* supply : supplies)
+                supply->answer(datagram);
+        }
+    }
+}
+
+void RaylinkSimulator::recordDatagram(const ReceivedDatagram& datagram)
+{
+    received.append(datagram);
+    emit datagramRecorded(received.size() - 1);
+}
+
+QList<ReceivedDatagram> RaylinkSimulator::datagramsOfType(quint16 type) const
+{
+    QList<ReceivedDatagram> matching;
+    for (const ReceivedDatagram& datagram : received) {
+        if (datagram.type() == type)
+            matching.append(datagram);
+    }
+    return matching;
+}
+
+QList<ReceivedDatagram> RaylinkSimulator::datagramsReceivedBy(int receiver) const
+{
+    QList<ReceivedDatagram> matching;
+    for (const ReceivedDatagram& datagram : received) {
+        if (datagram.receiver == receiver)
+            matching.append(datagram);
+    }
+    return matching;
+}
+
+int RaylinkSimulator::countOfType(int type) const
+{
+    if (type < 0)
+        return received.size();
+    int count = 0;
+    for (const ReceivedDatagram& datagram : received) {
+        if (datagram.type() == type)
+            ++count;
+    }
+    return count;
+}
+
+namespace {
+
+template <typename Frame>
+QList<Frame> framesOf(const QList<ReceivedDatagram>& received)
+{
+    QList<Frame> frames;
+    for (const ReceivedDatagram& datagram : received) {
+        Frame frame;
+        if (Frame::parse(datagram, &frame))
+            frames.append(frame);
+    }
+    return frames;
+}
+
+} // namespace
+
+QList<DmxOutFrame> RaylinkSimulator::dmxOutFrames() const
+{
+    return framesOf<DmxOutFrame>(received);
+}
+
+QList<PortOutFrame> RaylinkSimulator::portOutFrames() const
+{
+    return framesOf<PortOutFrame>(received);
+}
+
+bool RaylinkSimulator::waitForDatagrams(int count, int type, int timeoutMs)
+{
+    if (countOfType(type) >= count)
+        return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &RaylinkSimulator::datagramRecorded, &loop, [&] {
+        if (countOfType(type) >= count)
+            loop.quit();
+    });
+    deadline.start(timeoutMs);
+    loop.exec();
+    return countOfType(type) >= count;
+}
+
+} // namespace Testing
+} // namespace Verdalo

@@ -1,0 +1,72 @@
+#ifndef VERDALO_SIM_RAYLINKSIMULATOR_H
+#define VERDALO_SIM_RAYLINKSIMULATOR_H
+
+#include "receiveddatagram.h"
+#include "simulatedsupply.h"
+#include "supplyconfig.h"
+
+#include <QList>
+#include <QObject>
+#include <QUdpSocket>
+
+namespace Verdalo {
+namespace Testing {
+
+// A network of simulated Raylink supplies inside the private namespace.
+// A listener on 0.0.0.0:6038 takes the broadcasts (every supply answers a
+// broadcast Discover from its own socket); each supply has its own socket
+// on its own 10.1.x.y:6038 for unicast requests. Every datagram that reaches
+// the listener or a supply is recorded byte for byte with its sender, its
+// destination and its receiver.
+//
+// Driven by the Qt event loop of the thread that creates it, so it can sit
+// in the same process as the library under test.
+class RaylinkSimulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RaylinkSimulator(QObject* parent = nullptr);
+
+    // Binds the broadcast listener; false (see errorText) when that fails.
+    bool listen();
+    QString errorText() const { return lastError; }
+
+    // Adds and binds a supply; null when its address cannot be bound.
+    SimulatedSupply* addSupply(const SupplyConfig& config);
+    SimulatedSupply* supply(int index) const;
+    int supplyCount() const { return supplies.size(); }
+
+    const QList<ReceivedDatagram>& datagrams() const { return received; }
+    QList<ReceivedDatagram> datagramsOfType(quint16 type) const;
+    // receiver: ReceivedDatagram::ListenerIndex or a supply's index.
+    QList<ReceivedDatagram> datagramsReceivedBy(int receiver) const;
+    int countOfType(int type) const; // -1 counts every datagram
+    QList<DmxOutFrame> dmxOutFrames() const;
+    QList<PortOutFrame> portOutFrames() const;
+    void clearDatagrams() { received.clear(); }
+
+    // Runs the event loop until at least count datagrams of the type (any
+    // type for -1) have been recorded, or until timeoutMs have passed.
+    bool waitForDatagrams(int count, int type = -1, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    // The datagram at this position of datagrams() has just been recorded.
+    void datagramRecorded(int position);
+
+private Q_SLOTS:
+    void readBroadcasts();
+
+private:
+    void recordDatagram(const ReceivedDatagram& datagram);
+
+    QUdpSocket listener;
+    QList<SimulatedSupply*> supplies;
+    QList<ReceivedDatagram> received;
+    QString lastError;
+};
+
+} // namespace Testing
+} // namespace Verdalo
+
+#endif

@@ -1,0 +1,41 @@
+#ifndef VERDALO_SIM_RAYLINKTESTACCESS_H
+#define VERDALO_SIM_RAYLINKTESTACCESS_H
+
+#include "raylink.h"
+#include "rsocket.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+
+#include <cstring>
+#include <memory>
+
+namespace ZRRigcore {
+
+// Hands a datagram to the endpoint's reply decoder as if its socket had just
+// received it. The bytes are copied into a heap block of exactly the
+// datagram's size, so that under AddressSanitizer any read past the end of
+// the datagram is reported rather than landing in a larger buffer.
+class RaylinkTestAccess
+{
+public:
+    static void deliver(Raylink& endpoint, const QByteArray& datagram, const QHostAddress& sender)
+    {
+        const int size = datagram.size();
+        std::unique_ptr<uchar[]> exact(new uchar[size > 0 ? size : 1]);
+        if (size > 0)
+            std::memcpy(exact.get(), datagram.constData(), size_t(size));
+        // An empty datagram gets a pointer whose first byte is already past
+        // the data: a one-byte block read at offset 0 would go unnoticed, so
+        // hand over the end of the block instead.
+        const uchar* data = size > 0 ? exact.get() : exact.get() + 1;
+        endpoint.dispatchDatagram(data, size, sender);
+    }
+
+    // The port the endpoint's socket is bound to now.
+    static quint16 localPort(Raylink& endpoint) { return endpoint.socket->localPort(); }
+};
+
+} // namespace ZRRigcore
+
+#endif

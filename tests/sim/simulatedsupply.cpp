@@ -1,0 +1,300 @@
+#include "simulatedsupply.h"
+
+#include <QtEndian>
+
+namespace Verdalo {
+namespace Testing {
+
+namespace {
+
+const quint16 RaylinkPort = 6038;
+const quint32 Magic = 0x4ADC0104u;
+
+enum Type : quint16 {
+    Discover = 0x0001,
+    DiscoverResponse = 0x0002,
+    SetUniverse = 0x0005,
+    SetName = 0x0006,
+    DiscoverPorts = 0x000A,
+    DiscoverPortsResponse = 0x000B,
+    SetValue = 0x0103,
+    GetValue = 0x0105,
+    DeviceVariableReply = 0x0106,
+    BlinkScan = 0x0201,
+    BlinkScanResponse = 0x0202,
+    BlinkEERead = 0x0203,
+    BlinkEEReadResponse = 0x0204,
+    BlinkScan2 = 0x0207,
+    BlinkScan2Response = 0x0208,
+};
+
+// What a supply puts into one BlinkScan2Response before it starts another.
+const int MaxScan2Datagram = 1400;
+const int MaxValuesPerEntry = 63; // the list length is one byte
+
+void appendU16(QByteArray& out, quint16 v)
+{
+    char bytes[2];
+    qToLittleEndian(v, bytes);
+    out.append(bytes, 2);
+}
+
+void appendU32(QByteArray& out, quint32 v)
+{
+    char bytes[4];
+    qToLittleEndian(v, bytes);
+    out.append(bytes, 4);
+}
+
+void appendAddress(QByteArray& out, quint32 hostOrder)
+{
+    char bytes[4];
+    qToBigEndian(hostOrder, bytes);
+    out.append(bytes, 4);
+}
+
+} // namespace
+
+SimulatedSupply::SimulatedSupply(int index, const SupplyConfig& config, Recorder recorder, QObject* parent)
+    : QObject(parent)
+    , supplyIndex(index)
+    , settings(config)
+    , record(std::move(recorder))
+{
+    connect(&socket, &QUdpSocket::readyRead, this, &SimulatedSupply::readPending);
+}
+
+bool SimulatedSupply::bind()
+{
+    return socket.bind(settings.address, RaylinkPort, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+}
+
+void SimulatedSupply::readPending()
+{
+    while (socket.hasPendingDatagrams()) {
+        const ReceivedDatagram datagram = ReceivedDatagram::take(socket, supplyIndex);
+        if (record)
+            record(datagram);
+        answer(datagram);
+    }
+}
+
+bool SimulatedSupply::sendDatagram(const QByteArray& data, const QHostAddress& to, quint16 port)
+{
+    return socket.writeDatagram(data, to, port) == data.size();
+}
+
+void SimulatedSupply::reply(const ReceivedDatagram& request, const QByteArray& data)
+{
+    sendDatagram(data, request.sender, request.senderPort);
+}
+
+QByteArray SimulatedSupply::replyHeader(quint16 type) const
+{
+    QByteArray out;
+    appendU32(out, Magic);
+    appendU16(out, 1);
+    appendU16(out, type);
+    appendAddress(out, settings.address.toIPv4Address());
+    return out;
+}
+
+void SimulatedSupply::answer(const ReceivedDatagram& request)
+{
+    if (request.data.size() < 12 || request.u32At(0) != Magic)
+        return;
+    switch (request.type()) {
+    case Discover:
+        reply(request, discoverResponse());
+        break;
+    case DiscoverPorts:
+        // Only supplies of protocol version 2 know about outputs; older ones
+        // stay silent, which is how the library tells them apart.
+        if (settings.protocolVersion >= 2)
+            reply(request, discoverPortsResponse());
+        break;
+    case BlinkScan:
+        for (const QByteArray& response : blinkScanResponses())
+            reply(request, response);
+        break;
+    case BlinkScan2:
+        for (const QByteArray& response : blinkScan2Responses())
+            reply(request, response);
+        break;
+    case BlinkEERead:
+        answerEERead(request);
+        break;
+    case GetValue:
+        answerGetValue(request);
+        break;
+    case SetValue:
+        obeySetValue(request);
+        break;
+    case SetName:
+        obeySetName(request);
+        break;
+    case SetUniverse:
+        obeySetUniverse(request);
+        break;
+    default:
+        break;
+    }
+}
+
+QByteArray SimulatedSupply::discoverResponse() const
+{
+    QByteArray out = replyHeader(DiscoverResponse);
+    appendAddress(out, settings.address.toIPv4Address());
+    out.append(settings.mac.leftJustified(6, '\0', true));
+    appendU16(out, settings.protocolVersion);
+    appendU32(out, settings.serial);
+    appendU32(out, settings.universe);
+    out.append(settings.versionText);
+    out.append('\0');
+    out.append(settings.name);
+    out.append('\0');
+    return out;
+}
+
+QByteArray SimulatedSupply::discoverPortsResponse() const
+{
+    QByteArray out = replyHeader(DiscoverPortsResponse);
+    out.append(char(settings.ports.size()));
+    out.append(3, '\0');
+    for (const SimulatedPort& port : settings.ports) {
+        out.append(char(port.number));
+        out.append(char(port.type));
+        out.append(6, '\0');
+    }
+    return out;
+}
+
+QList<QByteArray> SimulatedSupply::blinkScanResponses() const
+{
+    QList<QByteArray> responses;
+    for (const SimulatedPort& port : settings.ports) {
+        for (const SimulatedFixture& fixture : port.fixtures) {
+            QByteArray out = replyHeader(BlinkScanResponse);
+            appendU32(out, fixture.serial);
+            responses.append(out);
+        }
+    }
+    return responses;
+}
+
+QList<QByteArray> SimulatedSupply::blinkScan2Responses() const
+{
+    // Serials for discoverable DMX outputs, fixture sizes for Lumavet ones,
+    // each list cut into entries the one-byte length can describe.
+    QList<QByteArray> entries;
+    for (const SimulatedPort& port : settings.ports) {
+        quint8 kind = 0;
+        if (port.type == 1)
+            kind = 1;
+        else if (port.type == 3)
+            kind = 2;
+        else
+            continue;
+        for (int first = 0; first < port.fixtures.size(); first += MaxValuesPerEntry) {
+            const int count = qMin(MaxValuesPerEntry, int(port.fixtures.size()) - first);
+            QByteArray entry;
+            entry.append(char(port.number));
+            entry.append(char(kind));
+            entry.append(char(count * 4));
+            entry.append('\0');
+            for (int i = first; i < first + count; ++i)
+                appendU32(entry, kind == 1 ? port.fixtures.at(i).serial : port.fixtures.at(i).sizeInNodes);
+            entries.append(entry);
+        }
+    }
+
+    QList<QByteArray> responses;
+    int next = 0;
+    do {
+        QByteArray body;
+        int count = 0;
+        while (next < entries.size() && count < 255 && 16 + body.size() + entries.at(next).size() <= MaxScan2Datagram) {
+            body.append(entries.at(next++));
+            ++count;
+        }
+        QByteArray out = replyHeader(BlinkScan2Response);
+        out.append(char(count));
+        out.append(char(next < entries.size() ? 1 : 0)); // more to come
+        out.append(2, '\0');
+        out.append(body);
+        responses.append(out);
+    } while (next < entries.size());
+    return responses;
+}
+
+const SimulatedFixture* SimulatedSupply::findFixture(quint32 serial) const
+{
+    for (const SimulatedPort& port : settings.ports) {
+        for (const SimulatedFixture& fixture : port.fixtures) {
+            if (fixture.serial == serial)
+                return &fixture;
+        }
+    }
+    return nullptr;
+}
+
+void SimulatedSupply::answerEERead(const ReceivedDatagram& request)
+{
+    if (request.data.size() < 18)
+        return;
+    const quint32 serial = request.u32At(12);
+    const quint16 address = request.u16At(16);
+    const SimulatedFixture* fixture = findFixture(serial);
+    if (!fixture || address >= fixture->eeprom.size())
+        return;
+    QByteArray out = replyHeader(BlinkEEReadResponse);
+    appendU32(out, serial);
+    out.append(char(address));
+    out.append('\0');
+    out.append(char(fixture->byte(address)));
+    reply(request, out);
+}
+
+void SimulatedSupply::answerGetValue(const ReceivedDatagram& request)
+{
+    if (request.data.size() < 14)
+        return;
+    const quint16 id = request.u16At(12);
+    if (!settings.variables.contains(id))
+        return;
+    QByteArray out = replyHeader(DeviceVariableReply);
+    appendU16(out, id);
+    out.append(2, '\0');
+    appendU32(out, settings.variables.value(id));
+    reply(request, out);
+}
+
+void SimulatedSupply::obeySetValue(const ReceivedDatagram& request)
+{
+    // A write is not acknowledged: the library learns values only from
+    // GetValue replies.
+    if (request.data.size() < 20)
+        return;
+    settings.variables.insert(request.u16At(12), request.u32At(16));
+}
+
+void SimulatedSupply::obeySetName(const ReceivedDatagram& request)
+{
+    if (request.data.size() < 17 || request.u32At(12) != settings.guardWord)
+        return;
+    QByteArray name = request.data.mid(16, 31);
+    const int nul = name.indexOf('\0');
+    if (nul >= 0)
+        name.truncate(nul);
+    settings.name = name;
+}
+
+void SimulatedSupply::obeySetUniverse(const ReceivedDatagram& request)
+{
+    if (request.data.size() < 20 || request.u32At(12) != settings.guardWord)
+        return;
+    settings.universe = request.u32At(16);
+}
+
+} // namespace Testing
+} // namespace Verdalo

@@ -1,0 +1,72 @@
+#ifndef VERDALO_SIM_SIMULATEDSUPPLY_H
+#define VERDALO_SIM_SIMULATEDSUPPLY_H
+
+#include "receiveddatagram.h"
+#include "supplyconfig.h"
+
+#include <QObject>
+#include <QUdpSocket>
+
+#include <functional>
+
+namespace Verdalo {
+namespace Testing {
+
+// One simulated Raylink supply: a UDP socket on its own address, port 6038,
+// that answers requests the way a supply does, from that socket. Every
+// datagram it receives is handed to the recorder first. Requests that do not
+// carry the Raylink magic or are too short for their fields are recorded and
+// otherwise ignored, as a device would ignore them.
+class SimulatedSupply : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Recorder = std::function<void(const ReceivedDatagram&)>;
+
+    SimulatedSupply(int index, const SupplyConfig& config, Recorder recorder, QObject* parent = nullptr);
+
+    // Binds config().address:6038 beside the simulator's broadcast listener.
+    bool bind();
+    QString errorText() const { return socket.errorString(); }
+
+    int index() const { return supplyIndex; }
+    // Tests may change what the supply reports between requests.
+    SupplyConfig& config() { return settings; }
+    const SupplyConfig& config() const { return settings; }
+
+    // Answers one request, whichever socket received it.
+    void answer(const ReceivedDatagram& request);
+    // Sends any bytes from this supply's socket, for replies a test builds
+    // itself.
+    bool sendDatagram(const QByteArray& data, const QHostAddress& to, quint16 port);
+
+    // The replies the supply would send for its current configuration.
+    QByteArray discoverResponse() const;
+    QByteArray discoverPortsResponse() const;
+    QList<QByteArray> blinkScanResponses() const;
+    QList<QByteArray> blinkScan2Responses() const;
+
+private Q_SLOTS:
+    void readPending();
+
+private:
+    QByteArray replyHeader(quint16 type) const;
+    void reply(const ReceivedDatagram& request, const QByteArray& data);
+    const SimulatedFixture* findFixture(quint32 serial) const;
+    void answerEERead(const ReceivedDatagram& request);
+    void answerGetValue(const ReceivedDatagram& request);
+    void obeySetValue(const ReceivedDatagram& request);
+    void obeySetName(const ReceivedDatagram& request);
+    void obeySetUniverse(const ReceivedDatagram& request);
+
+    int supplyIndex;
+    SupplyConfig settings;
+    Recorder record;
+    QUdpSocket socket;
+};
+
+} // namespace Testing
+} // namespace Verdalo
+
+#endif

@@ -1,0 +1,63 @@
+#ifndef VERDALO_SIM_SUPPLYCONFIG_H
+#define VERDALO_SIM_SUPPLYCONFIG_H
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QtGlobal>
+
+namespace Verdalo {
+namespace Testing {
+
+// One fixture behind a simulated supply's output.
+struct SimulatedFixture
+{
+    quint32 serial = 0;
+    // Reported in a fixture-size list (BlinkScan2 entries of kind 2).
+    quint32 sizeInNodes = 1;
+    // The fixture's settings as BlinkEERead answers them, 256 bytes.
+    QByteArray eeprom = QByteArray(256, '\0');
+
+    // A fixture with a plausible EEPROM: firmware version 3, the given DMX
+    // address at 0x40/0x41, five channels, RGB mode.
+    static SimulatedFixture withAddress(quint32 serial, quint16 dmxAddress);
+    void setByte(int address, quint8 value) { eeprom[address] = char(value); }
+    quint8 byte(int address) const { return quint8(eeprom.at(address)); }
+};
+
+// One output of a simulated supply.
+struct SimulatedPort
+{
+    quint8 number = 1;
+    // 0 "Null", 1 "DMX (discoverable)", 2 "DMX", 3 "Lumavet". A BlinkScan2
+    // lists serials for type 1 and fixture sizes for type 3.
+    quint8 type = 1;
+    QList<SimulatedFixture> fixtures;
+};
+
+// Everything a simulated supply reports about itself.
+struct SupplyConfig
+{
+    QHostAddress address;          // a 10.1.x.y address of the namespace
+    QByteArray mac = QByteArray(6, '\0');
+    quint32 serial = 0;
+    quint32 universe = 0;
+    QByteArray name;               // the id text of the discovery reply
+    QByteArray versionText;
+    quint16 protocolVersion = 2;   // 1: DmxOut and BlinkScan; 2: PortOut, DiscoverPorts, BlinkScan2
+    QList<SimulatedPort> ports;
+    QHash<quint16, quint32> variables; // answered by GetValue, written by SetValue
+    // SetName and SetUniverse are obeyed only with this word.
+    quint32 guardWord = 0xDEADBEEFu;
+
+    // Supply number n (from 1): address 10.1.1.n, MAC 02:52:4C:00:01:nn,
+    // serial 0x80000000 + n, name "Sim Supply n", the given protocol, two
+    // discoverable outputs with fixturesPerPort fixtures each.
+    static SupplyConfig numbered(int n, quint16 protocolVersion = 2, int portCount = 2, int fixturesPerPort = 2);
+};
+
+} // namespace Testing
+} // namespace Verdalo
+
+#endif
