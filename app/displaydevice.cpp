@@ -1,12 +1,7 @@
 #include "displaydevice.h"
 
+#include "devicecodes.h"
 #include "productresourcelibrary.h"
-
-namespace {
-
-const quint32 UsbInterface = 2;
-
-} // namespace
 
 DisplayDevice::DisplayDevice(const QString& name, int uid, bool isFake, int productType, quint32 interfaceType,
                              int deviceType, bool isDiscovered, QObject* parent)
@@ -22,8 +17,19 @@ DisplayDevice::DisplayDevice(const QString& name, int uid, bool isFake, int prod
 }
 
 DisplayDevice::DisplayDevice(QObject* parent)
-    : DisplayDevice(QString(), -1, true, ProductResourceLibrary::NoProductCode, UsbInterface, 0, false, parent)
+    : DisplayDevice(QString(), -1, true, ProductResourceLibrary::NoProductCode, InterfaceType::Usb, 0, false, parent)
 {
 }
 
 DisplayDevice::~DisplayDevice() = default;
+
+void DisplayDevice::describePlaceholder(int uid, const QString& name, int productType, int deviceType)
+{
+    deviceUid = uid;
+    deviceName = name;
+    product = productType;
+    type = deviceType;
+    busType = InterfaceType::Usb;
+    fake = true;
+    discovered = false;
+}

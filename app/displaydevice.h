@@ -38,6 +38,9 @@ public:
     void setFake(bool on) { fake = on; }
 
 protected:
+    // A USB product that is not plugged in: a fake, undiscovered entry.
+    void describePlaceholder(int uid, const QString& name, int productType, int deviceType);
+
     QString deviceName;
     int deviceUid;
     int product;

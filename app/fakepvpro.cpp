@@ -1,15 +1,10 @@
 #include "fakepvpro.h"
 
+#include "devicecodes.h"
 #include "productresourcelibrary.h"
 
 FakePVPro::FakePVPro(QObject* parent)
     : DisplayDevice(parent)
 {
-    deviceUid = -1;
-    deviceName = tr("Portiva Pro (Not Connected)");
-    product = ProductResourceLibrary::PortivaProCode;
-    type = 7;
-    busType = 2;
-    fake = true;
-    discovered = false;
+    describePlaceholder(-1, tr("Portiva Pro (Not Connected)"), ProductResourceLibrary::PortivaProCode, DeviceType::PortivaPro);
 }

@@ -1,5 +1,6 @@
 #include "productresourcelibrary.h"
 
+#include "devicecodes.h"
 #include "fixtureclassifiers.h"
 
 #include <QHash>
@@ -8,14 +9,6 @@
 #include <initializer_list>
 
 namespace {
-
-const quint32 RaylinkInterface = 1;
-const quint32 UsbInterface = 2;
-const quint32 OmnibridgeDeviceType = 11;
-const quint32 Cuebox3DeviceType = 5;
-const quint32 VivraPlayerDeviceType = 6;
-const quint32 PortivaProDeviceType = 7;
-const quint32 TetherpodDeviceType = 8;
 
 // Product pages live on three hosts; which one a row uses is fixed, the
 // host names are settings.
@@ -198,25 +191,25 @@ QString ProductResourceLibrary::productPageUrl(quint16 productType) const
 
 bool ProductResourceLibrary::namedBySerialNumber(quint32 interfaceType, quint32 deviceType)
 {
-    return interfaceType == RaylinkInterface && deviceType != OmnibridgeDeviceType;
+    return interfaceType == InterfaceType::Raylink && deviceType != DeviceType::Omnibridge;
 }
 
 quint16 ProductResourceLibrary::productTypeOf(quint32 interfaceType, quint32 deviceType, quint64 serialNumber)
 {
-    if (interfaceType == RaylinkInterface) {
-        if (deviceType == OmnibridgeDeviceType)
+    if (interfaceType == InterfaceType::Raylink) {
+        if (deviceType == DeviceType::Omnibridge)
             return OmnibridgeCode;
         return quint16(fixtureTypeByte(serialNumber));
     }
-    if (interfaceType == UsbInterface) {
+    if (interfaceType == InterfaceType::Usb) {
         switch (deviceType) {
-        case Cuebox3DeviceType:
+        case DeviceType::Cuebox3:
             return Cuebox3Code;
-        case VivraPlayerDeviceType:
+        case DeviceType::VivraPlayer:
             return VivraPlayerCode;
-        case PortivaProDeviceType:
+        case DeviceType::PortivaPro:
             return PortivaProCode;
-        case TetherpodDeviceType:
+        case DeviceType::Tetherpod:
             return TetherpodCode;
         default:
             break;

@@ -1,5 +1,6 @@
 #include "rigcoreinterface.h"
 
+#include "devicecodes.h"
 #include "fakecx3.h"
 #include "fakepvpro.h"
 #include "port.h"
@@ -13,14 +14,6 @@
 using ZRRigcore::Rigcore;
 
 namespace {
-
-// device_type codes whose variables this bridge reads lazily or queries.
-const quint32 PellisSupplyType = 2;
-const quint32 PellisSupplyType2 = 3;
-const quint32 LinkwellProType = 9;
-const quint32 FlarionHXTType = 10;
-const quint32 OmnibridgeType = 11;
-const quint32 VivraPlayerType = 6;
 
 const QStringList& pellisVariables()
 {
@@ -261,17 +254,17 @@ void RigcoreInterface::readDeviceProperty(int uID, QString propertyName)
         return;
     bool ask = false;
     switch (libraryDeviceType(uID)) {
-    case PellisSupplyType:
-    case PellisSupplyType2:
+    case DeviceType::PellisSupply:
+    case DeviceType::PellisSupplyB:
         ask = pellisVariables().contains(propertyName);
         break;
-    case FlarionHXTType:
+    case DeviceType::FlarionHXT:
         ask = true;
         break;
-    case LinkwellProType:
+    case DeviceType::LinkwellPro:
         ask = linkwellProVariables().contains(propertyName);
         break;
-    case OmnibridgeType:
+    case DeviceType::Omnibridge:
         ask = omnibridgeVariables().contains(propertyName);
         break;
     default:
@@ -285,7 +278,7 @@ void RigcoreInterface::clearReadDeviceProperties(int uID)
 {
     if (isPlaceholder(uID))
         return;
-    if (libraryDeviceType(uID) == VivraPlayerType)
+    if (libraryDeviceType(uID) == DeviceType::VivraPlayer)
         library.clearReadDeviceProperties(uID);
 }
 
@@ -313,21 +306,21 @@ QVariant RigcoreInterface::getDeviceProperty(int uID, QString propertyName)
     // Some Raylink variables are asked of the device on first read; the reply
     // comes later as updatedDevice, and until then a stand-in is answered.
     switch (libraryDeviceType(uID)) {
-    case PellisSupplyType:
+    case DeviceType::PellisSupply:
         if (pellisLazyVariables().contains(propertyName)
             && !libraryFlag(uID, propertyName + QStringLiteral("_queried"))) {
             library.queryDeviceVariable(uID, propertyName);
             return tr("unknown");
         }
         break;
-    case LinkwellProType:
+    case DeviceType::LinkwellPro:
         if (linkwellProVariables().contains(propertyName)
             && !libraryFlag(uID, propertyName + QStringLiteral("Queried"))) {
             library.queryDeviceVariable(uID, propertyName);
             return QVariant(true);
         }
         break;
-    case OmnibridgeType:
+    case DeviceType::Omnibridge:
         if (omnibridgeVariables().contains(propertyName))
             library.queryDeviceVariable(uID, propertyName);
         break;
