@@ -41,6 +41,7 @@ protected:
     // A USB product that is not plugged in: a fake, undiscovered entry.
     void describePlaceholder(int uid, const QString& name, int productType, int deviceType);
 
+private:
     QString deviceName;
     int deviceUid;
     int product;
