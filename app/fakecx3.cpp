@@ -1,0 +1,10 @@
+#include "fakecx3.h"
+
+#include "devicecodes.h"
+#include "productresourcelibrary.h"
+
+FakeCX3::FakeCX3(QObject* parent)
+    : DisplayDevice(parent)
+{
+    describePlaceholder(-2, tr("Cuebox 3 (Not Connected)"), ProductResourceLibrary::Cuebox3Code, DeviceType::Cuebox3);
+}

@@ -1,0 +1,20 @@
+#ifndef VERDALO_PROGRESSDIALOG_H
+#define VERDALO_PROGRESSDIALOG_H
+
+#include <QString>
+
+class QProgressDialog;
+class QWidget;
+
+// The "Please Wait" dialog of the long fixture operations. It is shown at
+// once, modal for the whole application, and drawn before the caller's work
+// blocks the thread. The caller owns the dialog and deletes it.
+QProgressDialog* createProgressDialog(const QString& labelText, int maximum, QWidget* parent);
+
+// One step: the value goes up by one and back to the minimum after the
+// maximum, for work whose length cannot be told in advance. Setting the
+// value lets the event loop run, so a click on Cancel is seen; the answer
+// tells whether the user cancelled. A null dialog answers false.
+bool stepProgressDialog(QProgressDialog* dialog);
+
+#endif
