@@ -1,0 +1,94 @@
+#include "washeffect.h"
+
+#include "dmxchannels.h"
+
+#include <QPalette>
+#include <QSettings>
+
+WashEffect::WashEffect(QObject* parent)
+    : Effect(parent)
+    , cycleTime(4)
+    , hueChange(10)
+    , saturation(100)
+    , brightness(100)
+    , rainbow(false)
+    , elapsed(0)
+{
+    name = tr("WashEffect");
+}
+
+int WashEffect::fillBuffer(int* startCode, unsigned char* buffer, int startDmx, int endDmx, int frameSize,
+                           bool reducedFrame)
+{
+    if (LightTests::frameCannotHoldRange(endDmx, frameSize, reducedFrame))
+        return -1;
+    *startCode = 0;
+
+    // Read on every tick, so a new timer interval counts from the next one.
+    elapsed += QSettings().value(QStringLiteral("timer_interval"), 50).toInt();
+    const qint64 period = qint64(qMax(cycleTime, 1)) * 1000;
+    const qreal phase = double(elapsed % period) / double(period);
+    const qreal s = saturation / 100.0;
+    const qreal v = brightness / 100.0;
+    currentColor = QColor::fromHsvF(phase, s, v, 1.0);
+
+    QColor color = currentColor;
+    QRgb rgb = color.rgb();
+    qreal hue = phase;
+    LightTests::clipToFrame(startDmx, endDmx);
+    for (int c = startDmx; c <= endDmx; ++c) {
+        // The step comes before the pixel is drawn: the first whole pixel is
+        // already one step ahead of the wash's phase.
+        if (rainbow && c % 3 == 0) {
+            hue += hueChange / 360.0;
+            if (hue >= 1.0)
+                hue -= 1.0;
+            color = QColor::fromHsvF(hue, s, v, 1.0);
+            rgb = color.rgb();
+        }
+        buffer[c] = LightTests::component(rgb, c);
+    }
+
+    showPreview(color);
+    return frameSize;
+}
+
+void WashEffect::showPreview(const QColor& color)
+{
+    if (!previewWidget)
+        return;
+    QPalette palette = previewWidget->palette();
+    palette.setBrush(QPalette::Window, QBrush(color));
+    previewWidget->setPalette(palette);
+    previewWidget->update();
+}
+
+void WashEffect::setPreviewWidget(QWidget* widget)
+{
+    previewWidget = widget;
+}
+
+void WashEffect::setCycleTime(int seconds)
+{
+    cycleTime = seconds;
+}
+
+void WashEffect::setHueChange(int degrees)
+{
+    hueChange = degrees;
+}
+
+void WashEffect::setSaturation(int percent)
+{
+    saturation = percent;
+}
+
+void WashEffect::setBrightness(int percent)
+{
+    brightness = percent;
+}
+
+void WashEffect::setRainbow(bool on)
+{
+    rainbow = on;
+}
