@@ -32,14 +32,20 @@ int WashEffect::fillBuffer(int* startCode, unsigned char* buffer, int startDmx, 
     const qreal v = brightness / 100.0;
     currentColor = QColor::fromHsvF(phase, s, v, 1.0);
 
+    if (!rainbow) {
+        LightTests::fillRange(buffer, startDmx, endDmx, currentColor.rgb());
+        showPreview(currentColor);
+        return frameSize;
+    }
+
+    // The step comes before the pixel is drawn: the first whole pixel is
+    // already one step ahead of the wash's phase.
     QColor color = currentColor;
     QRgb rgb = color.rgb();
     qreal hue = phase;
     LightTests::clipToFrame(startDmx, endDmx);
     for (int c = startDmx; c <= endDmx; ++c) {
-        // The step comes before the pixel is drawn: the first whole pixel is
-        // already one step ahead of the wash's phase.
-        if (rainbow && c % 3 == 0) {
+        if (c % 3 == 0) {
             hue += hueChange / 360.0;
             if (hue >= 1.0)
                 hue -= 1.0;
@@ -48,7 +54,6 @@ int WashEffect::fillBuffer(int* startCode, unsigned char* buffer, int startDmx, 
         }
         buffer[c] = LightTests::component(rgb, c);
     }
-
     showPreview(color);
     return frameSize;
 }

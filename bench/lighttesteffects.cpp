@@ -1,0 +1,157 @@
+// One tick of each test effect on a full 512-channel frame, beside a plain
+// 512-byte memset of the same buffer in the same run. Prints each effect's
+// time / memset time. The wash reads the timer interval from the settings
+// store on every tick, so its ratio includes that read; the read alone is
+// timed beside it.
+//
+// Opens no socket:
+//   build-bench/bin/bench_lighttesteffects
+
+#include "solidcoloreffect.h"
+#include "solidcoloreffectnorange.h"
+#include "streakeffect.h"
+#include "testdmx.h"
+#include "washeffect.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+const int Channels = 512;
+
+void BM_Memset(benchmark::State& state)
+{
+    unsigned char buffer[Channels];
+    for (auto _ : state) {
+        std::memset(buffer, 0, sizeof buffer);
+        benchmark::DoNotOptimize(buffer);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The main window zeroes the buffer before every tick; that zeroing is the
+// baseline above, so the effects are timed on a buffer zeroed once.
+void tick(benchmark::State& state, Effect& effect)
+{
+    unsigned char buffer[Channels] = {};
+    int startCode = 0;
+    for (auto _ : state) {
+        const int size = effect.fillBuffer(&startCode, buffer, 0, Channels - 1, Channels, false);
+        benchmark::DoNotOptimize(size);
+        benchmark::DoNotOptimize(buffer);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_SolidColorEffect(benchmark::State& state)
+{
+    SolidColorEffect effect(nullptr);
+    tick(state, effect);
+}
+
+void BM_SolidColorEffectNoRange(benchmark::State& state)
+{
+    SolidColorEffectNoRange effect(nullptr);
+    tick(state, effect);
+}
+
+void BM_StreakEffect(benchmark::State& state)
+{
+    StreakEffect effect(nullptr);
+    effect.setForegroundColor(0.0, 1.0, 1.0);
+    effect.setBackgroundColor(0.5, 1.0, 0.2);
+    tick(state, effect);
+}
+
+void BM_WashEffect(benchmark::State& state)
+{
+    WashEffect effect(nullptr);
+    tick(state, effect);
+}
+
+void BM_WashEffectRainbow(benchmark::State& state)
+{
+    WashEffect effect(nullptr);
+    effect.setRainbow(true);
+    tick(state, effect);
+}
+
+// The part of every wash tick that reads the timer interval.
+void BM_WashIntervalRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const int interval = QSettings().value(QStringLiteral("timer_interval"), 50).toInt();
+        benchmark::DoNotOptimize(interval);
+    }
+}
+
+void BM_TestDmx(benchmark::State& state)
+{
+    TestDmx effect(nullptr);
+    unsigned char values[Channels];
+    for (int i = 0; i < Channels; ++i)
+        values[i] = static_cast<unsigned char>(i);
+    effect.handleDMXValuesChanged(values, Channels);
+    tick(state, effect);
+}
+
+BENCHMARK(BM_Memset)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SolidColorEffect)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SolidColorEffectNoRange)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StreakEffect)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WashEffect)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WashEffectRainbow)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WashIntervalRead)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TestDmx)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Keeps the median time per iteration of each benchmark for the ratios.
+class MedianReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> medians;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The wash reads the settings store; keep it away from the user's own.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("VerdaloBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("bench_lighttesteffects"));
+
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const auto baseline = reporter.medians.find("BM_Memset");
+    if (baseline == reporter.medians.end() || baseline->second <= 0)
+        return 0;
+    for (const auto& [name, time] : reporter.medians) {
+        if (name != baseline->first)
+            std::printf("%-28s %10.1f ns  %8.1f x memset of 512 bytes (%.1f ns)\n", name.c_str(), time,
+                        time / baseline->second, baseline->second);
+    }
+    return 0;
+}
