@@ -7,6 +7,7 @@
 // Opens no socket:
 //   build-bench/bin/bench_lighttesteffects
 
+#include "medianreporter.h"
 #include "solidcoloreffect.h"
 #include "solidcoloreffectnorange.h"
 #include "streakeffect.h"
@@ -21,8 +22,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -52,29 +51,12 @@ void tick(benchmark::State& state, Effect& effect)
     }
 }
 
-void BM_SolidColorEffect(benchmark::State& state)
+// An effect as its frame creates it; colours and speeds do not change the
+// work of one tick.
+template<typename EffectType>
+void BM_Fill(benchmark::State& state)
 {
-    SolidColorEffect effect(nullptr);
-    tick(state, effect);
-}
-
-void BM_SolidColorEffectNoRange(benchmark::State& state)
-{
-    SolidColorEffectNoRange effect(nullptr);
-    tick(state, effect);
-}
-
-void BM_StreakEffect(benchmark::State& state)
-{
-    StreakEffect effect(nullptr);
-    effect.setForegroundColor(0.0, 1.0, 1.0);
-    effect.setBackgroundColor(0.5, 1.0, 0.2);
-    tick(state, effect);
-}
-
-void BM_WashEffect(benchmark::State& state)
-{
-    WashEffect effect(nullptr);
+    EffectType effect(nullptr);
     tick(state, effect);
 }
 
@@ -105,29 +87,13 @@ void BM_TestDmx(benchmark::State& state)
 }
 
 BENCHMARK(BM_Memset)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SolidColorEffect)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SolidColorEffectNoRange)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StreakEffect)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_WashEffect)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_Fill, SolidColorEffect)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_Fill, SolidColorEffectNoRange)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_Fill, StreakEffect)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_TEMPLATE(BM_Fill, WashEffect)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WashEffectRainbow)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_WashIntervalRead)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TestDmx)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Keeps the median time per iteration of each benchmark for the ratios.
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> medians;
-};
 
 } // namespace
 
@@ -150,7 +116,7 @@ int main(int argc, char* argv[])
         return 0;
     for (const auto& [name, time] : reporter.medians) {
         if (name != baseline->first)
-            std::printf("%-28s %10.1f ns  %8.1f x memset of 512 bytes (%.1f ns)\n", name.c_str(), time,
+            std::printf("%-34s %10.1f ns  %8.1f x memset of 512 bytes (%.1f ns)\n", name.c_str(), time,
                         time / baseline->second, baseline->second);
     }
     return 0;

@@ -7,6 +7,7 @@
 // It sends datagrams, so it runs only inside tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_raylinkdmxout
 
+#include "medianreporter.h"
 #include "networkguard.h"
 #include "raylink.h"
 
@@ -17,8 +18,6 @@
 #include <QUdpSocket>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -57,22 +56,6 @@ void BM_BareWriteDatagram(benchmark::State& state)
 
 BENCHMARK(BM_BareWriteDatagram)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EndpointDmxOut)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Keeps the median time per iteration of each benchmark for the ratio.
-class MedianReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    std::map<std::string, double> medians;
-};
 
 } // namespace
 

@@ -103,21 +103,8 @@ private Q_SLOTS:
 
     void solidColor()
     {
-        QFETCH(int, startDmx);
-        QFETCH(int, endDmx);
-        QFETCH(int, frameSize);
-        QFETCH(bool, reduced);
-        QFETCH(int, result);
-        QFETCH(QByteArray, bytes);
-
         SolidColorEffect effect(nullptr);
-        setSolid(effect);
-        Buffer buffer;
-        int startCode = Untouched;
-        QCOMPARE(effect.fillBuffer(&startCode, buffer.data(), startDmx, endDmx, frameSize, reduced), result);
-        if (result > 0)
-            QCOMPARE(startCode, 0);
-        QCOMPARE(buffer.contents(), bytes);
+        verifySolidFill(effect);
     }
 
     void solidColorComponents()
@@ -144,21 +131,8 @@ private Q_SLOTS:
 
     void solidColorNoRange()
     {
-        QFETCH(int, startDmx);
-        QFETCH(int, endDmx);
-        QFETCH(int, frameSize);
-        QFETCH(bool, reduced);
-        QFETCH(int, result);
-        QFETCH(QByteArray, bytes);
-
         SolidColorEffectNoRange effect(nullptr);
-        setSolid(effect);
-        Buffer buffer;
-        int startCode = Untouched;
-        QCOMPARE(effect.fillBuffer(&startCode, buffer.data(), startDmx, endDmx, frameSize, reduced), result);
-        if (result > 0)
-            QCOMPARE(startCode, 0);
-        QCOMPARE(buffer.contents(), bytes);
+        verifySolidFill(effect);
         // Seen by scripts and the toolkit as the plain solid colour.
         QCOMPARE(effect.metaObject()->className(), "SolidColorEffect");
     }
@@ -603,6 +577,25 @@ private:
     static void row(const char* name, int start, int end, int size, bool reduced, int result, const QByteArray& bytes)
     {
         QTest::newRow(name) << start << end << size << reduced << result << bytes;
+    }
+
+    // One row of the range table on a solid colour (10, 20, 30).
+    static void verifySolidFill(SolidColorEffect& effect)
+    {
+        QFETCH(int, startDmx);
+        QFETCH(int, endDmx);
+        QFETCH(int, frameSize);
+        QFETCH(bool, reduced);
+        QFETCH(int, result);
+        QFETCH(QByteArray, bytes);
+
+        setSolid(effect);
+        Buffer buffer;
+        int startCode = Untouched;
+        QCOMPARE(effect.fillBuffer(&startCode, buffer.data(), startDmx, endDmx, frameSize, reduced), result);
+        if (result > 0)
+            QCOMPARE(startCode, 0);
+        QCOMPARE(buffer.contents(), bytes);
     }
 
     static QByteArray allChannels() { return SolidRgb.repeated(170) + QByteArray("\x0a\x14", 2); }
