@@ -83,7 +83,11 @@ bool failed(GError* error)
 {
     if (!error)
         return false;
-    reportUnavailable(QString::fromUtf8(error->message));
+    // Only the deadline ever cancels.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        reportUnavailable(QStringLiteral("no answer in time"));
+    else
+        reportUnavailable(QString::fromUtf8(error->message));
     g_error_free(error);
     return true;
 }
@@ -108,8 +112,7 @@ QByteArray sessionBusAddress()
     return address;
 }
 
-// Asks the bus daemon one question about the Secret Service's name; null on
-// failure (reported).
+// Asks the bus daemon one question; null on failure (reported).
 GVariant* askBus(GDBusConnection* bus, const char* method, GVariant* parameters, const char* replyType,
                  GCancellable* cancellable)
 {
@@ -165,17 +168,18 @@ bool SecretServiceStore::serviceOffered() const
         return false;
     }
     // A connection of its own for the question, so that a bus that turns out
-    // unusable leaves nothing behind in the process.
+    // unusable leaves nothing behind in the process. It says Hello itself:
+    // GLib's own Hello could not be cut short by the deadline.
     Deadline deadline(probeLimitMs);
     GError* error = nullptr;
     GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-        address.constData(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, deadline.get(), &error);
+        address.constData(), G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT, nullptr, deadline.get(), &error);
     if (failed(error) || !bus)
         return false;
-    const bool offered = nameOwnedOrActivatable(bus, deadline.get());
+    GVariant* hello = askBus(bus, "Hello", nullptr, "(s)", deadline.get());
+    if (hello)
+        g_variant_unref(hello);
+    const bool offered = hello && nameOwnedOrActivatable(bus, deadline.get());
     g_dbus_connection_close_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
     return offered;
