@@ -74,14 +74,16 @@ public:
 
     // Runs start, then the event loop until every version-file fetch that
     // start began has ended. Returns how many it began, -1 when they did not
-    // all end.
-    static int fetchesRunBy(const std::function<void()>& start)
+    // all end. The diagnostic lines written meanwhile go to lines when given.
+    static int fetchesRunBy(const std::function<void()>& start, QStringList* lines = nullptr)
     {
         MessageCapture capture;
         start();
         const int begun = capture.linesStartingWith(QStringLiteral("AUT: Get version info, ids:")).size();
         const bool ended = QTest::qWaitFor(
             [&] { return capture.linesStartingWith(QStringLiteral("AUT:handleDone - ")).size() >= begun; }, 30000);
+        if (lines)
+            *lines = capture.lines();
         return ended ? begun : -1;
     }
 
