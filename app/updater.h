@@ -28,6 +28,11 @@ public:
     void checkForUpdate(const QString& product, quint64 packedVersion);
     static QString versionFilePath(const QString& product);
 
+    // The settings key of the web server that publishes the version files,
+    // and its default until the real host is configured.
+    static const char* const DownloadHostKey;
+    static const char* const DefaultDownloadHost;
+
 public Q_SLOTS:
     void handleVDPNoUpdateAvailable(QString version, QString url);
     void handleVDPUnableToRetrieveFile();
@@ -72,8 +77,11 @@ Q_SIGNALS:
     void logAppend(QString msg);
 
 private:
+    struct StoredProxy;
+
     Updater();
     void noteDownloadSuccess();
+    void fetch(ZRCommonUtils::AutoUpdateTool* tool, const StoredProxy* proxy);
 
     bool userInitiated;
     int downloadCounter;
