@@ -157,6 +157,7 @@ public:
     bool fixtureReset(int idx, quint64 sn) override;
     bool identifyFixture(int idx, quint64 sn, int red, int green, int blue, int x, int y) override;
     bool identifyFixture(int idx, quint64 sn) override;
+    using Device::sendBufferByPortIndex;
 
 public Q_SLOTS:
     bool sendBufferByPortIndex(int portIndex, const unsigned char* buffer, int bufferSize) override;
