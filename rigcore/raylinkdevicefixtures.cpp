@@ -101,8 +101,10 @@ void RaylinkDevice::discoverLights()
 
 void RaylinkDevice::handleDiscoverFixtureSNResponse(quint32 replyIp, uchar portNum, uchar snCount, quint32* snArray)
 {
-    if (replyIp != networkAddress() || !snArray)
+    if (replyIp != networkAddress())
         return;
+    if (!snArray)
+        snCount = 0;
     takeScannedSerials(replyIp, portNum, portNum < 2 ? 0 : portNum - 1, snArray, snCount);
 }
 

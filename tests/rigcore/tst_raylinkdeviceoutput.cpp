@@ -25,7 +25,24 @@ using ZRRigcore::Port;
 using ZRRigcore::Raylink;
 using ZRRigcore::RaylinkDevice;
 
+#ifdef __SANITIZE_ADDRESS__
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
 namespace {
+
+#ifdef __SANITIZE_ADDRESS__
+// Heap allocations made by this thread while counting is on.
+thread_local bool countingAllocations = false;
+thread_local int allocations = 0;
+void countAllocation(const volatile void*, size_t)
+{
+    if (countingAllocations)
+        ++allocations;
+}
+void ignoreFree(const volatile void*) {}
+#endif
 
 const char* const Supply = "10.1.2.3";
 const int Slot80 = -1; // the frame is sent without a start code
@@ -274,6 +291,57 @@ private Q_SLOTS:
         QVERIFY(!received.isEmpty());
         QCOMPARE(received.last(), expected);
         QCOMPARE(received.size(), earlierFrame.isEmpty() ? 1 : 2);
+    }
+
+    void framesAllocateNothing_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("version");
+
+        QTest::newRow("p1, outputs sent together") << 1 << "Supply #RVN-000000-00 R:01";
+        QTest::newRow("p1, full frames") << 1 << "Supply # RVN-004412-00 R:00";
+        QTest::newRow("p2") << 2 << "Supply #RVN-000000-00 R:01";
+        QTest::newRow("p2, full frames") << 2 << "Supply # RVN-004412-00 R:00";
+    }
+
+    void framesAllocateNothing()
+    {
+#ifndef __SANITIZE_ADDRESS__
+        QSKIP("allocations are counted through the address sanitizer's hooks");
+#else
+        QFETCH(int, protocol);
+        QFETCH(QString, version);
+
+        static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countAllocation, ignoreFree) > 0;
+        QVERIFY(hooked);
+        giveOutputs(protocol, {{1, 3, 100}, {2, 1, 70}});
+        device->setVersionString(version, false);
+        const QByteArray frame = pattern(512, 7);
+        const int frames = 20;
+        const auto allocationsOf = [&](const std::function<bool(int)>& sendOne) {
+            allocations = 0;
+            countingAllocations = true;
+            bool sent = true;
+            for (int i = 0; i < frames; ++i)
+                sent = sendOne(i) && sent;
+            countingAllocations = false;
+            return sent ? allocations : -1;
+        };
+
+        // The first frame lets the socket remember the supply's address.
+        QVERIFY(send(0, Slot80, frame));
+        const int throughDevice = allocationsOf([&](int i) { return send(i % 2, Slot80, frame); });
+        // The socket layer underneath allocates a little per datagram; the
+        // device must add nothing to that.
+        const int datagramsAlone = allocationsOf([&](int i) {
+            if (protocol == 1)
+                return endpoint->dmxOut(Supply, 0, 0, raw(frame), frame.size());
+            return endpoint->portOut(Supply, 0xFFFFFFFFu, quint8(1 + i % 2), 0, quint16(frame.size()), 0, raw(frame));
+        });
+        QVERIFY(throughDevice >= 0 && datagramsAlone >= 0);
+        QCOMPARE(throughDevice, datagramsAlone);
+        QCOMPARE(simulator.flush() ? simulator.datagrams().size() : -1, 1 + 2 * frames);
+#endif
     }
 
     void protocol1OutputsAtOnce_data()
