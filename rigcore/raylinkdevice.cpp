@@ -74,6 +74,16 @@ bool RaylinkDevice::reachesDevice() const
     return discovered && hasFactoryAndEndpoint();
 }
 
+template <typename T>
+void RaylinkDevice::store(T& member, const T& value, bool emitUpdated)
+{
+    if (member == value)
+        return;
+    member = value;
+    if (emitUpdated)
+        Q_EMIT updated(uid);
+}
+
 void RaylinkDevice::setIp(const QHostAddress& address, bool emitUpdated)
 {
     if (address == ip)
@@ -88,11 +98,7 @@ void RaylinkDevice::setIp(const QHostAddress& address, bool emitUpdated)
 
 void RaylinkDevice::setMacAddress(const QString& mac, bool emitUpdated)
 {
-    if (mac == macText)
-        return;
-    macText = mac;
-    if (emitUpdated)
-        Q_EMIT updated(uid);
+    store(macText, mac, emitUpdated);
 }
 
 void RaylinkDevice::setMacBytes(const char* mac)
@@ -103,50 +109,30 @@ void RaylinkDevice::setMacBytes(const char* mac)
 
 void RaylinkDevice::setSerialNumber(quint64 sn, bool emitUpdated)
 {
-    if (sn == serial)
-        return;
-    serial = sn;
-    if (emitUpdated)
-        Q_EMIT updated(uid);
+    store(serial, sn, emitUpdated);
 }
 
 void RaylinkDevice::setProtocolVersion(quint16 version, bool emitUpdated)
 {
-    if (version == protocolVersionValue)
-        return;
-    protocolVersionValue = version;
-    if (emitUpdated)
-        Q_EMIT updated(uid);
+    store(protocolVersionValue, version, emitUpdated);
 }
 
 void RaylinkDevice::setUniverseValue(quint64 value, bool emitUpdated)
 {
-    if (value == universeValue)
-        return;
-    universeValue = value;
-    if (emitUpdated)
-        Q_EMIT updated(uid);
+    store(universeValue, value, emitUpdated);
 }
 
 void RaylinkDevice::setVersionString(const QString& text, bool emitUpdated)
 {
-    if (text == versionText)
-        return;
-    versionText = text;
     // Once a supply has shown that it needs full frames it keeps them.
-    if (versionForm(text, QString()) == QLatin1String(FullFrameVersion))
+    if (text != versionText && versionForm(text, QString()) == QLatin1String(FullFrameVersion))
         fullFrameOn = true;
-    if (emitUpdated)
-        Q_EMIT updated(uid);
+    store(versionText, text, emitUpdated);
 }
 
 void RaylinkDevice::setIdString(const QString& id, bool emitUpdated)
 {
-    if (id == idText)
-        return;
-    idText = id;
-    if (emitUpdated)
-        Q_EMIT updated(uid);
+    store(idText, id, emitUpdated);
 }
 
 void RaylinkDevice::setRaylink(Raylink* raylink)

@@ -181,6 +181,10 @@ private Q_SLOTS:
     void handleDiscoverFixtureSNResponse(quint32 ip, uchar portNum, uchar snCount, quint32* snArray);
 
 private:
+    // Stores a value the factory hands in; updated(uid) only for a change
+    // and only when asked.
+    template <typename T>
+    void store(T& member, const T& value, bool emitUpdated);
     bool hasFactoryAndEndpoint() const;
     bool reachesDevice() const;
     const char* address() const { return ipTextBytes; }

@@ -289,12 +289,14 @@ private Q_SLOTS:
         }) << SetNameType << QStringList() << nameKept << 0;
         // The property write and the direct call each broadcast once.
         QTest::newRow("address") << Nothing << readdress << SetIPType << (setIP + setIP) << readdressed << 1;
-        QTest::newRow("address, undiscovered") << Discovery << DeviceCall([](D& d) { return !d.setIpAddress("10.1.2.9"); })
-                                               << SetIPType << QStringList() << addressKept << 0;
+        QTest::newRow("address, undiscovered")
+            << Discovery << DeviceCall([](D& d) { return !d.setIpAddress("10.1.2.9"); }) << SetIPType << QStringList()
+            << addressKept << 0;
         QTest::newRow("address, no factory") << Factory << DeviceCall([](D& d) { return !d.setIpAddress("10.1.2.9"); })
                                              << SetIPType << QStringList() << addressKept << 0;
-        QTest::newRow("address, no endpoint") << Endpoint << DeviceCall([](D& d) { return !d.setIpAddress("10.1.2.9"); })
-                                              << SetIPType << QStringList() << addressKept << 0;
+        QTest::newRow("address, no endpoint")
+            << Endpoint << DeviceCall([](D& d) { return !d.setIpAddress("10.1.2.9"); }) << SetIPType << QStringList()
+            << addressKept << 0;
         QTest::newRow("address that is no address")
             << Nothing << DeviceCall([](D& d) { return !d.setIpAddress("10.1.2.300"); }) << SetIPType << QStringList()
             << addressKept << 0;

@@ -316,7 +316,8 @@ private Q_SLOTS:
                 serials << QStringLiteral("%1@%2").arg(f->serialNumber(), 0, 16).arg(f->outputIndex());
             }
             serials.sort();
-            model << QStringLiteral("%1 type %2: %3").arg(port->toString()).arg(port->portType()).arg(serials.join(' '));
+            model
+                << QStringLiteral("%1 type %2: %3").arg(port->toString()).arg(port->portType()).arg(serials.join(' '));
         }
         QCOMPARE(model, (QStringList{"Port #1 (2 nodes) type 1: 12010101@0 12010102@0",
                                      "Port #2 (2 nodes) type 1: 12010201@1 12010202@1"}));
@@ -568,9 +569,10 @@ private Q_SLOTS:
             return d.fixtureReadTKEnable(0, sn, flag);
         }) << QStringList{prefix + "tk_enabled=true"};
         QTest::newRow("measured gamut: the fixture asks for the rest")
-            << DeviceCall([=](RaylinkDevice& d) mutable { return d.fixtureReadMeasuredGamutXYZ(0, sn, 1, u16, u16, u16); })
-            << QStringList{prefix + "measured_gamut_X1=258", prefix + "measured_gamut_Y1=772",
-                           prefix + "measured_gamut_Z1=1286"};
+            << DeviceCall(
+                   [=](RaylinkDevice& d) mutable { return d.fixtureReadMeasuredGamutXYZ(0, sn, 1, u16, u16, u16); })
+            << QStringList {prefix + "measured_gamut_X1=258", prefix + "measured_gamut_Y1=772",
+                   prefix + "measured_gamut_Z1=1286"};
     }
 
     void readArrivesAsUpdatedFixture()
@@ -655,41 +657,50 @@ private Q_SLOTS:
         QTest::newRow("22 measured gamut")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramMeasuredGamutXYZ(0, sn, 0, 1, 2, 3); })
             << QStringList{"measured_gamut"};
-        QTest::newRow("24 input mode") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramInputMode(0, sn, 1); })
-                                       << QStringList{"input_mode"};
+        QTest::newRow("24 input mode") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgramInputMode(0, sn, 1);
+        }) << QStringList {"input_mode"};
         QTest::newRow("26 multi-channel mode")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramMultiChMode(0, sn, true); })
             << QStringList{"multi_channel_mode"};
         QTest::newRow("28 temperature mode")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramTemperatureMode(0, sn, 2); })
             << QStringList{"temperature_mode"};
-        QTest::newRow("30 16-bit mode") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgram16BitMode(0, sn, true); })
-                                        << QStringList{"sixteen_bit_mode"};
+        QTest::newRow("30 16-bit mode") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgram16BitMode(0, sn, true);
+        }) << QStringList {"sixteen_bit_mode"};
         QTest::newRow("33 channel count")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramNumChannels(0, sn, 4); })
             << QStringList{"num_channels"};
         QTest::newRow("34 LED mode") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramLEDmode(0, sn, 1); })
                                      << QStringList{"led_mode"};
-        QTest::newRow("35 fixed red") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramFixedRed(0, sn, 1); })
-                                      << QStringList{"fixed_red"};
-        QTest::newRow("36 fixed green") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramFixedGreen(0, sn, 1); })
-                                        << QStringList{"fixed_green"};
-        QTest::newRow("37 fixed blue") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramFixedBlue(0, sn, 1); })
-                                       << QStringList{"fixed_blue"};
-        QTest::newRow("38 fixed amber") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramFixedAmber(0, sn, 1); })
-                                        << QStringList{"fixed_amber"};
-        QTest::newRow("39 fixed white") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramFixedWhite(0, sn, 1); })
-                                        << QStringList{"fixed_white"};
-        QTest::newRow("40 dim curve") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramDimCurveType(0, sn, 1); })
-                                      << QStringList{"curve_type"};
+        QTest::newRow("35 fixed red") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgramFixedRed(0, sn, 1);
+        }) << QStringList {"fixed_red"};
+        QTest::newRow("36 fixed green") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgramFixedGreen(0, sn, 1);
+        }) << QStringList {"fixed_green"};
+        QTest::newRow("37 fixed blue") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgramFixedBlue(0, sn, 1);
+        }) << QStringList {"fixed_blue"};
+        QTest::newRow("38 fixed amber") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgramFixedAmber(0, sn, 1);
+        }) << QStringList {"fixed_amber"};
+        QTest::newRow("39 fixed white") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgramFixedWhite(0, sn, 1);
+        }) << QStringList {"fixed_white"};
+        QTest::newRow("40 dim curve") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgramDimCurveType(0, sn, 1);
+        }) << QStringList {"curve_type"};
         QTest::newRow("41 UI unlock time")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramUiUnlockTime(0, sn, 1); })
             << QStringList{"ui_unlock_time"};
         QTest::newRow("42 LpFIR enable")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramLpFIREnable(0, sn, true); })
             << QStringList{"led_speed_enabled"};
-        QTest::newRow("43 LED speed") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramLEDspeed(0, sn, 1); })
-                                      << QStringList{"led_speed"};
+        QTest::newRow("43 LED speed") << DeviceCall([=](RaylinkDevice& d) {
+            return d.fixtureProgramLEDspeed(0, sn, 1);
+        }) << QStringList {"led_speed"};
         QTest::newRow("44 start-up red")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramStartupRed(0, sn, 1); })
             << QStringList{"startup_red"};

@@ -45,6 +45,9 @@ void ignoreFree(const volatile void*) {}
 #endif
 
 const char* const Supply = "10.1.2.3";
+// Version texts of a supply with ordinary frames and of one with full frames.
+const QString PlainVersion = QStringLiteral("Supply #RVN-000000-00 R:01");
+const QString FullFrameVersion = QStringLiteral("Supply # RVN-004412-00 R:00");
 const int Slot80 = -1; // the frame is sent without a start code
 
 struct Output
@@ -206,8 +209,6 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QString>("expected");
 
-        const QString plain = QStringLiteral("Supply #RVN-000000-00 R:01");
-        const QString full = QStringLiteral("Supply # RVN-004412-00 R:00");
         const Outputs one = {{1, 3, 170}};
         const Outputs tenAndTwenty = {{1, 3, 10}, {2, 3, 20}};
         const Outputs plainAndLumavet = {{1, 1, 170}, {2, 3, 170}};
@@ -215,57 +216,57 @@ private Q_SLOTS:
         const QByteArray a512 = pattern(512, 3);
 
         QTest::newRow("p1, one output, 24 channels")
-            << 1 << one << plain << false << none << 0 << Slot80 << pattern(24, 7)
+            << 1 << one << PlainVersion << false << none << 0 << Slot80 << pattern(24, 7)
             << expectDmxOut(0, pattern(24, 7));
         QTest::newRow("p1, one output, 512 channels")
-            << 1 << one << plain << false << none << 0 << Slot80 << pattern(512, 7)
+            << 1 << one << PlainVersion << false << none << 0 << Slot80 << pattern(512, 7)
             << expectDmxOut(0, pattern(512, 7));
         QTest::newRow("p1, a longer frame is cut to one universe")
-            << 1 << one << plain << false << none << 0 << Slot80 << pattern(2048, 7)
+            << 1 << one << PlainVersion << false << none << 0 << Slot80 << pattern(2048, 7)
             << expectDmxOut(0, pattern(512, 7));
         QTest::newRow("p1, full frame pads 24 channels with zeros")
-            << 1 << one << full << false << none << 0 << Slot80 << pattern(24, 7)
+            << 1 << one << FullFrameVersion << false << none << 0 << Slot80 << pattern(24, 7)
             << expectDmxOut(0, pattern(24, 7) + zeros(488));
-        QTest::newRow("p1, start code: its low 8 bits")
-            << 1 << one << plain << false << none << 0 << 0x1DE << pattern(3, 7) << expectDmxOut(0xDE, pattern(3, 7));
+        QTest::newRow("p1, start code: its low 8 bits") << 1 << one << PlainVersion << false << none << 0 << 0x1DE
+                                                        << pattern(3, 7) << expectDmxOut(0xDE, pattern(3, 7));
         QTest::newRow("p1, outputs of 10 and 20 nodes: one universe, output 1 first")
-            << 1 << tenAndTwenty << plain << false << a512 << 1 << Slot80 << pattern(512, 7)
+            << 1 << tenAndTwenty << PlainVersion << false << a512 << 1 << Slot80 << pattern(512, 7)
             << expectDmxOut(0, a512.left(30) + pattern(60, 7) + zeros(422));
         QTest::newRow("p1, several outputs: the frame's length counts")
-            << 1 << tenAndTwenty << plain << false << a512 << 1 << Slot80 << pattern(40, 7)
+            << 1 << tenAndTwenty << PlainVersion << false << a512 << 1 << Slot80 << pattern(40, 7)
             << expectDmxOut(0, (a512.left(30) + pattern(40, 7)).left(40));
         QTest::newRow("p1, several outputs, full frame")
-            << 1 << tenAndTwenty << full << false << a512 << 1 << Slot80 << pattern(40, 7)
+            << 1 << tenAndTwenty << FullFrameVersion << false << a512 << 1 << Slot80 << pattern(40, 7)
             << expectDmxOut(0, a512.left(30) + pattern(40, 7) + zeros(20) + zeros(422));
         QTest::newRow("p1, an output that is not discoverable is left out")
-            << 1 << Outputs{{1, 2, 10}, {2, 3, 20}} << plain << false << a512 << 1 << Slot80 << pattern(512, 7)
+            << 1 << Outputs{{1, 2, 10}, {2, 3, 20}} << PlainVersion << false << a512 << 1 << Slot80 << pattern(512, 7)
             << expectDmxOut(0, pattern(60, 7) + zeros(452));
         QTest::newRow("p2, PortOut to the output's own number")
-            << 2 << plainAndLumavet << plain << false << none << 0 << Slot80 << pattern(45, 7)
+            << 2 << plainAndLumavet << PlainVersion << false << none << 0 << Slot80 << pattern(45, 7)
             << expectPortOut(1, 0, 0, pattern(45, 7));
         QTest::newRow("p2, a Lumavet output takes start code FFF0")
-            << 2 << plainAndLumavet << plain << false << none << 1 << Slot80 << pattern(45, 7)
+            << 2 << plainAndLumavet << PlainVersion << false << none << 1 << Slot80 << pattern(45, 7)
             << expectPortOut(2, 0, 0xFFF0, pattern(45, 7));
         QTest::newRow("p2, the 16-bit start code given")
-            << 2 << plainAndLumavet << plain << false << none << 1 << 0x1234 << pattern(45, 7)
+            << 2 << plainAndLumavet << PlainVersion << false << none << 1 << 0x1234 << pattern(45, 7)
             << expectPortOut(2, 0, 0x1234, pattern(45, 7));
         QTest::newRow("p2, waiting for the sync")
-            << 2 << plainAndLumavet << plain << true << none << 0 << Slot80 << pattern(45, 7)
+            << 2 << plainAndLumavet << PlainVersion << true << none << 0 << Slot80 << pattern(45, 7)
             << expectPortOut(1, 4, 0, pattern(45, 7));
         QTest::newRow("p2, full frame: 300 channels go out as 400")
-            << 2 << plainAndLumavet << full << false << none << 0 << Slot80 << pattern(300, 7)
+            << 2 << plainAndLumavet << FullFrameVersion << false << none << 0 << Slot80 << pattern(300, 7)
             << expectPortOut(1, 0, 0, pattern(300, 7) + QByteArray(100, char(0xFF)));
         QTest::newRow("p2, full frame rounds up")
-            << 2 << plainAndLumavet << full << false << none << 0 << Slot80 << pattern(512, 7)
+            << 2 << plainAndLumavet << FullFrameVersion << false << none << 0 << Slot80 << pattern(512, 7)
             << expectPortOut(1, 0, 0, pattern(512, 7) + QByteArray(171, char(0xFF)));
         QTest::newRow("p2, the longest frame")
-            << 2 << plainAndLumavet << plain << false << none << 0 << Slot80 << pattern(2024, 7)
+            << 2 << plainAndLumavet << PlainVersion << false << none << 0 << Slot80 << pattern(2024, 7)
             << expectPortOut(1, 0, 0, pattern(2024, 7));
         QTest::newRow("p2, the longest full frame")
-            << 2 << plainAndLumavet << full << false << none << 0 << Slot80 << pattern(1518, 7)
+            << 2 << plainAndLumavet << FullFrameVersion << false << none << 0 << Slot80 << pattern(1518, 7)
             << expectPortOut(1, 0, 0, pattern(1518, 7) + QByteArray(506, char(0xFF)));
         QTest::newRow("p2, an empty frame")
-            << 2 << plainAndLumavet << plain << false << none << 0 << Slot80 << QByteArray()
+            << 2 << plainAndLumavet << PlainVersion << false << none << 0 << Slot80 << QByteArray()
             << expectPortOut(1, 0, 0, QByteArray());
     }
 
@@ -298,10 +299,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("protocol");
         QTest::addColumn<QString>("version");
 
-        QTest::newRow("p1, outputs sent together") << 1 << "Supply #RVN-000000-00 R:01";
-        QTest::newRow("p1, full frames") << 1 << "Supply # RVN-004412-00 R:00";
-        QTest::newRow("p2") << 2 << "Supply #RVN-000000-00 R:01";
-        QTest::newRow("p2, full frames") << 2 << "Supply # RVN-004412-00 R:00";
+        QTest::newRow("p1, outputs sent together") << 1 << PlainVersion;
+        QTest::newRow("p1, full frames") << 1 << FullFrameVersion;
+        QTest::newRow("p2") << 2 << PlainVersion;
+        QTest::newRow("p2, full frames") << 2 << FullFrameVersion;
     }
 
     void framesAllocateNothing()
@@ -386,22 +387,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("size");
         QTest::addColumn<QString>("line");
 
-        const QString plain = QStringLiteral("Supply #RVN-000000-00 R:01");
-        const QString full = QStringLiteral("Supply # RVN-004412-00 R:00");
-        QTest::newRow("p2, beyond PortOut's data") << 2 << plain << 0 << 2025
-                                                   << "sendBufferByPortIndex: refused a frame of 2025 bytes (at most 2024)";
+        QTest::newRow("p2, beyond PortOut's data")
+            << 2 << PlainVersion << 0 << 2025 << "sendBufferByPortIndex: refused a frame of 2025 bytes (at most 2024)";
         QTest::newRow("p2, full frame beyond PortOut's data")
-            << 2 << full << 0 << 1519 << "sendBufferByPortIndex: refused a frame of 1519 bytes (at most 1518)";
+            << 2 << FullFrameVersion << 0 << 1519
+            << "sendBufferByPortIndex: refused a frame of 1519 bytes (at most 1518)";
         QTest::newRow("p2, full frame beyond the aggregate buffer")
-            << 2 << full << 0 << 4000 << "sendBufferByPortIndex: refused a frame of 4000 bytes (at most 1518)";
+            << 2 << FullFrameVersion << 0 << 4000
+            << "sendBufferByPortIndex: refused a frame of 4000 bytes (at most 1518)";
         QTest::newRow("p1, beyond the aggregate buffer")
-            << 1 << plain << 0 << 2049 << "sendBufferByPortIndex: refused a frame of 2049 bytes (at most 2048)";
-        QTest::newRow("p1, a negative length") << 1 << plain << 0 << -1 << "sendBufferByPortIndex: no frame data";
-        QTest::newRow("p1, no such output") << 1 << plain << 1 << 10 << "NULL Port";
-        QTest::newRow("p2, no such output") << 2 << plain << -1 << 10 << "NULL Port";
+            << 1 << PlainVersion << 0 << 2049 << "sendBufferByPortIndex: refused a frame of 2049 bytes (at most 2048)";
+        QTest::newRow("p1, a negative length")
+            << 1 << PlainVersion << 0 << -1 << "sendBufferByPortIndex: no frame data";
+        QTest::newRow("p1, no such output") << 1 << PlainVersion << 1 << 10 << "NULL Port";
+        QTest::newRow("p2, no such output") << 2 << PlainVersion << -1 << 10 << "NULL Port";
         QTest::newRow("a device not yet discovered")
-            << 0 << plain << 0 << 10 << "Unknown power supply version number: 0";
-        QTest::newRow("a supply added by hand") << 3 << plain << 0 << 10 << "Unknown power supply version number: 3";
+            << 0 << PlainVersion << 0 << 10 << "Unknown power supply version number: 0";
+        QTest::newRow("a supply added by hand")
+            << 3 << PlainVersion << 0 << 10 << "Unknown power supply version number: 3";
     }
 
     void refused()
@@ -463,9 +466,11 @@ private Q_SLOTS:
         QTest::newRow("short form, protocol 1 with one output")
             << 1 << QList<int>{} << expectDmxOut(0xDE, serialAndMask + QByteArray::fromHex("00ff00"));
         QTest::newRow("a colour, no position")
-            << 2 << QList<int>{1, 2, 3, -1, -1} << expectPortOut(1, 0, 0xDE, serialAndMask + QByteArray::fromHex("010203"));
+            << 2 << QList<int> {1, 2, 3, -1, -1}
+            << expectPortOut(1, 0, 0xDE, serialAndMask + QByteArray::fromHex("010203"));
         QTest::newRow("only x given is no position")
-            << 2 << QList<int>{1, 2, 3, 4, -1} << expectPortOut(1, 0, 0xDE, serialAndMask + QByteArray::fromHex("010203"));
+            << 2 << QList<int> {1, 2, 3, 4, -1}
+            << expectPortOut(1, 0, 0xDE, serialAndMask + QByteArray::fromHex("010203"));
         QTest::newRow("a colour and a position")
             << 2 << QList<int>{1, 2, 3, 4, 5}
             << expectPortOut(1, 0, 0xDE, serialAndMask + QByteArray::fromHex("0102030405"));

@@ -232,8 +232,8 @@ private Q_SLOTS:
         using P = RaylinkFixtureProgrammer;
         QTest::newRow("multi-channel mode on") << ProgrammerCall([](P& p) { return p.programMultiChMode(sn(), true); })
                                                << QStringList{"35=01"};
-        QTest::newRow("multi-channel mode off") << ProgrammerCall([](P& p) { return p.programMultiChMode(sn(), false); })
-                                                << QStringList{"35=00"};
+        QTest::newRow("multi-channel mode off")
+            << ProgrammerCall([](P& p) { return p.programMultiChMode(sn(), false); }) << QStringList {"35=00"};
         QTest::newRow("16-bit mode on, stored inverted")
             << ProgrammerCall([](P& p) { return p.program16BitMode(sn(), true); }) << QStringList{"6e=00"};
         QTest::newRow("16-bit mode off, stored inverted")
