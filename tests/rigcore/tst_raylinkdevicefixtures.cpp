@@ -440,82 +440,82 @@ private Q_SLOTS:
         uchar u8 = 0;
         bool flag = false;
         int number = 0;
-        QTest::newRow("18 firmware version") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("firmware version") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadFirmwareVersion(0, sn, u16);
         }) << one("05");
-        QTest::newRow("21 DMX address") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("DMX address") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadDMXAddress(0, sn, u16);
         }) << QStringList{"a1b2c3d4 40", "a1b2c3d4 41"};
-        QTest::newRow("23 measured gamut, channel 0") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("measured gamut, channel 0") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadMeasuredGamutXYZ(0, sn, 0, u16, u16, u16);
         }) << one("90");
-        QTest::newRow("23 measured gamut, channel 7") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("measured gamut, channel 7") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadMeasuredGamutXYZ(0, sn, 7, u16, u16, u16);
         }) << one("ba");
-        QTest::newRow("23 measured gamut, beyond the table") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("measured gamut, beyond the table") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadMeasuredGamutXYZ(0, sn, 43, u16, u16, u16);
         }) << one("92");
-        QTest::newRow("25 input mode") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("input mode") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadInputMode(0, sn, u8);
         }) << one("63");
-        QTest::newRow("27 multi-channel mode") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("multi-channel mode") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadMultiChMode(0, sn, flag);
         }) << one("35");
-        QTest::newRow("29 temperature mode") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("temperature mode") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadTemperatureMode(0, sn, number);
         }) << one("6c");
-        QTest::newRow("31 16-bit mode") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("16-bit mode") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureRead16BitMode(0, sn, flag);
         }) << one("6e");
-        QTest::newRow("32 TK enable") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("TK enable") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadTKEnable(0, sn, flag);
         }) << one("34");
-        QTest::newRow("49 channel count") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("channel count") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadNumChannels(0, sn, u8);
         }) << one("c0");
-        QTest::newRow("50 LED mode") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("LED mode") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadLEDmode(0, sn, u8);
         }) << one("c1");
-        QTest::newRow("51 fixed red") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("fixed red") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadFixedRed(0, sn, u8);
         }) << one("c4");
-        QTest::newRow("52 fixed green") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("fixed green") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadFixedGreen(0, sn, u8);
         }) << one("c5");
-        QTest::newRow("53 fixed blue") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("fixed blue") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadFixedBlue(0, sn, u8);
         }) << one("c6");
-        QTest::newRow("54 fixed amber") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("fixed amber") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadFixedAmber(0, sn, u8);
         }) << one("c7");
-        QTest::newRow("55 fixed white") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("fixed white") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadFixedWhite(0, sn, u8);
         }) << one("c8");
-        QTest::newRow("56 dim curve") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("dim curve") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadDimCurveType(0, sn, u8);
         }) << one("6d");
-        QTest::newRow("57 UI unlock time") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("UI unlock time") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadUiUnlockTime(0, sn, u8);
         }) << one("cb");
-        QTest::newRow("58 LpFIR enable") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("LpFIR enable") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadLpFIREnable(0, sn, flag);
         }) << one("33");
-        QTest::newRow("59 LED speed") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("LED speed") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadLEDspeed(0, sn, u8);
         }) << one("c2");
-        QTest::newRow("60 start-up red") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("start-up red") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadStartupRed(0, sn, u8);
         }) << one("43");
-        QTest::newRow("61 start-up green") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("start-up green") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadStartupGreen(0, sn, u8);
         }) << one("44");
-        QTest::newRow("62 start-up blue") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("start-up blue") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadStartupBlue(0, sn, u8);
         }) << one("45");
-        QTest::newRow("63 start-up warm white") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("start-up warm white") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadStartupWarmWhite(0, sn, u8);
         }) << one("63");
-        QTest::newRow("64 start-up cool white") << DeviceCall([=](RaylinkDevice& d) mutable {
+        QTest::newRow("start-up cool white") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadStartupCoolWhite(0, sn, u8);
         }) << one("64");
     }
@@ -651,72 +651,72 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("cleared");
 
         const quint64 sn = FirstOnOutput1;
-        QTest::newRow("20 DMX address")
+        QTest::newRow("DMX address")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramDMXAddress(0, sn, 10); })
             << QStringList{"dmx_address"};
-        QTest::newRow("22 measured gamut")
+        QTest::newRow("measured gamut")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramMeasuredGamutXYZ(0, sn, 0, 1, 2, 3); })
             << QStringList{"measured_gamut"};
-        QTest::newRow("24 input mode") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("input mode") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgramInputMode(0, sn, 1);
         }) << QStringList {"input_mode"};
-        QTest::newRow("26 multi-channel mode")
+        QTest::newRow("multi-channel mode")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramMultiChMode(0, sn, true); })
             << QStringList{"multi_channel_mode"};
-        QTest::newRow("28 temperature mode")
+        QTest::newRow("temperature mode")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramTemperatureMode(0, sn, 2); })
             << QStringList{"temperature_mode"};
-        QTest::newRow("30 16-bit mode") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("16-bit mode") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgram16BitMode(0, sn, true);
         }) << QStringList {"sixteen_bit_mode"};
-        QTest::newRow("33 channel count")
+        QTest::newRow("channel count")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramNumChannels(0, sn, 4); })
             << QStringList{"num_channels"};
-        QTest::newRow("34 LED mode") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramLEDmode(0, sn, 1); })
+        QTest::newRow("LED mode") << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramLEDmode(0, sn, 1); })
                                      << QStringList{"led_mode"};
-        QTest::newRow("35 fixed red") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("fixed red") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgramFixedRed(0, sn, 1);
         }) << QStringList {"fixed_red"};
-        QTest::newRow("36 fixed green") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("fixed green") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgramFixedGreen(0, sn, 1);
         }) << QStringList {"fixed_green"};
-        QTest::newRow("37 fixed blue") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("fixed blue") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgramFixedBlue(0, sn, 1);
         }) << QStringList {"fixed_blue"};
-        QTest::newRow("38 fixed amber") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("fixed amber") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgramFixedAmber(0, sn, 1);
         }) << QStringList {"fixed_amber"};
-        QTest::newRow("39 fixed white") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("fixed white") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgramFixedWhite(0, sn, 1);
         }) << QStringList {"fixed_white"};
-        QTest::newRow("40 dim curve") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("dim curve") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgramDimCurveType(0, sn, 1);
         }) << QStringList {"curve_type"};
-        QTest::newRow("41 UI unlock time")
+        QTest::newRow("UI unlock time")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramUiUnlockTime(0, sn, 1); })
             << QStringList{"ui_unlock_time"};
-        QTest::newRow("42 LpFIR enable")
+        QTest::newRow("LpFIR enable")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramLpFIREnable(0, sn, true); })
             << QStringList{"led_speed_enabled"};
-        QTest::newRow("43 LED speed") << DeviceCall([=](RaylinkDevice& d) {
+        QTest::newRow("LED speed") << DeviceCall([=](RaylinkDevice& d) {
             return d.fixtureProgramLEDspeed(0, sn, 1);
         }) << QStringList {"led_speed"};
-        QTest::newRow("44 start-up red")
+        QTest::newRow("start-up red")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramStartupRed(0, sn, 1); })
             << QStringList{"startup_red"};
-        QTest::newRow("45 start-up green")
+        QTest::newRow("start-up green")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramStartupGreen(0, sn, 1); })
             << QStringList{"startup_green"};
-        QTest::newRow("46 start-up blue")
+        QTest::newRow("start-up blue")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramStartupBlue(0, sn, 1); })
             << QStringList{"startup_blue"};
-        QTest::newRow("47 start-up warm white")
+        QTest::newRow("start-up warm white")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramStartupWarmWhite(0, sn, 1); })
             << QStringList{"startup_warm_white"};
-        QTest::newRow("48 start-up cool white")
+        QTest::newRow("start-up cool white")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureProgramStartupCoolWhite(0, sn, 1); })
             << QStringList{"startup_cool_white"};
-        QTest::newRow("66 factory reset of the fixture")
+        QTest::newRow("factory reset of the fixture")
             << DeviceCall([=](RaylinkDevice& d) { return d.fixtureResetToFactorySettings(0, sn); }) << allFlagNames();
     }
 
