@@ -367,6 +367,8 @@ bool RaylinkDevice::fixtureSaveSector(int, quint64, uchar sector)
     return programmer && programmer->saveSector(sector);
 }
 
+// Ends the programming session: the programmer is closed whether or not the
+// reset went out, and the result says whether it did.
 bool RaylinkDevice::fixtureReset(int, quint64)
 {
     if (!programmer || !endpoint)
