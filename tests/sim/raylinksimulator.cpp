@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace Verdalo {
 namespace Testing {
 
@@ -122,21 +124,46 @@ QList<PortOutFrame> RaylinkSimulator::portOutFrames() const
     return framesOf<PortOutFrame>(received);
 }
 
-bool RaylinkSimulator::waitForDatagrams(int count, int type, int timeoutMs)
+bool RaylinkSimulator::runUntilRecorded(const std::function<bool()>& done, int timeoutMs)
 {
-    if (countOfType(type) >= count)
+    if (done())
         return true;
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(this, &RaylinkSimulator::datagramRecorded, &loop, [&] {
-        if (countOfType(type) >= count)
+        if (done())
             loop.quit();
     });
     deadline.start(timeoutMs);
     loop.exec();
-    return countOfType(type) >= count;
+    return done();
+}
+
+bool RaylinkSimulator::waitForDatagrams(int count, int type, int timeoutMs)
+{
+    return runUntilRecorded([&] { return countOfType(type) >= count; }, timeoutMs);
+}
+
+bool RaylinkSimulator::flush(int supplyIndex, int timeoutMs)
+{
+    const SimulatedSupply* target = supply(supplyIndex);
+    if (!target)
+        return false;
+    // Without the Raylink magic a supply records the marker and ignores it.
+    const QByteArray marker = QByteArray("verdalo-sim-flush-") + QByteArray::number(++markersSent);
+    if (markerSocket.writeDatagram(marker, target->config().address, RaylinkPort) != marker.size())
+        return false;
+    const auto isMarker = [&](const ReceivedDatagram& datagram) {
+        return datagram.receiver == supplyIndex && datagram.data == marker;
+    };
+    runUntilRecorded([&] { return std::any_of(received.cbegin(), received.cend(), isMarker); }, timeoutMs);
+    const auto it = std::find_if(received.begin(), received.end(), isMarker);
+    if (it == received.end())
+        return false;
+    received.erase(it);
+    return true;
 }
 
 } // namespace Testing

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QUdpSocket>
 
+#include <functional>
+
 namespace Verdalo {
 namespace Testing {
 
@@ -49,6 +51,11 @@ public:
     // Runs the event loop until at least count datagrams of the type (any
     // type for -1) have been recorded, or until timeoutMs have passed.
     bool waitForDatagrams(int count, int type = -1, int timeoutMs = 5000);
+    // Sends a marker from the simulator's own socket to a supply and runs the
+    // event loop until the supply has recorded it, so that every datagram
+    // sent to that supply before the call has been recorded (and answered)
+    // too. The marker is not kept in datagrams().
+    bool flush(int supplyIndex = 0, int timeoutMs = 5000);
 
 Q_SIGNALS:
     // The datagram at this position of datagrams() has just been recorded.
@@ -59,8 +66,13 @@ private Q_SLOTS:
 
 private:
     void recordDatagram(const ReceivedDatagram& datagram);
+    // Runs the event loop until done() holds after a datagram was recorded,
+    // or until timeoutMs have passed; returns done().
+    bool runUntilRecorded(const std::function<bool()>& done, int timeoutMs);
 
     QUdpSocket listener;
+    QUdpSocket markerSocket;
+    quint32 markersSent = 0;
     QList<SimulatedSupply*> supplies;
     QList<ReceivedDatagram> received;
     QString lastError;

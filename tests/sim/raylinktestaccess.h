@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/socket.h>
+
 namespace ZRRigcore {
 
 // Hands a datagram to the endpoint's reply decoder as if its socket had just
@@ -34,6 +36,16 @@ public:
 
     // The port the endpoint's socket is bound to now.
     static quint16 localPort(Raylink& endpoint) { return endpoint.socket->localPort(); }
+
+    // From now on the system refuses every datagram the endpoint sends, as
+    // it does when the network goes away under the program; replies are
+    // still received. (Closing the socket would not do: Qt binds a closed
+    // UDP socket again on the next send.) On an unconnected UDP socket the
+    // call reports ENOTCONN, yet the shutdown takes effect.
+    static void refuseSends(Raylink& endpoint)
+    {
+        ::shutdown(int(endpoint.socket->socketDescriptor()), SHUT_WR);
+    }
 };
 
 } // namespace ZRRigcore

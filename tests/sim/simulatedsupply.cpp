@@ -1,5 +1,7 @@
 #include "simulatedsupply.h"
 
+#include "advancedmodeline.h"
+
 #include <QtEndian>
 
 namespace Verdalo {
@@ -17,6 +19,8 @@ enum Type : quint16 {
     SetName = 0x0006,
     DiscoverPorts = 0x000A,
     DiscoverPortsResponse = 0x000B,
+    DmxOut = 0x0101,
+    PortOut = 0x0108,
     SetValue = 0x0103,
     GetValue = 0x0105,
     DeviceVariableReply = 0x0106,
@@ -135,6 +139,10 @@ void SimulatedSupply::answer(const ReceivedDatagram& request)
         break;
     case SetUniverse:
         obeySetUniverse(request);
+        break;
+    case DmxOut:
+    case PortOut:
+        putOnOutputs(request);
         break;
     default:
         break;
@@ -294,6 +302,35 @@ void SimulatedSupply::obeySetUniverse(const ReceivedDatagram& request)
     if (request.data.size() < 20 || request.u32At(12) != settings.guardWord)
         return;
     settings.universe = request.u32At(16);
+}
+
+void SimulatedSupply::putOnOutputs(const ReceivedDatagram& request)
+{
+    // A DmxOut drives every output of the supply; a PortOut only the output
+    // it names.
+    int startCode = 0;
+    int portNumber = -1;
+    QByteArray channels;
+    DmxOutFrame dmxOut;
+    PortOutFrame portOut;
+    if (DmxOutFrame::parse(request, &dmxOut)) {
+        startCode = dmxOut.startCode;
+        channels = dmxOut.channels;
+    } else if (PortOutFrame::parse(request, &portOut)) {
+        startCode = portOut.startCode;
+        portNumber = portOut.port;
+        channels = portOut.channels.left(portOut.length);
+    } else {
+        return;
+    }
+    QList<SimulatedFixture*> line;
+    for (SimulatedPort& port : settings.ports) {
+        if (portNumber >= 0 && port.number != portNumber)
+            continue;
+        for (SimulatedFixture& fixture : port.fixtures)
+            line.append(&fixture);
+    }
+    AdvancedModeLine::apply(line, settings.unlockPayload, startCode, channels);
 }
 
 } // namespace Testing

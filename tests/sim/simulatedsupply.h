@@ -59,6 +59,9 @@ private:
     void obeySetValue(const ReceivedDatagram& request);
     void obeySetName(const ReceivedDatagram& request);
     void obeySetUniverse(const ReceivedDatagram& request);
+    // Channel data goes out on the outputs, where the fixtures pick up the
+    // programming frames among it.
+    void putOnOutputs(const ReceivedDatagram& request);
 
     int supplyIndex;
     SupplyConfig settings;

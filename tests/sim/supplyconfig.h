@@ -18,6 +18,9 @@ struct SimulatedFixture
     quint32 sizeInNodes = 1;
     // The fixture's settings as BlinkEERead answers them, 256 bytes.
     QByteArray eeprom = QByteArray(256, '\0');
+    // Set by an entry frame with the right unlock payload, cleared by a
+    // reset frame: only then does the fixture take EEPROM writes.
+    bool advancedMode = false;
 
     // A fixture with a plausible EEPROM: firmware version 3, the given DMX
     // address at 0x40/0x41, five channels, RGB mode.
@@ -50,6 +53,9 @@ struct SupplyConfig
     QHash<quint16, quint32> variables; // answered by GetValue, written by SetValue
     // SetName and SetUniverse are obeyed only with this word.
     quint32 guardWord = 0xDEADBEEFu;
+    // The fixtures enter advanced mode only on an entry frame carrying this
+    // payload (the library's default setting).
+    QByteArray unlockPayload = QByteArray::fromHex("55AA5AA5C33C");
 
     // Supply number n (from 1): address 10.1.1.n, MAC 02:52:4C:00:01:nn,
     // serial 0x80000000 + n, name "Sim Supply n", the given protocol, two
