@@ -1,5 +1,7 @@
 #include "devicectrlsmanager.h"
 
+#include "ui_devicectrlsmanager.h"
+
 #include "devicecodes.h"
 #include "displaydevice.h"
 #include "productresourcelibrary.h"
@@ -9,10 +11,11 @@
 
 DeviceCtrlsManager::DeviceCtrlsManager(QWidget* parent)
     : QWidget(parent)
+    , ui(new Ui::DeviceCtrlsManagerClass)
 {
-    ui.setupUi(this);
-    ui.controllers_comboBox->installEventFilter(this);
-    connect(ui.controllers_comboBox, &CustomComboBox::prepareList, this, &DeviceCtrlsManager::handlePrepareList);
+    ui->setupUi(this);
+    ui->controllers_comboBox->installEventFilter(this);
+    connect(ui->controllers_comboBox, &CustomComboBox::prepareList, this, &DeviceCtrlsManager::handlePrepareList);
 }
 
 DeviceCtrlsManager::~DeviceCtrlsManager()
@@ -24,7 +27,7 @@ bool DeviceCtrlsManager::eventFilter(QObject* watched, QEvent* event)
 {
     // A wheel turned while the pointer merely passes over the bar must not
     // switch the controller that the lights are driven from.
-    if (watched == ui.controllers_comboBox && event->type() == QEvent::Wheel)
+    if (watched == ui->controllers_comboBox && event->type() == QEvent::Wheel)
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -36,13 +39,13 @@ void DeviceCtrlsManager::handlePrepareList()
 
 void DeviceCtrlsManager::on_controllers_comboBox_currentIndexChanged(int index)
 {
-    Q_EMIT deviceChanged(ui.controllers_comboBox->itemData(index).toInt());
+    Q_EMIT deviceChanged(ui->controllers_comboBox->itemData(index).toInt());
 }
 
 void DeviceCtrlsManager::setCurrentControllerText(const QString& text, bool allSupplies)
 {
     const QString shown = allSupplies ? tr("All Supplies") : text;
-    CustomComboBox* combo = ui.controllers_comboBox;
+    CustomComboBox* combo = ui->controllers_comboBox;
     if (!combo->isPopupShown())
         combo->setItemText(0, shown);
     const int current = combo->currentIndex();
@@ -54,7 +57,7 @@ void DeviceCtrlsManager::setCurrentControllerText(const QString& text, bool allS
 
 void DeviceCtrlsManager::addPlaceholder(int uid, const QString& name, int deviceType)
 {
-    const QSignalBlocker blocker(ui.controllers_comboBox);
+    const QSignalBlocker blocker(ui->controllers_comboBox);
     for (const DisplayDevice* placeholder : qAsConst(placeholders)) {
         if (placeholder->uid() == uid)
             return;
@@ -62,7 +65,7 @@ void DeviceCtrlsManager::addPlaceholder(int uid, const QString& name, int device
     const bool first = placeholders.isEmpty();
     placeholders.append(new DisplayDevice(name, uid, true, ProductResourceLibrary::NoProductCode, InterfaceType::Usb,
                                           deviceType, true, nullptr));
-    ui.controllers_comboBox->addItem(name, uid);
+    ui->controllers_comboBox->addItem(name, uid);
     if (first)
         setCurrentControllerText(name, false);
 }
@@ -79,7 +82,7 @@ DisplayDevice* DeviceCtrlsManager::placeholderOfType(int deviceType) const
 void DeviceCtrlsManager::setDisplayDevices(const QList<DisplayDevice*>& devices)
 {
     controllerList = devices;
-    CustomComboBox* combo = ui.controllers_comboBox;
+    CustomComboBox* combo = ui->controllers_comboBox;
     const QSignalBlocker blocker(combo);
 
     const QVariant shownUid = combo->currentData();
@@ -123,10 +126,10 @@ void DeviceCtrlsManager::setDisplayDevices(const QList<DisplayDevice*>& devices)
 
 QString DeviceCtrlsManager::currentText() const
 {
-    return ui.controllers_comboBox->currentText();
+    return ui->controllers_comboBox->currentText();
 }
 
 void DeviceCtrlsManager::setPopupDisabled(bool disabled)
 {
-    ui.controllers_comboBox->setPopupDisabled(disabled);
+    ui->controllers_comboBox->setPopupDisabled(disabled);
 }

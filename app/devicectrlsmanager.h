@@ -1,11 +1,15 @@
 #ifndef VERDALO_DEVICECTRLSMANAGER_H
 #define VERDALO_DEVICECTRLSMANAGER_H
 
-#include "ui_devicectrlsmanager.h"
-
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class DeviceCtrlsManagerClass;
+}
 
 class DisplayDevice;
 
@@ -50,7 +54,7 @@ public Q_SLOTS:
 private:
     DisplayDevice* placeholderOfType(int deviceType) const;
 
-    Ui::DeviceCtrlsManagerClass ui;
+    std::unique_ptr<Ui::DeviceCtrlsManagerClass> ui;
     QList<DisplayDevice*> controllerList;
     // Created here, deleted when a real controller takes their place or
     // with the widget.

@@ -5,6 +5,8 @@
 
 #include "devicemanager.h"
 
+#include "ui_devicemanager.h"
+
 #include "devicecodes.h"
 #include "rigcoreinterface.h"
 #include "updater.h"
@@ -41,6 +43,7 @@ const QString NotConnectedSuffix = QStringLiteral(" (Not Connected)");
 
 DeviceManager::DeviceManager(QWidget* parent)
     : QWidget(parent)
+    , ui(new Ui::DeviceManagerClass)
     , rigcoreInterface(nullptr)
     , currentUid(-1)
     , allSupplies(false)
@@ -64,22 +67,22 @@ DeviceManager::DeviceManager(QWidget* parent)
     , pvProUpdateUid(NoControllerUid)
     , firmwareProgressBar(nullptr)
 {
-    ui.setupUi(this);
-    ui.deviceCtrlsWidget->setPopupDisabled(false);
+    ui->setupUi(this);
+    ui->deviceCtrlsWidget->setPopupDisabled(false);
 
     rigcoreInterface = createBridge();
 
-    QFont labelFont = ui.firmwareVersionLabel->font();
+    QFont labelFont = ui->firmwareVersionLabel->font();
     labelFont.setPointSize(8);
-    ui.firmwareVersionLabel->setFont(labelFont);
-    ui.firmwareVersionLabel->installEventFilter(this);
+    ui->firmwareVersionLabel->setFont(labelFont);
+    ui->firmwareVersionLabel->installEventFilter(this);
 
-    ui.refreshButton->setIcon(QIcon(QStringLiteral(":/VerdaloPro/Resources/reload_arrow.png")));
-    ui.refreshButton->setToolTip(tr("Refresh Controller List"));
-    ui.infoButton->setEnabled(false);
+    ui->refreshButton->setIcon(QIcon(QStringLiteral(":/VerdaloPro/Resources/reload_arrow.png")));
+    ui->refreshButton->setToolTip(tr("Refresh Controller List"));
+    ui->infoButton->setEnabled(false);
 
-    connect(ui.portCtrlsWidget, &PortCtrlsManager::portChanged, this, &DeviceManager::handlePortChanged);
-    connect(ui.dmxRangeCtrlsWidget, &DMXRangeCtrlsManager::dmxRangeChanged, this,
+    connect(ui->portCtrlsWidget, &PortCtrlsManager::portChanged, this, &DeviceManager::handlePortChanged);
+    connect(ui->dmxRangeCtrlsWidget, &DMXRangeCtrlsManager::dmxRangeChanged, this,
             &DeviceManager::handleDmxRangeChanged);
 }
 
@@ -103,7 +106,7 @@ void DeviceManager::init()
 
     setNetworkRigcorePreferredIP();
 
-    ui.portCtrlsWidget->setEnabled(false);
+    ui->portCtrlsWidget->setEnabled(false);
     QCoreApplication::processEvents();
 
     rigcoreInterface->queryDevices(true);
@@ -118,7 +121,7 @@ void DeviceManager::checkForUpdates()
 
 QString DeviceManager::currentControllerText() const
 {
-    return ui.deviceCtrlsWidget->currentText();
+    return ui->deviceCtrlsWidget->currentText();
 }
 
 // Network interface ---------------------------------------------------------
@@ -180,8 +183,8 @@ void DeviceManager::loadLastSettings()
     // Each control reports the range at once, the end box still showing its
     // old value while the start is set: the values read here are the ones
     // to show.
-    ui.dmxRangeCtrlsWidget->setStart(start + 1);
-    ui.dmxRangeCtrlsWidget->setEnd(end + 1);
+    ui->dmxRangeCtrlsWidget->setStart(start + 1);
+    ui->dmxRangeCtrlsWidget->setEnd(end + 1);
 }
 
 void DeviceManager::saveLastSettings()
@@ -199,11 +202,11 @@ void DeviceManager::saveLastSettings()
     }
     settings.setValue(QStringLiteral("last_supply_interface"), interfaceType);
 
-    const int start = ui.dmxRangeCtrlsWidget->startValue() - 1;
-    const int end = ui.dmxRangeCtrlsWidget->endValue() - 1;
+    const int start = ui->dmxRangeCtrlsWidget->startValue() - 1;
+    const int end = ui->dmxRangeCtrlsWidget->endValue() - 1;
     settings.setValue(QStringLiteral("START_DMX"), start);
     settings.setValue(QStringLiteral("END_DMX"), std::max(end, start));
-    settings.setValue(QStringLiteral("PORT_INDEX"), allPorts ? AllOutputs : ui.portCtrlsWidget->currentIndex());
+    settings.setValue(QStringLiteral("PORT_INDEX"), allPorts ? AllOutputs : ui->portCtrlsWidget->currentIndex());
 }
 
 void DeviceManager::loadDefaultSettings()
@@ -219,11 +222,11 @@ void DeviceManager::loadDefaultSettings()
     settings.setValue(QStringLiteral("START_DMX"), 0);
     settings.setValue(QStringLiteral("END_DMX"), 511);
     startDmx = 0;
-    ui.dmxRangeCtrlsWidget->setStart(1);
+    ui->dmxRangeCtrlsWidget->setStart(1);
     endDmx = 511;
-    ui.dmxRangeCtrlsWidget->setEnd(512);
+    ui->dmxRangeCtrlsWidget->setEnd(512);
     settings.setValue(QStringLiteral("PORT_INDEX"), 0);
-    ui.portCtrlsWidget->setPortIndex(0);
+    ui->portCtrlsWidget->setPortIndex(0);
     restoreLastPort = false;
 }
 
@@ -440,10 +443,10 @@ bool DeviceManager::resetDeviceToFactorySettings(int uid)
 
 int DeviceManager::getCurrentPortIndex()
 {
-    return ui.portCtrlsWidget->currentIndex();
+    return ui->portCtrlsWidget->currentIndex();
 }
 
 int DeviceManager::getCurrentPortCount()
 {
-    return ui.portCtrlsWidget->count();
+    return ui->portCtrlsWidget->count();
 }

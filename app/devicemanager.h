@@ -1,8 +1,6 @@
 #ifndef VERDALO_DEVICEMANAGER_H
 #define VERDALO_DEVICEMANAGER_H
 
-#include "ui_devicemanager.h"
-
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -15,6 +13,12 @@
 #include <QWidget>
 
 #include <functional>
+
+#include <memory>
+
+namespace Ui {
+class DeviceManagerClass;
+}
 
 class DisplayDevice;
 class QProgressBar;
@@ -244,7 +248,7 @@ private:
     void sendToEveryOutput(const unsigned char* buffer, int bufferSize, bool leaveOutFlarionHXT);
     int frameSizeFor(int lastChannelPlusOne) const;
 
-    Ui::DeviceManagerClass ui;
+    std::unique_ptr<Ui::DeviceManagerClass> ui;
 
     RigcoreInterface* rigcoreInterface;
     QList<int> deviceUids;

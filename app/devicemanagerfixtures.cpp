@@ -5,6 +5,8 @@
 
 #include "devicemanager.h"
 
+#include "ui_devicemanager.h"
+
 #include "devicecodes.h"
 #include "rigcoreinterface.h"
 #include "waits.h"
@@ -26,7 +28,7 @@ bool DeviceManager::isOutputSelected(int outputIndex) const
 
 int DeviceManager::shownPortIndex() const
 {
-    return ui.portCtrlsWidget->currentIndex();
+    return ui->portCtrlsWidget->currentIndex();
 }
 
 bool DeviceManager::programSelectedOutputs(const std::function<bool(int)>& program, bool* ran)

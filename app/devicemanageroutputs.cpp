@@ -4,6 +4,8 @@
 
 #include "devicemanager.h"
 
+#include "ui_devicemanager.h"
+
 #include "devicecodes.h"
 #include "rigcoreinterface.h"
 #include "waits.h"
@@ -91,15 +93,15 @@ void DeviceManager::updatePortsMenu(int uid)
     if (getInterfaceType(uid) == InterfaceType::Usb && !getDeviceProperty(uid, QStringLiteral("connected")).toBool())
         return;
     const int count = allSupplies ? 16 : getNumberOfOutputs(uid);
-    ui.portCtrlsWidget->fillPorts(count, restoreLastPort);
+    ui->portCtrlsWidget->fillPorts(count, restoreLastPort);
 }
 
 void DeviceManager::enablePorts(int uID)
 {
-    ui.portCtrlsWidget->setEnabled(true);
+    ui->portCtrlsWidget->setEnabled(true);
     updatePortsMenu(uID);
     if (getInterfaceType(uID) == InterfaceType::Raylink && restoreLastPort)
-        ui.portCtrlsWidget->setPortIndex(QSettings().value(QStringLiteral("PORT_INDEX"), 1).toInt());
+        ui->portCtrlsWidget->setPortIndex(QSettings().value(QStringLiteral("PORT_INDEX"), 1).toInt());
 }
 
 void DeviceManager::handlePortChanged(int inValue)
@@ -107,7 +109,7 @@ void DeviceManager::handlePortChanged(int inValue)
     blackOutCurrentPort();
     const bool fromOutputToOutput = currentPortIndex >= 0 && inValue >= 0;
     currentPortIndex = inValue;
-    allPorts = ui.portCtrlsWidget->isAllPortsChecked();
+    allPorts = ui->portCtrlsWidget->isAllPortsChecked();
     msleep(30);
     if (fromOutputToOutput)
         Q_EMIT lightUpVMQPort(currentUid, 2, currentPortIndex, allPorts);
@@ -163,11 +165,11 @@ void DeviceManager::setFrameSize(int size)
 void DeviceManager::applyDmxFrameMode(bool reduced)
 {
     if (reduced)
-        setFrameSize(ui.dmxRangeCtrlsWidget->endValue());
+        setFrameSize(ui->dmxRangeCtrlsWidget->endValue());
     else
         frameSize = FullFrame;
     const bool fullRange = QSettings().value(QStringLiteral("dmx_full_range"), true).toBool();
-    ui.dmxRangeCtrlsWidget->setFrameLabel(!fullRange);
+    ui->dmxRangeCtrlsWidget->setFrameLabel(!fullRange);
 }
 
 void DeviceManager::setReducedFrame(bool reduced)
@@ -178,5 +180,5 @@ void DeviceManager::setReducedFrame(bool reduced)
 
 void DeviceManager::updateDmxControlsStatus(bool enableDMXWidget)
 {
-    ui.dmxRangeCtrlsWidget->setEnabled(enableDMXWidget && !isFakeDevice(currentUid));
+    ui->dmxRangeCtrlsWidget->setEnabled(enableDMXWidget && !isFakeDevice(currentUid));
 }

@@ -1,9 +1,15 @@
 #ifndef VERDALO_DMXRANGECTRLSMANAGER_H
 #define VERDALO_DMXRANGECTRLSMANAGER_H
 
-#include "ui_dmxrangectrlsmanager.h"
-
 #include <QWidget>
+
+#include <memory>
+
+class QSpinBox;
+
+namespace Ui {
+class DMXRangeCtrlsManagerClass;
+}
 
 // The DMX range of the controller bar: first and last channel, shown
 // 1-based and reported 0-based. Typed numbers are reported only when the
@@ -14,6 +20,7 @@ class DMXRangeCtrlsManager : public QWidget
 
 public:
     explicit DMXRangeCtrlsManager(QWidget* parent = nullptr);
+    ~DMXRangeCtrlsManager() override;
 
     // Set a box (1-based) and report the range, even when the value did
     // not change.
@@ -39,7 +46,7 @@ public Q_SLOTS:
 private:
     static int shownNumber(const QSpinBox* box);
 
-    Ui::DMXRangeCtrlsManagerClass ui;
+    std::unique_ptr<Ui::DMXRangeCtrlsManagerClass> ui;
 };
 
 #endif

@@ -1,10 +1,14 @@
 #ifndef VERDALO_PORTCTRLSMANAGER_H
 #define VERDALO_PORTCTRLSMANAGER_H
 
-#include "ui_portctrlsmanager.h"
-
 #include <QString>
 #include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class PortCtrlsManagerClass;
+}
 
 // The output selector of the controller bar: one output of the selected
 // controller, or all of them with the All check box. Entries show the
@@ -18,6 +22,7 @@ public:
     static const int AllPorts = 29999;
 
     explicit PortCtrlsManager(QWidget* parent = nullptr);
+    ~PortCtrlsManager() override;
 
     // Lists outputs 1 to count. With restoreLast the selection comes from
     // PORT_INDEX, otherwise the previous index is kept where it still
@@ -39,7 +44,7 @@ public Q_SLOTS:
     void on_allPorts_checkBox_stateChanged(int state);
 
 private:
-    Ui::PortCtrlsManagerClass ui;
+    std::unique_ptr<Ui::PortCtrlsManagerClass> ui;
 };
 
 #endif
