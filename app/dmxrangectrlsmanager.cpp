@@ -18,40 +18,46 @@ DMXRangeCtrlsManager::~DMXRangeCtrlsManager() = default;
 
 void DMXRangeCtrlsManager::on_dmxNumberStart_valueChanged(int startDMX)
 {
-    QCoreApplication::processEvents();
-    int start = startDMX - 1;
-    if (start < 0) {
-        ui->dmxNumberStart->setValue(1);
-        start = 0;
-    }
-    Q_EMIT dmxRangeChanged(start, ui->dmxNumberEnd->value() - 1);
+    reportChange(ui->dmxNumberStart, startDMX);
 }
 
 void DMXRangeCtrlsManager::on_dmxNumberEnd_valueChanged(int endDMX)
 {
+    reportChange(ui->dmxNumberEnd, endDMX);
+}
+
+void DMXRangeCtrlsManager::reportChange(QSpinBox* changed, int value)
+{
     QCoreApplication::processEvents();
-    int end = endDMX - 1;
-    if (end < 0) {
-        ui->dmxNumberEnd->setValue(1);
-        end = 0;
+    int channel = value - 1;
+    if (channel < 0) {
+        changed->setValue(1);
+        channel = 0;
     }
-    Q_EMIT dmxRangeChanged(ui->dmxNumberStart->value() - 1, end);
+    if (changed == ui->dmxNumberStart)
+        Q_EMIT dmxRangeChanged(channel, ui->dmxNumberEnd->value() - 1);
+    else
+        Q_EMIT dmxRangeChanged(ui->dmxNumberStart->value() - 1, channel);
 }
 
 void DMXRangeCtrlsManager::setStart(int value)
 {
-    ui->dmxNumberStart->blockSignals(false);
-    ui->dmxNumberStart->setValue(value);
-    QCoreApplication::processEvents();
-    on_dmxNumberStart_valueChanged(ui->dmxNumberStart->value());
+    setAndReport(ui->dmxNumberStart, value);
 }
 
 void DMXRangeCtrlsManager::setEnd(int value)
 {
-    ui->dmxNumberEnd->blockSignals(false);
-    ui->dmxNumberEnd->setValue(value);
+    setAndReport(ui->dmxNumberEnd, value);
+}
+
+void DMXRangeCtrlsManager::setAndReport(QSpinBox* box, int value)
+{
+    // Typing may have left the box silent; a value set here is reported,
+    // by the box itself when it changes and once more in any case.
+    box->blockSignals(false);
+    box->setValue(value);
     QCoreApplication::processEvents();
-    on_dmxNumberEnd_valueChanged(ui->dmxNumberEnd->value());
+    reportChange(box, box->value());
 }
 
 int DMXRangeCtrlsManager::shownNumber(const QSpinBox* box)

@@ -44,6 +44,8 @@ public Q_SLOTS:
     void on_dmxNumberEnd_valueChanged(int endDMX);
 
 private:
+    void reportChange(QSpinBox* changed, int value);
+    void setAndReport(QSpinBox* box, int value);
     static int shownNumber(const QSpinBox* box);
 
     std::unique_ptr<Ui::DMXRangeCtrlsManagerClass> ui;

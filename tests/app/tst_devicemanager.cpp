@@ -4,6 +4,7 @@
 // the closing of USB connections. Runs the real bridge over the recording
 // fake facade.
 
+#include "devicecodes.h"
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
@@ -11,6 +12,7 @@
 #include "promptscript.h"
 #include "rigcoreinterface.h"
 #include "sleeprecorder.h"
+#include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
 
@@ -30,11 +32,12 @@ using Verdalo::Testing::FakeRigcore;
 using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
+using Verdalo::Testing::addTestController;
 
 namespace {
 
-const int Raylink = 1;
-const int Usb = 2;
+const int Raylink = int(InterfaceType::Raylink);
+const int Usb = int(InterfaceType::Usb);
 
 // A device whose serial number text is whatever the test says.
 class SerialTextDevice : public TestDevice
@@ -64,14 +67,9 @@ class DeviceManagerTest : public QObject
 
     TestDevice* addController(int interfaceType, int deviceType, int outputs, const QString& name = QString())
     {
-        auto* device = new TestDevice(this);
-        device->setTypes(quint32(interfaceType), quint32(deviceType));
-        for (int port = 1; port <= outputs; ++port)
-            device->addOutput(port);
-        device->setDiscovered(true, false);
+        TestDevice* device = addTestController(this, quint32(interfaceType), quint32(deviceType), outputs);
         if (!name.isEmpty())
             device->setDeviceName(name);
-        FakeRigcore::addDevice(device);
         return device;
     }
 

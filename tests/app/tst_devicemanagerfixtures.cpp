@@ -2,12 +2,14 @@
 // outputs each reaches, what it answers, and the waits it leaves fixtures
 // afterwards, as recorded by the fake facade and the sleep recorder.
 
+#include "devicecodes.h"
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "messagecapture.h"
 #include "portctrlsmanager.h"
 #include "sleeprecorder.h"
+#include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
 
@@ -20,10 +22,10 @@ using Verdalo::Testing::FakeRigcore;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
+using Verdalo::Testing::addTestController;
 
 namespace {
 
-const int Raylink = 1;
 const quint64 Serial = Q_UINT64_C(0x80001234);
 const quint64 RdmBroadcast = Q_UINT64_C(0x0000FFFFFFFFFFFF);
 
@@ -41,52 +43,49 @@ struct Program
     bool answers;
 };
 
-using ByteProgram = bool (DeviceManager::*)(quint64, quint8);
-
-Program byteProgram(const char* name, ByteProgram program)
+// The operations that answer whether the fixtures took the value.
+template <typename Value>
+Program answering(const char* name, bool (DeviceManager::*program)(quint64, Value), Value value)
 {
-    return {QLatin1String(name), [program](DeviceManager& m) { return QVariant((m.*program)(Serial, 0xA5)); }, 0xA5,
-            true};
+    return {QLatin1String(name), [program, value](DeviceManager& m) { return QVariant((m.*program)(Serial, value)); },
+            QVariant::fromValue(value), true};
+}
+
+// The operations whose results are dropped.
+template <typename Value>
+Program silent(const char* name, void (DeviceManager::*program)(quint64, Value), Value value)
+{
+    return {QLatin1String(name),
+            [program, value](DeviceManager& m) {
+                (m.*program)(Serial, value);
+                return QVariant();
+            },
+            QVariant::fromValue(value), false};
 }
 
 QList<Program> programs()
 {
+    const quint8 byte = 0xA5;
     return {
-        byteProgram("fixtureProgramNumChannels", &DeviceManager::fixtureProgramNumChannels),
-        byteProgram("fixtureProgramLEDmode", &DeviceManager::fixtureProgramLEDmode),
-        byteProgram("fixtureProgramFixedRed", &DeviceManager::fixtureProgramFixedRed),
-        byteProgram("fixtureProgramFixedGreen", &DeviceManager::fixtureProgramFixedGreen),
-        byteProgram("fixtureProgramFixedBlue", &DeviceManager::fixtureProgramFixedBlue),
-        byteProgram("fixtureProgramFixedAmber", &DeviceManager::fixtureProgramFixedAmber),
-        byteProgram("fixtureProgramFixedWhite", &DeviceManager::fixtureProgramFixedWhite),
-        byteProgram("fixtureProgramStartupRed", &DeviceManager::fixtureProgramStartupRed),
-        byteProgram("fixtureProgramStartupGreen", &DeviceManager::fixtureProgramStartupGreen),
-        byteProgram("fixtureProgramStartupBlue", &DeviceManager::fixtureProgramStartupBlue),
-        byteProgram("fixtureProgramStartupWarmWhite", &DeviceManager::fixtureProgramStartupWarmWhite),
-        byteProgram("fixtureProgramStartupCoolWhite", &DeviceManager::fixtureProgramStartupCoolWhite),
-        byteProgram("fixtureProgramDimCurveType", &DeviceManager::fixtureProgramDimCurveType),
-        byteProgram("fixtureProgramUiUnlockTime", &DeviceManager::fixtureProgramUiUnlockTime),
-        byteProgram("fixtureProgramLEDspeed", &DeviceManager::fixtureProgramLEDspeed),
-        {"fixtureProgramDMXAddress", [](DeviceManager& m) { return QVariant(m.fixtureProgramDMXAddress(Serial, 300)); },
-         300, true},
-        {"fixtureProgramTemperatureMode",
-         [](DeviceManager& m) {
-             m.fixtureProgramTemperatureMode(Serial, 2);
-             return QVariant();
-         },
-         2, false},
-        {"fixtureProgramMultiChMode",
-         [](DeviceManager& m) {
-             m.fixtureProgramMultiChMode(Serial, true);
-             return QVariant();
-         },
-         true, false},
-        {"fixtureProgram16BitMode",
-         [](DeviceManager& m) {
-             m.fixtureProgram16BitMode(Serial, true);
-             return QVariant();
-         },
-         true, false},
+        answering("fixtureProgramNumChannels", &DeviceManager::fixtureProgramNumChannels, byte),
+        answering("fixtureProgramLEDmode", &DeviceManager::fixtureProgramLEDmode, byte),
+        answering("fixtureProgramFixedRed", &DeviceManager::fixtureProgramFixedRed, byte),
+        answering("fixtureProgramFixedGreen", &DeviceManager::fixtureProgramFixedGreen, byte),
+        answering("fixtureProgramFixedBlue", &DeviceManager::fixtureProgramFixedBlue, byte),
+        answering("fixtureProgramFixedAmber", &DeviceManager::fixtureProgramFixedAmber, byte),
+        answering("fixtureProgramFixedWhite", &DeviceManager::fixtureProgramFixedWhite, byte),
+        answering("fixtureProgramStartupRed", &DeviceManager::fixtureProgramStartupRed, byte),
+        answering("fixtureProgramStartupGreen", &DeviceManager::fixtureProgramStartupGreen, byte),
+        answering("fixtureProgramStartupBlue", &DeviceManager::fixtureProgramStartupBlue, byte),
+        answering("fixtureProgramStartupWarmWhite", &DeviceManager::fixtureProgramStartupWarmWhite, byte),
+        answering("fixtureProgramStartupCoolWhite", &DeviceManager::fixtureProgramStartupCoolWhite, byte),
+        answering("fixtureProgramDimCurveType", &DeviceManager::fixtureProgramDimCurveType, byte),
+        answering("fixtureProgramUiUnlockTime", &DeviceManager::fixtureProgramUiUnlockTime, byte),
+        answering("fixtureProgramLEDspeed", &DeviceManager::fixtureProgramLEDspeed, byte),
+        answering("fixtureProgramDMXAddress", &DeviceManager::fixtureProgramDMXAddress, 300),
+        silent("fixtureProgramTemperatureMode", &DeviceManager::fixtureProgramTemperatureMode, 2),
+        silent("fixtureProgramMultiChMode", &DeviceManager::fixtureProgramMultiChMode, true),
+        silent("fixtureProgram16BitMode", &DeviceManager::fixtureProgram16BitMode, true),
     };
 }
 
@@ -109,89 +108,107 @@ struct Read
     QVariant outValue;
 };
 
-using ByteRead = bool (DeviceManager::*)(quint64, quint8&);
-
-Read byteRead(const char* name, ByteRead read)
+// A read with an out parameter: its answer and the value it left there.
+template <typename Value>
+Read withValue(const char* name, bool (DeviceManager::*read)(quint64, Value&), const QVariant& outValue)
 {
     return {QLatin1String(name),
             [read](DeviceManager& m) {
-                quint8 value = 0;
+                Value value{};
                 const bool result = (m.*read)(Serial, value);
-                return QVariant(QVariantList{result, int(value)});
+                return QVariant(QVariantList{result, QVariant::fromValue(value)});
             },
-            true, 0x42};
+            true, outValue};
+}
+
+template <typename Result>
+Read query(const char* name, Result (DeviceManager::*ask)(quint64), const QVariant& scripted)
+{
+    return {QLatin1String(name), [ask](DeviceManager& m) { return QVariant::fromValue((m.*ask)(Serial)); }, scripted,
+            QVariant()};
 }
 
 QList<Read> reads()
 {
+    const QVariant byte = QVariant::fromValue(quint8(0x42));
     return {
-        byteRead("fixtureReadNumChannels", &DeviceManager::fixtureReadNumChannels),
-        byteRead("fixtureReadLEDmode", &DeviceManager::fixtureReadLEDmode),
-        byteRead("fixtureReadFixedRed", &DeviceManager::fixtureReadFixedRed),
-        byteRead("fixtureReadFixedGreen", &DeviceManager::fixtureReadFixedGreen),
-        byteRead("fixtureReadFixedBlue", &DeviceManager::fixtureReadFixedBlue),
-        byteRead("fixtureReadFixedAmber", &DeviceManager::fixtureReadFixedAmber),
-        byteRead("fixtureReadFixedWhite", &DeviceManager::fixtureReadFixedWhite),
-        byteRead("fixtureReadDimCurveType", &DeviceManager::fixtureReadDimCurveType),
-        byteRead("fixtureReadUiUnlockTime", &DeviceManager::fixtureReadUiUnlockTime),
-        byteRead("fixtureReadLEDspeed", &DeviceManager::fixtureReadLEDspeed),
-        byteRead("fixtureReadStartupRed", &DeviceManager::fixtureReadStartupRed),
-        byteRead("fixtureReadStartupGreen", &DeviceManager::fixtureReadStartupGreen),
-        byteRead("fixtureReadStartupBlue", &DeviceManager::fixtureReadStartupBlue),
-        byteRead("fixtureReadStartupWarmWhite", &DeviceManager::fixtureReadStartupWarmWhite),
-        byteRead("fixtureReadStartupCoolWhite", &DeviceManager::fixtureReadStartupCoolWhite),
-        {"fixtureReadDMXAddress",
-         [](DeviceManager& m) {
-             quint16 address = 0;
-             const bool result = m.fixtureReadDMXAddress(Serial, address);
-             return QVariant(QVariantList{result, int(address)});
-         },
-         true, 0x1234},
-        {"fixtureReadFirmwareVersion",
-         [](DeviceManager& m) {
-             quint16 version = 0;
-             const bool result = m.fixtureReadFirmwareVersion(Serial, version);
-             return QVariant(QVariantList{result, int(version)});
-         },
-         true, 0x0203},
-        {"fixtureReadMultiChMode",
-         [](DeviceManager& m) {
-             bool mode = false;
-             const bool result = m.fixtureReadMultiChMode(Serial, mode);
-             return QVariant(QVariantList{result, mode});
-         },
-         true, true},
-        {"fixtureRead16BitMode",
-         [](DeviceManager& m) {
-             bool mode = false;
-             const bool result = m.fixtureRead16BitMode(Serial, mode);
-             return QVariant(QVariantList{result, mode});
-         },
-         true, true},
-        {"fixtureReadTemperatureMode",
-         [](DeviceManager& m) {
-             int mode = 0;
-             const bool result = m.fixtureReadTemperatureMode(Serial, mode);
-             return QVariant(QVariantList{result, mode});
-         },
-         true, 3},
-        {"getFixtureModelID", [](DeviceManager& m) { return QVariant(m.getFixtureModelID(Serial)); }, 42, QVariant()},
-        {"getFixturePersonality", [](DeviceManager& m) { return QVariant(m.getFixturePersonality(Serial)); }, 2,
-         QVariant()},
-        {"getFixtureChannelCount", [](DeviceManager& m) { return QVariant(m.getFixtureChannelCount(Serial)); }, 5,
-         QVariant()},
-        {"getFixtureModelDescription", [](DeviceManager& m) { return QVariant(m.getFixtureModelDescription(Serial)); },
-         "Spot", QVariant()},
-        {"getFixtureManufacturerDescription",
-         [](DeviceManager& m) { return QVariant(m.getFixtureManufacturerDescription(Serial)); }, "Maker", QVariant()},
-        {"getFixturePersonalityList",
-         [](DeviceManager& m) { return QVariant(m.getFixturePersonalityList(Serial)); }, QStringList{"3ch", "4ch"},
-         QVariant()},
+        withValue("fixtureReadNumChannels", &DeviceManager::fixtureReadNumChannels, byte),
+        withValue("fixtureReadLEDmode", &DeviceManager::fixtureReadLEDmode, byte),
+        withValue("fixtureReadFixedRed", &DeviceManager::fixtureReadFixedRed, byte),
+        withValue("fixtureReadFixedGreen", &DeviceManager::fixtureReadFixedGreen, byte),
+        withValue("fixtureReadFixedBlue", &DeviceManager::fixtureReadFixedBlue, byte),
+        withValue("fixtureReadFixedAmber", &DeviceManager::fixtureReadFixedAmber, byte),
+        withValue("fixtureReadFixedWhite", &DeviceManager::fixtureReadFixedWhite, byte),
+        withValue("fixtureReadDimCurveType", &DeviceManager::fixtureReadDimCurveType, byte),
+        withValue("fixtureReadUiUnlockTime", &DeviceManager::fixtureReadUiUnlockTime, byte),
+        withValue("fixtureReadLEDspeed", &DeviceManager::fixtureReadLEDspeed, byte),
+        withValue("fixtureReadStartupRed", &DeviceManager::fixtureReadStartupRed, byte),
+        withValue("fixtureReadStartupGreen", &DeviceManager::fixtureReadStartupGreen, byte),
+        withValue("fixtureReadStartupBlue", &DeviceManager::fixtureReadStartupBlue, byte),
+        withValue("fixtureReadStartupWarmWhite", &DeviceManager::fixtureReadStartupWarmWhite, byte),
+        withValue("fixtureReadStartupCoolWhite", &DeviceManager::fixtureReadStartupCoolWhite, byte),
+        withValue("fixtureReadDMXAddress", &DeviceManager::fixtureReadDMXAddress, QVariant::fromValue(quint16(0x1234))),
+        withValue("fixtureReadFirmwareVersion", &DeviceManager::fixtureReadFirmwareVersion,
+                  QVariant::fromValue(quint16(0x0203))),
+        withValue("fixtureReadMultiChMode", &DeviceManager::fixtureReadMultiChMode, true),
+        withValue("fixtureRead16BitMode", &DeviceManager::fixtureRead16BitMode, true),
+        withValue("fixtureReadTemperatureMode", &DeviceManager::fixtureReadTemperatureMode, 3),
+        query("getFixtureModelID", &DeviceManager::getFixtureModelID, 42),
+        query("getFixturePersonality", &DeviceManager::getFixturePersonality, 2),
+        query("getFixtureChannelCount", &DeviceManager::getFixtureChannelCount, 5),
+        query("getFixtureModelDescription", &DeviceManager::getFixtureModelDescription, "Spot"),
+        query("getFixtureManufacturerDescription", &DeviceManager::getFixtureManufacturerDescription, "Maker"),
+        query("getFixturePersonalityList", &DeviceManager::getFixturePersonalityList, QStringList{"3ch", "4ch"}),
         {"setFixturePersonality", [](DeviceManager& m) { return QVariant(m.setFixturePersonality(Serial, 2)); }, true,
          QVariant()},
         {"getFixtureProperty", [](DeviceManager& m) { return m.getFixtureProperty(Serial, "dmx_address"); }, 12,
          QVariant()},
     };
+}
+
+// One row per entry, named after its operation.
+template <typename Entry>
+void rowPerOperation(const QList<Entry>& list)
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < list.size(); ++i)
+        QTest::newRow(qPrintable(list.at(i).name)) << i;
+}
+
+// The columns shared by the tables that script the library's results over
+// a choice of outputs: the controller's outputs, the output chosen (or
+// shown), all outputs, the library's results in call order, the outputs
+// the library was asked about, and the answer.
+void addOutputColumns(const char* chosenColumn)
+{
+    QTest::addColumn<int>("outputs");
+    QTest::addColumn<int>(chosenColumn);
+    QTest::addColumn<bool>("allPorts");
+    QTest::addColumn<QVariantList>("results");
+    QTest::addColumn<QList<int>>("reached");
+    QTest::addColumn<bool>("expected");
+}
+
+template <typename T>
+T fetched(const char* column)
+{
+    return *static_cast<T*>(QTest::qData(column, qMetaTypeId<T>()));
+}
+
+struct OutputRow
+{
+    int outputs;
+    int chosen;
+    bool allPorts;
+    QVariantList results;
+    QList<int> reached;
+    bool expected;
+};
+
+OutputRow fetchOutputRow(const char* chosenColumn)
+{
+    return {fetched<int>("outputs"),          fetched<int>(chosenColumn),          fetched<bool>("allPorts"),
+            fetched<QVariantList>("results"), fetched<QList<int>>("reached"), fetched<bool>("expected")};
 }
 
 // What reached the library, as "operation output" for the controller under
@@ -225,21 +242,13 @@ QStringList repeated(const QString& name, const QList<int>& outputs)
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<int>)
-
 class DeviceManagerFixturesTest : public QObject
 {
     Q_OBJECT
 
     TestDevice* addController(int deviceType, int outputs)
     {
-        auto* device = new TestDevice(this);
-        device->setTypes(Raylink, quint32(deviceType));
-        for (int port = 1; port <= outputs; ++port)
-            device->addOutput(port);
-        device->setDiscovered(true, false);
-        FakeRigcore::addDevice(device);
-        return device;
+        return addTestController(this, InterfaceType::Raylink, quint32(deviceType), outputs);
     }
 
     // A manager with one supply of the given outputs selected, the port
@@ -278,12 +287,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<int>("selection");
-        QTest::addColumn<int>("outputs");
-        QTest::addColumn<int>("portIndex");
-        QTest::addColumn<bool>("allPorts");
-        QTest::addColumn<QVariantList>("results");
-        QTest::addColumn<QList<int>>("reached");
-        QTest::addColumn<bool>("expected");
+        addOutputColumns("portIndex");
 
         struct Case
         {
@@ -325,32 +329,24 @@ private Q_SLOTS:
     {
         QFETCH(QString, operation);
         QFETCH(int, selection);
-        QFETCH(int, outputs);
-        QFETCH(int, portIndex);
-        QFETCH(bool, allPorts);
-        QFETCH(QVariantList, results);
-        QFETCH(QList<int>, reached);
-        QFETCH(bool, expected);
+        const OutputRow row = fetchOutputRow("portIndex");
         DeviceManager manager;
-        const int uid = prepare(manager, selection, outputs, portIndex, allPorts);
-        FakeRigcore::queueResults(operation, results);
+        const int uid = prepare(manager, selection, row.outputs, row.chosen, row.allPorts);
+        FakeRigcore::queueResults(operation, row.results);
         const Program program = programNamed(operation);
         SleepRecorder sleeps;
 
-        QCOMPARE(program.call(manager), QVariant(expected));
-        QCOMPARE(trace(uid), repeated(operation, reached));
+        QCOMPARE(program.call(manager), QVariant(row.expected));
+        QCOMPARE(trace(uid), repeated(operation, row.reached));
         // The address needs its time whenever the controller had outputs to
         // look at, programmed or not.
-        const bool addressWritten = operation == "fixtureProgramDMXAddress" && selection == Supply && outputs > 0;
+        const bool addressWritten = operation == "fixtureProgramDMXAddress" && selection == Supply && row.outputs > 0;
         QCOMPARE(sleeps.waits(), addressWritten ? QList<int>{2500} : QList<int>{});
     }
 
     void everyProgramReachesItsOperation_data()
     {
-        QTest::addColumn<int>("index");
-        const QList<Program> list = programs();
-        for (int i = 0; i < list.size(); ++i)
-            QTest::newRow(qPrintable(list.at(i).name)) << i;
+        rowPerOperation(programs());
     }
 
     void everyProgramReachesItsOperation()
@@ -369,7 +365,7 @@ private Q_SLOTS:
         for (int output = 0; output < 2; ++output) {
             QCOMPARE(calls.at(output).arguments.mid(0, 3),
                      (QVariantList{uid, output, QVariant::fromValue(Serial)}));
-            QCOMPARE(calls.at(output).arguments.at(3).toInt(), program.value.toInt());
+            QCOMPARE(calls.at(output).arguments.at(3), program.value);
         }
         QCOMPARE(sleeps.waits(), program.name == "fixtureProgramDMXAddress" ? QList<int>{2500} : QList<int>{});
 
@@ -386,10 +382,7 @@ private Q_SLOTS:
 
     void readsUseTheShownOutput_data()
     {
-        QTest::addColumn<int>("index");
-        const QList<Read> list = reads();
-        for (int i = 0; i < list.size(); ++i)
-            QTest::newRow(qPrintable(list.at(i).name)) << i;
+        rowPerOperation(reads());
     }
 
     void readsUseTheShownOutput()
@@ -464,12 +457,7 @@ private Q_SLOTS:
 
     void resetOfEveryFixture_data()
     {
-        QTest::addColumn<int>("outputs");
-        QTest::addColumn<int>("portIndex");
-        QTest::addColumn<bool>("allPorts");
-        QTest::addColumn<QVariantList>("results");
-        QTest::addColumn<QList<int>>("reached");
-        QTest::addColumn<bool>("expected");
+        addOutputColumns("portIndex");
         QTest::addColumn<int>("failuresLogged");
         QTest::newRow("one output") << 3 << 1 << false << QVariantList{true} << QList<int>{1} << true << 0;
         QTest::newRow("all outputs, one failed") << 3 << 29999 << true << QVariantList{true, false, true}
@@ -480,35 +468,25 @@ private Q_SLOTS:
 
     void resetOfEveryFixture()
     {
-        QFETCH(int, outputs);
-        QFETCH(int, portIndex);
-        QFETCH(bool, allPorts);
-        QFETCH(QVariantList, results);
-        QFETCH(QList<int>, reached);
-        QFETCH(bool, expected);
+        const OutputRow row = fetchOutputRow("portIndex");
         QFETCH(int, failuresLogged);
         DeviceManager manager;
-        const int uid = prepare(manager, Supply, outputs, portIndex, allPorts);
-        FakeRigcore::queueResults("fixtureReset", results);
+        const int uid = prepare(manager, Supply, row.outputs, row.chosen, row.allPorts);
+        FakeRigcore::queueResults("fixtureReset", row.results);
         SleepRecorder sleeps;
         MessageCapture messages;
 
-        QCOMPARE(manager.resetAllFixtures(), expected);
-        QCOMPARE(trace(uid), repeated("fixtureReset", reached));
+        QCOMPARE(manager.resetAllFixtures(), row.expected);
+        QCOMPARE(trace(uid), repeated("fixtureReset", row.reached));
         for (const FakeRigcore::Call& call : FakeRigcore::calls("fixtureReset"))
             QCOMPARE(call.arguments.at(2).toULongLong(), Q_UINT64_C(0));
         QCOMPARE(messages.lines().count("Failed to send fixture reset command"), failuresLogged);
-        QCOMPARE(sleeps.waits(), outputs > 0 ? QList<int>{2500} : QList<int>{});
+        QCOMPARE(sleeps.waits(), row.outputs > 0 ? QList<int>{2500} : QList<int>{});
     }
 
     void identification_data()
     {
-        QTest::addColumn<int>("outputs");
-        QTest::addColumn<int>("shownOutput");
-        QTest::addColumn<bool>("allPorts");
-        QTest::addColumn<QVariantList>("results");
-        QTest::addColumn<QList<int>>("reached");
-        QTest::addColumn<bool>("expected");
+        addOutputColumns("shownOutput");
         QTest::newRow("shown output") << 3 << 2 << false << QVariantList{true} << QList<int>{2} << true;
         QTest::newRow("shown output fails") << 3 << 2 << false << QVariantList{false} << QList<int>{2} << false;
         QTest::newRow("all outputs") << 3 << 2 << true << QVariantList{true, true, true} << QList<int>{0, 1, 2}
@@ -520,18 +498,14 @@ private Q_SLOTS:
 
     void identification()
     {
-        QFETCH(int, outputs);
-        QFETCH(int, shownOutput);
-        QFETCH(bool, allPorts);
-        QFETCH(QVariantList, results);
-        QFETCH(QList<int>, reached);
-        QFETCH(bool, expected);
+        const OutputRow row = fetchOutputRow("shownOutput");
         DeviceManager manager;
-        const int uid = prepare(manager, Supply, outputs, allPorts ? 29999 : shownOutput, allPorts, shownOutput);
-        FakeRigcore::queueResults("identifyFixture", results);
+        const int uid =
+            prepare(manager, Supply, row.outputs, row.allPorts ? 29999 : row.chosen, row.allPorts, row.chosen);
+        FakeRigcore::queueResults("identifyFixture", row.results);
 
-        QCOMPARE(manager.identifyFixture(Serial, 1, 2, 3, 4, 5), expected);
-        QCOMPARE(trace(uid), repeated("identifyFixture", reached));
+        QCOMPARE(manager.identifyFixture(Serial, 1, 2, 3, 4, 5), row.expected);
+        QCOMPARE(trace(uid), repeated("identifyFixture", row.reached));
         for (const FakeRigcore::Call& call : FakeRigcore::calls("identifyFixture"))
             QCOMPARE(call.arguments.mid(2), (QVariantList{QVariant::fromValue(Serial), 1, 2, 3, 4, 5}));
     }

@@ -3,12 +3,14 @@
 // black-out before an output change, the VMQ programming frame, the output
 // list, and the frame size that follows the DMX range.
 
+#include "devicecodes.h"
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "dmxrangectrlsmanager.h"
 #include "fakerigcore.h"
 #include "portctrlsmanager.h"
 #include "sleeprecorder.h"
+#include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
 
@@ -23,11 +25,12 @@
 using Verdalo::Testing::FakeRigcore;
 using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
+using Verdalo::Testing::addTestController;
 
 namespace {
 
-const int Raylink = 1;
-const int Usb = 2;
+const int Raylink = int(InterfaceType::Raylink);
+const int Usb = int(InterfaceType::Usb);
 
 // The controllers every routing case starts from, in order of
 // announcement: two supplies, a Flarion HXT, a supply that no longer
@@ -60,13 +63,7 @@ class DeviceManagerOutputsTest : public QObject
 
     TestDevice* addController(int interfaceType, int deviceType, int outputs, bool discovered = true)
     {
-        auto* device = new TestDevice(this);
-        device->setTypes(quint32(interfaceType), quint32(deviceType));
-        for (int port = 1; port <= outputs; ++port)
-            device->addOutput(port);
-        device->setDiscovered(discovered, false);
-        FakeRigcore::addDevice(device);
-        return device;
+        return addTestController(this, quint32(interfaceType), quint32(deviceType), outputs, discovered);
     }
 
     void addRoutingControllers(DeviceManager& manager)
