@@ -1,0 +1,281 @@
+#ifndef VERDALO_DEVICEMANAGER_H
+#define VERDALO_DEVICEMANAGER_H
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QMap>
+#include <QNetworkAddressEntry>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class DeviceManagerClass;
+}
+
+class DisplayDevice;
+class QProgressBar;
+class RigcoreInterface;
+
+// The controller bar at the top of the main window, and the one object
+// through which the rest of the program reaches controllers. It owns the
+// bridge to the device library and keeps the selection: one controller, a
+// placeholder (negative uid), All Supplies (29999) or no controller
+// (-29999); one output or all of them; the DMX range and the frame size.
+// Frames never call the bridge: they call the operations here, which fill
+// in the selected controller and outputs and the waits fixtures need.
+class DeviceManager : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The uid of All Supplies in the controller list; as an output index,
+    // all outputs.
+    static const int AllSuppliesUid = 29999;
+    static const int AllOutputs = 29999;
+    // The selected uid when no controller is left (a USB controller
+    // vanished); negative, so it is treated like a placeholder.
+    static const int NoControllerUid = -29999;
+
+    explicit DeviceManager(QWidget* parent = nullptr);
+    ~DeviceManager() override;
+
+    // Once, from the main window's init, after the frames exist: connects
+    // the bridge, applies the frame mode and the network interface, starts
+    // the first discovery and the update check.
+    void init();
+
+    RigcoreInterface* getRigcoreInterface() const { return rigcoreInterface; }
+    QList<DisplayDevice*> getDisplayDevices() const { return displayDevices; }
+    QString currentControllerText() const;
+
+    // Controller descriptions.
+    QString getProductName(int uid);
+    QString getSerialNumberString(int uid);
+    static bool isFixtureType72(quint64 sn);
+    quint32 getInterfaceType(int uid);
+    int getNumberOfOutputs(int uid);
+    bool isDeviceDiscovered(int uid);
+    QString getDeviceName(int uid);
+    int getDeviceType(int uid);
+
+    void setRestoreLastPort(bool restore) { restoreLastPort = restore; }
+    void setRefreshRate(int periodMs);
+
+    // Reachability of a Raylink address through the chosen interface; the
+    // answer goes out as deviceIsReachable. Always true.
+    bool checkIpReachable(const QString& ip);
+    bool checkCurrentDeviceReachable();
+
+    // DMX range and frame size.
+    int getStartDmx() const { return startDmx; }
+    int getEndDmx() const { return endDmx; }
+    int getFrameSize() const { return frameSize; }
+    bool isReducedFrame() const { return reducedFrame; }
+    void setFrameSize(int size);
+    void applyDmxFrameMode(bool reduced);
+    void setReducedFrame(bool reduced);
+
+    // Sending. The first form is the effect output: to the selected
+    // output(s) of the selected controller, or of every controller under
+    // All Supplies; nothing for a placeholder, while paused or while not
+    // connected. The second goes straight to one output.
+    void sendBuffer(uint startCode, const unsigned char* buffer, int bufferSize);
+    void sendBuffer(int uid, int outputIndex, uint startCode, const unsigned char* buffer, int bufferSize);
+    // The 2-byte frame {1, 0}, to every output of every controller but the
+    // Flarion HXT devices when uid is All Supplies, then 100 ms.
+    void sendShortDmxFrame(int uid);
+    void sendBlackToAll();
+
+    bool resetDeviceToFactorySettings(int uid);
+
+    // Fixture programming over the selected output(s) of the selected
+    // controller. False when the controller has no outputs, when no output
+    // was selected, or when any of the calls failed.
+    bool fixtureProgramNumChannels(quint64 sn, quint8 value);
+    bool fixtureProgramLEDmode(quint64 sn, quint8 value);
+    bool fixtureProgramFixedRed(quint64 sn, quint8 value);
+    bool fixtureProgramFixedGreen(quint64 sn, quint8 value);
+    bool fixtureProgramFixedBlue(quint64 sn, quint8 value);
+    bool fixtureProgramFixedAmber(quint64 sn, quint8 value);
+    bool fixtureProgramFixedWhite(quint64 sn, quint8 value);
+    bool fixtureProgramStartupRed(quint64 sn, quint8 value);
+    bool fixtureProgramStartupGreen(quint64 sn, quint8 value);
+    bool fixtureProgramStartupBlue(quint64 sn, quint8 value);
+    bool fixtureProgramStartupWarmWhite(quint64 sn, quint8 value);
+    bool fixtureProgramStartupCoolWhite(quint64 sn, quint8 value);
+    bool fixtureProgramDimCurveType(quint64 sn, quint8 value);
+    bool fixtureProgramUiUnlockTime(quint64 sn, quint8 value);
+    bool fixtureProgramLEDspeed(quint64 sn, quint8 value);
+    // Then 2.5 s, unless the controller has no outputs.
+    bool fixtureProgramDMXAddress(quint64 sn, int dmx);
+    // The same without a result.
+    void fixtureProgramTemperatureMode(quint64 sn, int mode);
+    void fixtureProgramMultiChMode(quint64 sn, bool mode);
+    void fixtureProgram16BitMode(quint64 sn, bool mode);
+
+    // Reads and queries on the output the port controls show.
+    bool fixtureReadNumChannels(quint64 sn, quint8& value);
+    bool fixtureReadLEDmode(quint64 sn, quint8& value);
+    bool fixtureReadFixedRed(quint64 sn, quint8& value);
+    bool fixtureReadFixedGreen(quint64 sn, quint8& value);
+    bool fixtureReadFixedBlue(quint64 sn, quint8& value);
+    bool fixtureReadFixedAmber(quint64 sn, quint8& value);
+    bool fixtureReadFixedWhite(quint64 sn, quint8& value);
+    bool fixtureReadDimCurveType(quint64 sn, quint8& value);
+    bool fixtureReadUiUnlockTime(quint64 sn, quint8& value);
+    bool fixtureReadLEDspeed(quint64 sn, quint8& value);
+    bool fixtureReadStartupRed(quint64 sn, quint8& value);
+    bool fixtureReadStartupGreen(quint64 sn, quint8& value);
+    bool fixtureReadStartupBlue(quint64 sn, quint8& value);
+    bool fixtureReadStartupWarmWhite(quint64 sn, quint8& value);
+    bool fixtureReadStartupCoolWhite(quint64 sn, quint8& value);
+    bool fixtureReadDMXAddress(quint64 sn, quint16& address);
+    bool fixtureReadFirmwareVersion(quint64 sn, quint16& version);
+    bool fixtureReadMultiChMode(quint64 sn, bool& mode);
+    bool fixtureRead16BitMode(quint64 sn, bool& mode);
+    bool fixtureReadTemperatureMode(quint64 sn, int& mode);
+    int getFixtureModelID(quint64 sn);
+    int getFixturePersonality(quint64 sn);
+    int getFixtureChannelCount(quint64 sn);
+    QString getFixtureModelDescription(quint64 sn);
+    QString getFixtureManufacturerDescription(quint64 sn);
+    QStringList getFixturePersonalityList(quint64 sn);
+    bool setFixturePersonality(quint64 sn, int personality);
+    QVariant getFixtureProperty(quint64 sn, const QString& propertyName);
+
+    // Resets, identification and advanced mode, with their fixed waits.
+    bool resetAllFixtures();
+    bool fixtureReset(quint64 sn);
+    bool identifyFixture(quint64 sn, int r, int g, int b, int a, int w);
+    bool identifyFixture(quint64 sn);
+    bool enterAdvancedMode();
+    void resetFixturesOnAllSupplies();
+    void programDmxAddressAllSupplies(quint64 sn, int dmx);
+    void enterAdvancedModeAllSupplies();
+
+Q_SIGNALS:
+    void logAppend(QString msg);
+    void prepareFrame(bool prepare, bool is_allSupplies);
+    void updateDevice(int uid);
+    void updatedDevice(int uid, QString propertyName, QVariant propertyValue);
+    void updatedFixture(qint32 devUID, quint8 outputIndex, quint64 sn, QString propertyName, QVariant propertyValue);
+    void progressHasBeenMade();
+    void enableCenterFrame(bool enable);
+    void discoveredFixture(quint64 serialNum);
+    void newDmxRange(int startDMX, int endDMX);
+    void newControllerSelected(bool is_allSupplies);
+    void prepareForUpdateDmxControlsStatus(bool connected);
+    void updatedNodeCount(int uid, int portNum, int nodeCount);
+    void deviceIsReachable(bool reachable);
+    void pushSplashDlgBack();
+    void useTimer(bool useIt);
+    void disableButtonsForLWg2(bool disable);
+    void selectVMQFrame();
+    void refreshFrame();
+    void clearMapperList(bool clear);
+    void lightUpVMQPort(int uid, int mode, int port, bool allPorts);
+
+public Q_SLOTS:
+    QStringList listDeviceProperties(int uID);
+    QVariant getDeviceProperty(int uID, QString theProperty);
+    void readCurrentDeviceProperty(QString propertyname);
+    void clearReadCurrentDeviceProperties();
+    bool setDeviceProperty(int uID, QString theProperty, QVariant inValue);
+    QVariant getCurrentDeviceProperty(QString theProperty);
+    bool setCurrentDeviceProperty(QString theProperty, QVariant inValue);
+    bool setCurrentDeviceIP(QString ipAddress);
+    void queryDevices(bool addPlaceholders);
+    QList<int> listDevicesIDs();
+    QObject* getDevice(int uid);
+    bool isFakeDevice(int uID);
+    bool isCurrentDeviceFake();
+    int getCurrentDeviceUID();
+    int getCurrentPortIndex();
+    int getCurrentPortCount();
+    void disconnectFromUSBDevice(int uID, bool alwaysDisconnect);
+    void disconnectFromAllSupplies(bool alwaysDisconnect);
+    void setRaylinkInterface(QNetworkAddressEntry& entry);
+    void getRaylinkInterface(QHostAddress& ipAddress, quint32& netmask, QHostAddress& broadcastAddress);
+    void programVMQ(uint startCode, const unsigned char* buffer, int bufferSize);
+    bool sendPortOutSync();
+    void discoverLights(int uID);
+    void clearFixtureQueriedValues(int uID, quint64 sn);
+    void handlePortChanged(int inValue);
+    void currentDeviceDiscoverLights();
+    int nodeCountForPortNumber(int portNumber);
+    QString updateStrForEthernetDevice(int uID, QString nameStr);
+    void checkForUpdates();
+    void updateDmxControlsStatus(bool enableDMXWidget);
+    QString getRigcoreVersionString();
+    bool setNetworkRigcorePreferredIP();
+    void loadLastSettings();
+    void loadDefaultSettings();
+    void saveLastSettings();
+    void setPaused(bool paused);
+    bool isPaused();
+    bool isLumavet();
+
+private Q_SLOTS:
+    void unPause();
+    void handleDmxRangeChanged(int startDMX, int endDMX);
+    void updatePortsMenu(int uid);
+    void enablePorts(int uID);
+
+private:
+    friend class DeviceManagerTestAccess;
+
+    using ByteProgram = bool (RigcoreInterface::*)(int, int, quint64, quint8);
+
+    // Runs program on each selected output of the selected controller in
+    // ascending order. ran tells whether the controller had outputs at all.
+    bool programSelectedOutputs(const std::function<bool(int outputIndex)>& program, bool* ran = nullptr);
+    bool programByte(ByteProgram program, quint64 sn, quint8 value);
+    bool isOutputSelected(int outputIndex) const;
+    // The output the port controls show: reads and single-output
+    // operations use it whatever the All check box says.
+    int shownPortIndex() const;
+    void blackOutCurrentPort();
+    // One send of the effect output to every output of every known
+    // controller, the selection restored afterwards.
+    void sendToEveryOutput(const unsigned char* buffer, int bufferSize, bool leaveOutFlarionHXT);
+    int frameSizeFor(int lastChannelPlusOne) const;
+
+    std::unique_ptr<Ui::DeviceManagerClass> ui;
+
+    RigcoreInterface* rigcoreInterface;
+    QList<int> deviceUids;
+    QList<DisplayDevice*> displayDevices;
+    QHash<int, DisplayDevice*> displayDeviceByUid;
+    QMap<QString, int> sortKeys;
+    QHash<QString, int> uidByIp;
+    int currentUid;
+    bool allSupplies;
+    bool controllerConnected;
+    int currentPortIndex;
+    bool allPorts;
+    int startDmx;
+    int endDmx;
+    int frameSize;
+    bool reducedFrame;
+    bool paused;
+    bool restoreLastPort;
+    bool sortedByIp;
+    bool firstDeviceConnected;
+    bool lastSupplySearchDone;
+    bool frameRefreshed;
+    bool skipFlarionHXT;
+    bool closing;
+    quint8 pvProFirmwareMajor;
+    quint8 pvProFirmwareMinor;
+    int pvProUpdateUid;
+    QProgressBar* firmwareProgressBar;
+};
+
+#endif

@@ -1,0 +1,46 @@
+#ifndef VERDALO_TESTS_DEVICEMANAGERTESTACCESS_H
+#define VERDALO_TESTS_DEVICEMANAGERTESTACCESS_H
+
+#include "devicemanager.h"
+
+#include <QList>
+#include <QString>
+
+// Puts the controller manager into a selection state directly, the way
+// discovery and the selection of a controller leave it, so the operations
+// that depend on the selection can be tested on their own.
+class DeviceManagerTestAccess
+{
+public:
+    // The controllers discovery has announced, in order.
+    static void setKnownControllers(DeviceManager& manager, const QList<int>& uids) { manager.deviceUids = uids; }
+
+    // uid may be a real uid, a placeholder, DeviceManager::AllSuppliesUid
+    // or DeviceManager::NoControllerUid.
+    static void select(DeviceManager& manager, int uid, bool connected)
+    {
+        manager.currentUid = uid;
+        manager.allSupplies = uid == DeviceManager::AllSuppliesUid;
+        manager.controllerConnected = connected;
+    }
+
+    // The outputs as the port controls last delivered them.
+    static void selectOutputs(DeviceManager& manager, int portIndex, bool allPorts)
+    {
+        manager.currentPortIndex = portIndex;
+        manager.allPorts = allPorts;
+    }
+
+    static void enterAddress(DeviceManager& manager, const QString& ip, int uid) { manager.uidByIp.insert(ip, uid); }
+    static bool knowsAddress(const DeviceManager& manager, const QString& ip) { return manager.uidByIp.contains(ip); }
+    static void setFirmwareUpdateUid(DeviceManager& manager, int uid) { manager.pvProUpdateUid = uid; }
+
+    static int currentPortIndex(const DeviceManager& manager) { return manager.currentPortIndex; }
+    static bool allPorts(const DeviceManager& manager) { return manager.allPorts; }
+    static bool allSupplies(const DeviceManager& manager) { return manager.allSupplies; }
+    static bool skipsFlarionHXT(const DeviceManager& manager) { return manager.skipFlarionHXT; }
+    static bool restoresLastPort(const DeviceManager& manager) { return manager.restoreLastPort; }
+    static bool isClosing(const DeviceManager& manager) { return manager.closing; }
+};
+
+#endif
