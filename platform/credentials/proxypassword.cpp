@@ -30,4 +30,17 @@ QString ProxyPassword::read()
     return legacy;
 }
 
+bool ProxyPassword::write(const QString& password)
+{
+    CredentialStore& store = CredentialStore::instance();
+    const QString entry = QLatin1String(CredentialEntry);
+    const QString legacyKey = QLatin1String(LegacySettingsKey);
+    const bool kept = password.isEmpty() ? store.clear(entry) : store.store(entry, password);
+
+    QSettings settings;
+    if (settings.contains(legacyKey) && (kept || settings.value(legacyKey).toString() != password))
+        settings.remove(legacyKey);
+    return kept;
+}
+
 } // namespace Verdalo

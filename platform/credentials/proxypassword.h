@@ -23,6 +23,14 @@ public:
     // the store already holds a password, a leftover legacy value is stale
     // and is removed.
     static QString read();
+
+    // Keeps password as the proxy password; an empty one removes what was
+    // kept. True when the store now holds it (for an empty one: holds none).
+    // Once the store has it, a legacy value is removed. While the store
+    // cannot be reached the password is not kept anywhere; a legacy value is
+    // then left only when it is the same password, so a replaced one can
+    // never stand in for it.
+    static bool write(const QString& password);
 };
 
 } // namespace Verdalo
