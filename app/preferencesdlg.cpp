@@ -316,8 +316,8 @@ void PreferencesDlg::applyNetworkInterface()
         return;
     if (ui->mSelectedNetworkInterfaceRadio->isChecked()) {
         if (selectedInterfaceRow < 0 || selectedInterfaceRow >= networkEntries.size()) {
-            qDebug().noquote()
-                << QStringLiteral("BUG: The requested network interface index is bigger than the network interface list size.");
+            qDebug().noquote() << QStringLiteral("BUG: The requested network interface index is bigger than the "
+                                                 "network interface list size.");
             return;
         }
         QNetworkAddressEntry chosen = networkEntries.at(selectedInterfaceRow);

@@ -8,12 +8,14 @@
 #include "credentialstore.h"
 #include "devicemanager.h"
 #include "fakerigcore.h"
+#include "formcontrol.h"
 #include "memorycredentialstore.h"
 #include "messagecapture.h"
 #include "preferencesdlg.h"
 #include "promptscript.h"
 #include "prompts.h"
 #include "proxypassword.h"
+#include "secretprobe.h"
 #include "testenvironment.h"
 
 #include <QAbstractButton>
@@ -21,7 +23,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,8 +41,11 @@ using Verdalo::CredentialStore;
 using Verdalo::MemoryCredentialStore;
 using Verdalo::ProxyPassword;
 using Verdalo::Testing::FakeRigcore;
+using Verdalo::Testing::control;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::PromptScript;
+using Verdalo::Testing::proxyPasswordKept;
+using Verdalo::Testing::settingsFileContains;
 
 namespace {
 
@@ -69,32 +73,40 @@ const QStringList keysWrittenByOk{"SORT_BY_IP",
                                   "timer_interval",
                                   "use_proxy"};
 
-template <typename T>
-T* control(QWidget& dialog, const char* name)
-{
-    T* found = dialog.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
 QAbstractButton* dialogButton(QWidget& dialog, QDialogButtonBox::StandardButton which)
 {
     return control<QDialogButtonBox>(dialog, "mButtonBox")->button(which);
 }
 
-QString lookupText()
+using SettingsList = QList<QPair<QString, QVariant>>;
+
+// Every key the dialog edits, each set to something other than its default.
+const SettingsList changedSettings{
+    {"timer_interval", 120},
+    {"dmx_full_range", false},
+    {"send_black_when_changing_supplies", true},
+    {"SORT_BY_IP", true},
+    {"network_interface/default", false},
+    {"network_interface/ip", QStringLiteral("10.0.0.1")},
+    {"use_proxy", true},
+    {"proxy_host", QStringLiteral("proxy.site.lan")},
+    {"proxy_port", 3128},
+    {"proxy_user", QStringLiteral("installer")},
+    {"check_updates_vdp", false},
+    {"update_interval", 30},
+};
+
+// The first key whose stored value is not the listed one, with what is
+// stored; empty when all match.
+QString firstDifference(const SettingsList& expected)
 {
-    const CredentialStore::Lookup found = CredentialStore::instance().lookup(entry);
-    switch (found.status) {
-    case CredentialStore::Status::Found:
-        return QStringLiteral("found ") + found.secret;
-    case CredentialStore::Status::NotFound:
-        return QStringLiteral("not found");
-    case CredentialStore::Status::Unavailable:
-        break;
+    QSettings settings;
+    for (const auto& key : expected) {
+        QVariant stored = settings.value(key.first);
+        if (!stored.convert(key.second.userType()) || stored != key.second)
+            return key.first + QStringLiteral(": ") + settings.value(key.first).toString();
     }
-    return QStringLiteral("unavailable");
+    return QString();
 }
 
 QStringList sortedKeys()
@@ -102,14 +114,6 @@ QStringList sortedKeys()
     QStringList keys = QSettings().allKeys();
     keys.sort();
     return keys;
-}
-
-bool settingsFileContains(const QString& text)
-{
-    QSettings settings;
-    settings.sync();
-    QFile file(settings.fileName());
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8());
 }
 
 QList<QStringList> tableRows(QTableWidget* table)
@@ -347,31 +351,13 @@ private Q_SLOTS:
             QCOMPARE(result, int(QDialog::Accepted));
         }
 
-        const QList<QPair<QString, QVariant>> expected{
-            {"timer_interval", 120},
-            {"dmx_full_range", false},
-            {"send_black_when_changing_supplies", true},
-            {"SORT_BY_IP", true},
-            {"network_interface/default", false},
-            {"network_interface/ip", QStringLiteral("10.0.0.1")},
-            {"use_proxy", true},
-            {"proxy_host", QStringLiteral("proxy.site.lan")},
-            {"proxy_port", 3128},
-            {"proxy_user", QStringLiteral("installer")},
-            {"check_updates_vdp", false},
-            {"update_interval", 30},
-        };
-        QSettings settings;
+        QCOMPARE(firstDifference(changedSettings), QString());
         QStringList expectedKeys;
-        for (const auto& key : expected) {
+        for (const auto& key : changedSettings)
             expectedKeys << key.first;
-            QVariant stored = settings.value(key.first);
-            QVERIFY2(stored.convert(key.second.userType()), qPrintable(key.first));
-            QVERIFY2(stored == key.second, qPrintable(key.first + QStringLiteral(": ") + stored.toString()));
-        }
         expectedKeys.sort();
         QCOMPARE(sortedKeys(), expectedKeys);
-        QCOMPARE(lookupText(), QStringLiteral("found ") + typedPassword);
+        QCOMPARE(proxyPasswordKept(), QStringLiteral("found ") + typedPassword);
 
         DeviceManager manager;
         PreferencesDlg reopened(&manager, nullptr);
@@ -439,7 +425,7 @@ private Q_SLOTS:
         QCOMPARE(result, int(accept ? QDialog::Accepted : QDialog::Rejected));
         QCOMPARE(sortedKeys(), keys);
         QCOMPARE(QSettings().value("timer_interval", 50).toInt(), accept ? 80 : 50);
-        QCOMPARE(lookupText(), accept ? QStringLiteral("found ") + typedPassword : QStringLiteral("not found"));
+        QCOMPARE(proxyPasswordKept(), accept ? QStringLiteral("found ") + typedPassword : QStringLiteral("not found"));
         // OK applies an interface at once, Cancel none; neither is a reset.
         QCOMPARE(FakeRigcore::callCount("setRaylinkInterface"), accept ? 1 : 0);
         QCOMPARE(restore.count() + updateSettings.count(), 0);
@@ -581,8 +567,8 @@ private Q_SLOTS:
         QTest::newRow("typed, Cancel: store unchanged") << true << QVariant(keptPassword) << none << keptPassword
                                                         << QVariant(typedPassword) << false << found + keptPassword
                                                         << none;
-        QTest::newRow("emptied, OK: nothing kept")
-            << true << QVariant(keptPassword) << none << keptPassword << QVariant(QString()) << true << notFound << none;
+        QTest::newRow("emptied, OK: nothing kept") << true << QVariant(keptPassword) << none << keptPassword
+                                                   << QVariant(QString()) << true << notFound << none;
         QTest::newRow("legacy value moved into the store at opening")
             << true << none << legacy << legacyPassword << none << false << found + legacyPassword << none;
         QTest::newRow("store holds one: it is shown, stale legacy value removed")
@@ -630,7 +616,7 @@ private Q_SLOTS:
 
         QCOMPARE(QSettings().value(legacyKey), legacyAfter);
         store.setReachable(true);
-        QCOMPARE(lookupText(), keptAfter);
+        QCOMPARE(proxyPasswordKept(), keptAfter);
         // In the settings file only where earlier versions left it.
         for (const QString& secret : {keptPassword, typedPassword})
             QVERIFY2(!settingsFileContains(secret), qPrintable(secret));
@@ -655,26 +641,12 @@ private Q_SLOTS:
         QFETCH(int, answer);
         QFETCH(bool, reset);
         const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
-        const QList<QPair<QString, QVariant>> stored{
-            {"timer_interval", 120},
-            {"dmx_full_range", false},
-            {"send_black_when_changing_supplies", true},
-            {"SORT_BY_IP", true},
-            {"network_interface/default", false},
-            {"network_interface/ip", QStringLiteral("10.0.0.1")},
-            {"use_proxy", true},
-            {"proxy_host", QStringLiteral("proxy.site.lan")},
-            {"proxy_port", 3128},
-            {"proxy_user", QStringLiteral("installer")},
-            {"check_updates_vdp", false},
-            {"update_interval", 30},
-            {"last_check", yesterday},
-        };
+        const SettingsList stored = changedSettings + SettingsList{{"last_check", yesterday}};
         QSettings settings;
         for (const auto& key : stored)
             settings.setValue(key.first, key.second);
         QVERIFY(store.store(entry, keptPassword));
-        const QList<QPair<QString, QVariant>> defaults{
+        const SettingsList defaults{
             {"timer_interval", 50},
             {"dmx_full_range", true},
             {"send_black_when_changing_supplies", false},
@@ -712,12 +684,8 @@ private Q_SLOTS:
         QCOMPARE(asked.text, QStringLiteral("Are you sure you want to reset Verdalo Pro to its default state? "));
         QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
 
-        for (const auto& key : reset ? defaults : stored) {
-            QVariant value = settings.value(key.first);
-            QVERIFY2(value.convert(key.second.userType()), qPrintable(key.first));
-            QVERIFY2(value == key.second, qPrintable(key.first + QStringLiteral(": ") + value.toString()));
-        }
-        QCOMPARE(lookupText(), reset ? QStringLiteral("not found") : QStringLiteral("found ") + keptPassword);
+        QCOMPARE(firstDifference(reset ? defaults : stored), QString());
+        QCOMPARE(proxyPasswordKept(), reset ? QStringLiteral("not found") : QStringLiteral("found ") + keptPassword);
         QCOMPARE(emitted, reset ? (QStringList{"updateSettings", "restore"}) : QStringList());
         QCOMPARE(FakeRigcore::callCount("setRaylinkInterface"), reset ? 1 : 0);
         if (reset)

@@ -7,6 +7,7 @@
 #include "credentialstore.h"
 #include "devicemanager.h"
 #include "fakerigcore.h"
+#include "formcontrol.h"
 #include "memorycredentialstore.h"
 #include "preferencesdlg.h"
 #include "proxypassword.h"
@@ -26,13 +27,13 @@
 #include <QSpinBox>
 #include <QtTest>
 
-#include <algorithm>
 #include <memory>
 
 using Verdalo::CredentialStore;
 using Verdalo::MemoryCredentialStore;
 using Verdalo::ProxyPassword;
 using Verdalo::Testing::FakeRigcore;
+using Verdalo::Testing::control;
 using Verdalo::Testing::releaseXml;
 using Verdalo::Testing::TestHttpServer;
 using Verdalo::Testing::UpdaterProbe;
@@ -53,15 +54,6 @@ QByteArray anyFile()
 {
     return versionFile(QStringLiteral("VerdaloPro"),
                        releaseXml(QStringLiteral("Gold"), 2, 0, 0, 1, QStringLiteral("http://downloads.example/vdp")));
-}
-
-template <typename T>
-T* control(QWidget& dialog, const char* name)
-{
-    T* found = dialog.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
 }
 
 QStringList sorted(QStringList list)

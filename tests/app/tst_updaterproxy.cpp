@@ -7,6 +7,7 @@
 #include "memorycredentialstore.h"
 #include "messagecapture.h"
 #include "proxypassword.h"
+#include "secretprobe.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "updater.h"
@@ -14,7 +15,6 @@
 #include "versionfiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSettings>
 #include <QtTest>
 
@@ -24,7 +24,9 @@ using Verdalo::CredentialStore;
 using Verdalo::MemoryCredentialStore;
 using Verdalo::ProxyPassword;
 using Verdalo::Testing::MessageCapture;
+using Verdalo::Testing::proxyPasswordKept;
 using Verdalo::Testing::releaseXml;
+using Verdalo::Testing::settingsFileContains;
 using Verdalo::Testing::TestHttpServer;
 using Verdalo::Testing::UpdaterProbe;
 using Verdalo::Testing::versionFile;
@@ -48,20 +50,6 @@ QByteArray anyFile()
 {
     return versionFile(QStringLiteral("VerdaloPro"),
                        releaseXml(QStringLiteral("Gold"), 2, 0, 0, 1, QStringLiteral("http://downloads.example/vdp")));
-}
-
-QString lookupText(CredentialStore& store)
-{
-    const CredentialStore::Lookup found = store.lookup(entry);
-    switch (found.status) {
-    case CredentialStore::Status::Found:
-        return QStringLiteral("found ") + found.secret;
-    case CredentialStore::Status::NotFound:
-        return QStringLiteral("not found");
-    case CredentialStore::Status::Unavailable:
-        break;
-    }
-    return QStringLiteral("unavailable");
 }
 
 // Lines written through the message handler of any kind but debug (the
@@ -132,14 +120,6 @@ class UpdaterProxyTest : public QObject
         for (const auto& request : proxy->requests())
             authorized += request.proxyAuthorized ? 1 : 0;
         return authorized;
-    }
-
-    bool settingsFileContains(const QString& text)
-    {
-        QSettings settings;
-        settings.sync();
-        QFile file(settings.fileName());
-        return file.open(QIODevice::ReadOnly) && file.readAll().contains(text.toUtf8());
     }
 
 private Q_SLOTS:
@@ -305,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(settingsFileContains(password), legacyAfter.isValid());
         QVERIFY(!settingsFileContains(stalePassword));
         store.setReachable(true);
-        QCOMPARE(lookupText(store), keptAfter);
+        QCOMPARE(proxyPasswordKept(store), keptAfter);
     }
 
     void proxyOfOneProduct()
