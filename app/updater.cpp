@@ -126,7 +126,10 @@ void Updater::checkForUpdates(bool initiatedByUser, bool applyStoredProxy)
     downloadCounter = 0;
 
     QSettings settings;
-    const QDateTime lastCheck = settings.value(QStringLiteral("last_check"), epoch()).toDateTime();
+    QDateTime lastCheck = settings.value(QStringLiteral("last_check"), epoch()).toDateTime();
+    // A damaged value must not count as "checked today" for ever.
+    if (!lastCheck.isValid())
+        lastCheck = epoch();
     const int interval = settings.value(QStringLiteral("update_interval"), 14).toInt();
     const bool noAutomaticCheck = settings.value(QStringLiteral("check_updates_vdp"), true).toBool();
 

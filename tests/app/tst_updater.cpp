@@ -142,6 +142,8 @@ private Q_SLOTS:
         QTest::newRow("automatic, interval 1, late yesterday") << QVariant(false) << QVariant(1) << lateYesterday << false << 6;
         QTest::newRow("automatic, interval 0, checked just now") << QVariant(false) << QVariant(0) << QVariant(now) << false << 6;
         QTest::newRow("automatic, interval 1, checked just now") << QVariant(false) << QVariant(1) << QVariant(now) << false << 0;
+        QTest::newRow("automatic, last check unreadable") << QVariant(false) << QVariant(14) << QVariant("not a date")
+                                                          << false << 6;
         QTest::newRow("switched off, 400 days ago") << QVariant(true) << QVariant(14) << QVariant(now.addDays(-400)) << false << 0;
         QTest::newRow("Check Now, 13 days ago") << QVariant(false) << QVariant(14) << daysAgo13 << true << 6;
         QTest::newRow("Check Now, in the future") << QVariant(false) << QVariant(14) << future << true << 6;
