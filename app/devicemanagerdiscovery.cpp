@@ -240,7 +240,9 @@ void DeviceManager::handleUpdatedDevice(int uid)
         }
     }
 
-    if (uid == currentUid)
+    // The output list of a controller that stopped answering stays
+    // disabled until it answers again.
+    if (uid == currentUid && discovered)
         enablePorts(uid);
     Q_EMIT updateDevice(uid);
 }
