@@ -40,9 +40,14 @@ RigcoreInterface* createBridge()
     return bridge;
 }
 
-const QString NotConnectedSuffix = QStringLiteral(" (Not Connected)");
 
 } // namespace
+
+const QString& DeviceManager::notConnectedSuffix()
+{
+    static const QString suffix = QStringLiteral(" (Not Connected)");
+    return suffix;
+}
 
 DeviceManager::DeviceManager(QWidget* parent)
     : QWidget(parent)
@@ -213,7 +218,7 @@ void DeviceManager::saveLastSettings()
         // A USB controller is found again by the serial number behind the
         // ": " of its name.
         const QStringList parts = getDeviceName(currentUid).split(QStringLiteral(": "));
-        settings.setValue(QStringLiteral("last_supply_sn"), parts.size() == 2 ? parts.at(1) : NotConnectedSuffix);
+        settings.setValue(QStringLiteral("last_supply_sn"), parts.size() == 2 ? parts.at(1) : notConnectedSuffix());
     }
     settings.setValue(QStringLiteral("last_supply_interface"), interfaceType);
 
@@ -234,7 +239,7 @@ void DeviceManager::loadDefaultSettings()
     if (getCurrentDeviceProperty(QStringLiteral("device_type")).toUInt() == DeviceType::Cuebox3)
         setFirmwareStr(currentUid);
     settings.setValue(QStringLiteral("last_supply_ip"), QString());
-    settings.setValue(QStringLiteral("last_supply_sn"), NotConnectedSuffix);
+    settings.setValue(QStringLiteral("last_supply_sn"), notConnectedSuffix());
     settings.setValue(QStringLiteral("last_supply_interface"), 0);
     settings.setValue(QStringLiteral("START_DMX"), 0);
     settings.setValue(QStringLiteral("END_DMX"), 511);

@@ -326,6 +326,8 @@ private:
     void sendToEveryOutput(const unsigned char* buffer, int bufferSize, bool leaveOutFlarionHXT);
     int frameSizeFor(int lastChannelPlusOne) const;
 
+    // What follows the name of a controller that is not connected.
+    static const QString& notConnectedSuffix();
     // A controller's name, with its address for a Raylink controller.
     QString displayText(int uid);
     // Whether a newly announced controller is the one the last run used:

@@ -21,7 +21,6 @@
 
 namespace {
 
-const QString NotConnectedSuffix = QStringLiteral(" (Not Connected)");
 const QString ResourcePathPrefix = QStringLiteral(":/VerdaloPro/Resources/");
 
 // The fault ids with which the USB controllers report that they are gone:
@@ -81,8 +80,8 @@ void DeviceManager::connectToController(int uID)
                 setFirmwareStr(uID);
                 controllerConnected = isDeviceDiscovered(uID);
             }
-            if (!controllerConnected && !text.contains(NotConnectedSuffix)) {
-                text += NotConnectedSuffix;
+            if (!controllerConnected && !text.contains(notConnectedSuffix())) {
+                text += notConnectedSuffix();
                 showControllerText(text, false);
             }
             if (controllerConnected) {
@@ -276,7 +275,7 @@ void DeviceManager::setDeviceAsUnavailable(int uID)
         return;
     const QString name = getDeviceName(uID);
     if (currentControllerText().contains(name)) {
-        const QString text = name + NotConnectedSuffix;
+        const QString text = name + notConnectedSuffix();
         showControllerText(text, allSupplies);
         updateUnavailableDescriptor(uID, text);
     }
@@ -352,8 +351,10 @@ bool DeviceManager::openWebPage(const QString& url)
     // Addresses come from version files and settings: only web pages are
     // handed to the desktop, never a local file or a program to run.
     if (!page.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        // The address itself may carry credentials: only its scheme is told.
         if (!url.isEmpty())
-            qDebug().noquote() << "Not opening" << url << "- only http and https pages are opened";
+            qDebug().noquote() << QStringLiteral("Not opening a page of scheme \"%1\": only http and https pages are opened")
+                                      .arg(page.scheme());
         return false;
     }
     paused = true;

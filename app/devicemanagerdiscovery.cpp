@@ -20,8 +20,6 @@
 
 namespace {
 
-const QString NotConnectedSuffix = QStringLiteral(" (Not Connected)");
-
 // Numbers are written with ten digits, enough for any 32-bit value.
 const int NumberWidth = 10;
 
@@ -111,7 +109,7 @@ void DeviceManager::rebuildControllerList()
             const bool discovered = isDeviceDiscovered(uid);
             QString text = displayText(uid);
             if (!discovered)
-                text += NotConnectedSuffix;
+                text += notConnectedSuffix();
             auto* descriptor = new DisplayDevice(text, uid, false, ProductResourceLibrary::NoProductCode,
                                                  interfaceType, getDeviceType(uid), discovered, nullptr);
             displayDevices.append(descriptor);
@@ -213,7 +211,7 @@ void DeviceManager::handleUpdatedDevice(int uid)
             } else {
                 // The effect output keeps going to the supply's address:
                 // it may answer again.
-                text += NotConnectedSuffix;
+                text += notConnectedSuffix();
                 Q_EMIT enableCenterFrame(false);
                 ui->portCtrlsWidget->setEnabled(false);
                 Q_EMIT prepareForUpdateDmxControlsStatus(false);
@@ -233,8 +231,8 @@ void DeviceManager::handleUpdatedDevice(int uid)
                 Q_EMIT refreshFrame();
                 setFirmwareStr(uid);
             }
-        } else if (!text.contains(NotConnectedSuffix)) {
-            text += NotConnectedSuffix;
+        } else if (!text.contains(notConnectedSuffix())) {
+            text += notConnectedSuffix();
             if (descriptor)
                 descriptor->setName(text);
         }
@@ -313,10 +311,10 @@ void DeviceManager::on_refreshButton_clicked()
             controllerConnected = true;
             Q_EMIT enableCenterFrame(true);
         } else {
-            text += NotConnectedSuffix;
+            text += notConnectedSuffix();
         }
     } else {
-        text += NotConnectedSuffix;
+        text += notConnectedSuffix();
     }
     showControllerText(text, allSupplies);
 }

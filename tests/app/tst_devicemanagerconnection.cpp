@@ -11,9 +11,8 @@
 #include "displaydevice.h"
 #include "dmxrangectrlsmanager.h"
 #include "fakerigcore.h"
-#include "observingprompts.h"
+#include "managertestbed.h"
 #include "rigcoreinterface.h"
-#include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
@@ -26,7 +25,6 @@
 #include <memory>
 
 using Verdalo::Testing::FakeRigcore;
-using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
 using Verdalo::Testing::makeTestController;
 
@@ -43,21 +41,7 @@ const int AllSupplies = DeviceManager::AllSuppliesUid;
 const int NoController = DeviceManager::NoControllerUid;
 const int CueboxPlaceholder = -2;
 
-QStringList texts(const QSignalSpy& spy)
-{
-    QStringList lines;
-    for (const QList<QVariant>& emission : spy)
-        lines << emission.at(0).toString();
-    return lines;
-}
 
-QVariantList values(const QSignalSpy& spy)
-{
-    QVariantList list;
-    for (const QList<QVariant>& emission : spy)
-        list << emission.at(0);
-    return list;
-}
 
 // The writes and queries that reached the library: "vpx_playback=passthrough",
 // "query dmxMode".
@@ -79,8 +63,7 @@ class DeviceManagerConnectionTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SleepRecorder> sleeps;
-    std::unique_ptr<ObservingPrompts> prompts;
+    ManagerTestBed bed;
     TestDevice* devices[ControllerCount] = {};
 
     TestDevice* registerController(quint32 interfaceType, quint32 deviceType, const QString& name, int outputs,
@@ -131,18 +114,13 @@ class DeviceManagerConnectionTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        FakeRigcore::reset();
-        FakeRigcore::setUsbConnectionsOpen(true);
-        QSettings().clear();
-        sleeps = std::make_unique<SleepRecorder>();
-        prompts = std::make_unique<ObservingPrompts>();
+        bed.start();
         registerTable();
     }
 
     void cleanup()
     {
-        prompts.reset();
-        sleeps.reset();
+        bed.stop();
     }
 
     // Choosing ------------------------------------------------------------------
@@ -228,12 +206,12 @@ private Q_SLOTS:
         // The frames follow the connection (a controller that is gone says
         // so twice: when dropped and when the selection ends).
         QVERIFY(!frames.isEmpty());
-        for (const QVariant& enabled : values(frames))
+        for (const QVariant& enabled : emittedValues(frames))
             QCOMPARE(enabled.toBool(), connected);
-        QCOMPARE(values(selections), announced);
+        QCOMPARE(emittedValues(selections), announced);
         QCOMPARE(manager->currentControllerText(), shown);
-        QCOMPARE(texts(logs), logged);
-        QCOMPARE(prompts->titles(), boxes);
+        QCOMPARE(emittedTexts(logs), logged);
+        QCOMPARE(bed.prompts->titles(), boxes);
         QCOMPARE(propertyTraffic(), traffic);
         QCOMPARE(ControllerBar::ports(*manager)->isEnabled(), connected);
         // The effect output is quiet while the selection changes.
@@ -262,7 +240,7 @@ private Q_SLOTS:
             QVERIFY2(!devices[usb]->property("connected").toBool(), qPrintable(devices[usb]->getDeviceName()));
         // The Portiva Pro whose firmware is being updated stays open.
         QVERIFY(devices[Portiva]->property("connected").toBool());
-        QVERIFY(texts(logs).contains("- Disconnecting from Vivra Player: 22222222"));
+        QVERIFY(emittedTexts(logs).contains("- Disconnecting from Vivra Player: 22222222"));
         // The player got its own effect back.
         QVERIFY(propertyTraffic().contains("vpx_playback=active_effect"));
     }
@@ -350,10 +328,10 @@ private Q_SLOTS:
             Q_EMIT FakeRigcore::facade().rigcoreFault(target, event.section(' ', -1).toUInt());
         }
 
-        QCOMPARE(prompts->prompts().size(), boxes);
+        QCOMPARE(bed.prompts->prompts().size(), boxes);
         if (boxes == 1) {
             const int lost = event.contains("other") ? uidOf(Tetherpod) : uidOf(chosen);
-            const auto box = prompts->prompts().at(0);
+            const auto box = bed.prompts->prompts().at(0);
             QCOMPARE(box.icon, QMessageBox::Critical);
             QCOMPARE(box.title, QStringLiteral("Rigcore Update"));
             QCOMPARE(box.text, QStringLiteral("%1 is no longer available (ID: %2)")
@@ -362,7 +340,7 @@ private Q_SLOTS:
         }
         QCOMPARE(manager->getCurrentDeviceUID(), uidOf(selected));
         QCOMPARE(DeviceManagerTestAccess::isConnected(*manager), connected);
-        QCOMPARE(values(frameSpy), frames);
+        QCOMPARE(emittedValues(frameSpy), frames);
         QCOMPARE(manager->currentControllerText(), shown);
         const bool dropped = selected == NoController;
         QCOMPARE(ControllerBar::ports(*manager)->isEnabled(), !dropped && event != "stops answering");
@@ -387,14 +365,14 @@ private Q_SLOTS:
         // The interface keeps failing while the box waits, and afterwards on
         // every frame All Supplies sends it.
         int nested = 0;
-        prompts->whileBoxIsOpen = [&](const QString&) {
+        bed.prompts->whileBoxIsOpen = [&](const QString&) {
             if (nested++ < 3)
                 Q_EMIT FakeRigcore::facade().rigcoreFault(portiva, 17);
         };
 
         Q_EMIT FakeRigcore::facade().rigcoreFault(portiva, 17);
         Q_EMIT FakeRigcore::facade().rigcoreFault(portiva, 17);
-        QCOMPARE(prompts->titles(), QStringList{"Rigcore Update"});
+        QCOMPARE(bed.prompts->titles(), QStringList{"Rigcore Update"});
         QCOMPARE(manager->getCurrentDeviceUID(), AllSupplies);
 
         // Opened again, a later loss is a new one.
@@ -403,7 +381,7 @@ private Q_SLOTS:
         QVERIFY(DeviceManagerTestAccess::isConnected(*manager));
         Q_EMIT FakeRigcore::facade().rigcoreFault(portiva, 17);
         Q_EMIT FakeRigcore::facade().rigcoreFault(portiva, 17);
-        QCOMPARE(prompts->titles(), (QStringList{"Rigcore Update", "Rigcore Update"}));
+        QCOMPARE(bed.prompts->titles(), (QStringList{"Rigcore Update", "Rigcore Update"}));
         QCOMPARE(manager->getCurrentDeviceUID(), NoController);
     }
 
@@ -412,7 +390,7 @@ private Q_SLOTS:
         auto manager = managerKnowingTheTable();
         manager->connectToController(uidOf(Gone));
         manager->connectToController(uidOf(Gone));
-        QCOMPARE(prompts->titles(), (QStringList{"Rigcore Update", "Rigcore Update"}));
+        QCOMPARE(bed.prompts->titles(), (QStringList{"Rigcore Update", "Rigcore Update"}));
         QCOMPARE(manager->getCurrentDeviceUID(), NoController);
     }
 
@@ -485,9 +463,9 @@ private Q_SLOTS:
 
         manager.connectToController(AllSupplies);
         const bool connected = answering + opening > 0;
-        QCOMPARE(texts(logs), logged);
+        QCOMPARE(emittedTexts(logs), logged);
         QCOMPARE(DeviceManagerTestAccess::isConnected(manager), connected);
-        QCOMPARE(values(frames), QVariantList{connected});
+        QCOMPARE(emittedValues(frames), QVariantList{connected});
         QCOMPARE(prepared.count(), connected ? 1 : 0);
         if (connected)
             QCOMPARE(prepared.at(0), (QList<QVariant>{false, true}));
@@ -545,11 +523,11 @@ private Q_SLOTS:
             QCOMPARE(shown.toImage(), QPixmap(picture).toImage());
 
         bool pausedWhileOpening = false;
-        prompts->whilePageOpens = [&](const QUrl&) { pausedWhileOpening = manager->isPaused(); };
-        prompts->answerUrl(true);
+        bed.prompts->whilePageOpens = [&](const QUrl&) { pausedWhileOpening = manager->isPaused(); };
+        bed.prompts->answerUrl(true);
         QTest::mouseClick(info, Qt::LeftButton);
         QStringList opened;
-        for (const auto& prompt : prompts->prompts()) {
+        for (const auto& prompt : bed.prompts->prompts()) {
             if (prompt.kind == ObservingPrompts::Url)
                 opened << prompt.text;
         }

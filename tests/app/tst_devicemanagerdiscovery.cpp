@@ -10,14 +10,14 @@
 #include "devicemanagertestaccess.h"
 #include "displaydevice.h"
 #include "fakerigcore.h"
-#include "promptscript.h"
+#include "managertestbed.h"
 #include "rigcoreinterface.h"
-#include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
@@ -25,8 +25,6 @@
 #include <memory>
 
 using Verdalo::Testing::FakeRigcore;
-using Verdalo::Testing::PromptScript;
-using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
 using Verdalo::Testing::makeTestController;
 
@@ -48,8 +46,7 @@ class DeviceManagerDiscoveryTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SleepRecorder> sleeps;
-    std::unique_ptr<PromptScript> prompts;
+    ManagerTestBed bed;
 
     // "R:Supply A@10.0.0.5" is a Raylink supply with that name and address,
     // "U:Portiva Pro: 0A1B2C3D" a Portiva Pro; a trailing "!" makes the
@@ -91,18 +88,13 @@ class DeviceManagerDiscoveryTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        FakeRigcore::reset();
-        FakeRigcore::setUsbConnectionsOpen(true);
-        QSettings().clear();
-        sleeps = std::make_unique<SleepRecorder>();
-        prompts = std::make_unique<PromptScript>();
+        bed.start();
     }
 
     void cleanup()
     {
-        QCOMPARE(prompts->unanswered(), 0);
-        prompts.reset();
-        sleeps.reset();
+        QCOMPARE(bed.prompts->unanswered(), 0);
+        bed.stop();
     }
 
     // Natural sort ------------------------------------------------------------
@@ -271,9 +263,9 @@ private Q_SLOTS:
         QVERIFY(usbEntry->isDiscovered());
         // The address is taken: another controller may not get it.
         DeviceManagerTestAccess::select(*manager, portiva->getUid(), true);
-        prompts->answerButton(QMessageBox::Ok);
+        bed.prompts->answerButton(QMessageBox::Ok);
         QVERIFY(!manager->setCurrentDeviceIP("10.0.0.5"));
-        QCOMPARE(prompts->titles().last(), QStringLiteral("Duplicate IP addresses"));
+        QCOMPARE(bed.prompts->titles().last(), QStringLiteral("Duplicate IP addresses"));
 
         // A uid the library announces again adds nothing.
         Q_EMIT FakeRigcore::facade().discoveredDevice(supply->getUid());
@@ -594,7 +586,10 @@ private Q_SLOTS:
     {
         auto manager = startedManager();
         QCOMPARE(manager->currentControllerText(), QStringLiteral("Cuebox 3 (Not Connected)"));
-        manager->on_refreshButton_clicked();
+        QSignalSpy logs(manager.get(), &DeviceManager::logAppend);
+        QTest::mouseClick(manager->findChild<QPushButton*>("refreshButton"), Qt::LeftButton);
+        QCOMPARE(emittedTexts(logs), QStringList{"Refreshing device list"});
+        QCOMPARE(FakeRigcore::calls("queryDevices").size(), 2);
         QCOMPARE(manager->getCurrentDeviceUID(), -1);
         QCOMPARE(manager->currentControllerText(), QStringLiteral("Cuebox 3 (Not Connected)"));
         QVERIFY(!DeviceManagerTestAccess::isConnected(*manager));

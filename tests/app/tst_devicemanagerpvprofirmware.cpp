@@ -7,8 +7,7 @@
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "observingprompts.h"
-#include "sleeprecorder.h"
+#include "managertestbed.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
@@ -26,7 +25,6 @@
 #include <memory>
 
 using Verdalo::Testing::FakeRigcore;
-using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
 using Verdalo::Testing::makeTestController;
 
@@ -58,8 +56,7 @@ class DeviceManagerPVProFirmwareTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SleepRecorder> sleeps;
-    std::unique_ptr<ObservingPrompts> prompts;
+    ManagerTestBed bed;
     std::unique_ptr<QTemporaryDir> place;
     QString previousFolder;
 
@@ -78,11 +75,7 @@ class DeviceManagerPVProFirmwareTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        FakeRigcore::reset();
-        FakeRigcore::setUsbConnectionsOpen(true);
-        QSettings().clear();
-        sleeps = std::make_unique<SleepRecorder>();
-        prompts = std::make_unique<ObservingPrompts>();
+        bed.start();
         place = std::make_unique<QTemporaryDir>();
         QVERIFY(QDir(place->path()).mkpath("work"));
         previousFolder = QDir::currentPath();
@@ -93,8 +86,7 @@ private Q_SLOTS:
     {
         QDir::setCurrent(previousFolder);
         place.reset();
-        prompts.reset();
-        sleeps.reset();
+        bed.stop();
     }
 
     void offer_data()
@@ -116,13 +108,13 @@ private Q_SLOTS:
         DeviceManager manager;
         manager.init();
         QSignalSpy splash(&manager, &DeviceManager::pushSplashDlgBack);
-        prompts->answerButton(QMessageBox::No);
+        bed.prompts->answerButton(QMessageBox::No);
 
         manager.connectToController(device->getUid());
         QCOMPARE(splash.count(), offered ? 1 : 0);
-        QCOMPARE(prompts->titles(), offered ? QStringList{Offer} : QStringList{});
+        QCOMPARE(bed.prompts->titles(), offered ? QStringList{Offer} : QStringList{});
         if (offered) {
-            const auto question = prompts->prompts().at(0);
+            const auto question = bed.prompts->prompts().at(0);
             QCOMPARE(question.text, QStringLiteral("Your Portiva Pro has firmware version %1.%2.\n\nThe latest version "
                                                    "is 2.3.\n\nWould you like to update?")
                                         .arg(firmware >> 8)
@@ -187,12 +179,12 @@ private Q_SLOTS:
                 && dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             dialogText = dialog->findChild<QLabel*>()->text();
         });
-        prompts->answerButton(QMessageBox::Yes);
-        prompts->answerButton(QMessageBox::Ok);
+        bed.prompts->answerButton(QMessageBox::Yes);
+        bed.prompts->answerButton(QMessageBox::Ok);
 
         manager.connectToController(device->getUid());
-        QCOMPARE(prompts->titles(), (QStringList{Offer, outcome}));
-        const auto box = prompts->prompts().at(1);
+        QCOMPARE(bed.prompts->titles(), (QStringList{Offer, outcome}));
+        const auto box = bed.prompts->prompts().at(1);
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.text, outcome == Success ? QStringLiteral("Your Portiva Pro has been successfully updated to version 2.3.")
                                               : QStringLiteral("There was a problem updating your Portiva Pro."));
@@ -209,7 +201,7 @@ private Q_SLOTS:
             QVERIFY(dialogShown);
         }
         // The interface restarts after a successful upload.
-        QCOMPARE(sleeps->waits().contains(3000), outcome == Success);
+        QCOMPARE(bed.sleeps->waits().contains(3000), outcome == Success);
         QVERIFY(!manager.findChild<QProgressBar*>());
         QVERIFY(!manager.findChild<QDialog*>());
         QVERIFY(!manager.isPaused());
@@ -243,17 +235,17 @@ private Q_SLOTS:
         // While the offer waits, the interface stays connected whatever
         // else closes connections.
         bool keptOpen = false;
-        prompts->whileBoxIsOpen = [&](const QString& title) {
+        bed.prompts->whileBoxIsOpen = [&](const QString& title) {
             if (title != Offer)
                 return;
             manager.disconnectFromUSBDevice(device->getUid(), true);
             keptOpen = device->property("connected").toBool();
         };
-        prompts->answerButton(QMessageBox::StandardButton(answer));
-        prompts->answerButton(QMessageBox::Ok);
+        bed.prompts->answerButton(QMessageBox::StandardButton(answer));
+        bed.prompts->answerButton(QMessageBox::Ok);
 
         manager.checkForPVProUpdates(device->getUid());
-        QCOMPARE(prompts->titles(), titles);
+        QCOMPARE(bed.prompts->titles(), titles);
         QVERIFY(keptOpen);
         // Then it is closed: nothing else uses it.
         QVERIFY(!device->property("connected").toBool());

@@ -10,8 +10,7 @@
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "promptscript.h"
-#include "sleeprecorder.h"
+#include "managertestbed.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
@@ -27,9 +26,7 @@
 #include <memory>
 
 using Verdalo::Testing::FakeRigcore;
-using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::releaseXml;
-using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
 using Verdalo::Testing::TestHttpServer;
 using Verdalo::Testing::UpdaterProbe;
@@ -51,13 +48,6 @@ QStringList sorted(QStringList lines)
     return lines;
 }
 
-QStringList texts(const QSignalSpy& spy)
-{
-    QStringList lines;
-    for (const QList<QVariant>& emission : spy)
-        lines << emission.at(0).toString();
-    return lines;
-}
 
 } // namespace
 
@@ -66,8 +56,7 @@ class DeviceManagerUpdateCheckTest : public QObject
     Q_OBJECT
 
     TestHttpServer server;
-    std::unique_ptr<SleepRecorder> sleeps;
-    std::unique_ptr<PromptScript> prompts;
+    ManagerTestBed bed;
     std::unique_ptr<DeviceManager> manager;
     TestDevice* cuebox3 = nullptr;
 
@@ -93,13 +82,8 @@ private Q_SLOTS:
 
     void init()
     {
-        FakeRigcore::reset();
-        FakeRigcore::setUsbConnectionsOpen(true);
-        QSettings settings;
-        settings.clear();
-        settings.setValue(QLatin1String(Updater::DownloadHostKey), QStringLiteral("127.0.0.1"));
-        sleeps = std::make_unique<SleepRecorder>();
-        prompts = std::make_unique<PromptScript>();
+        bed.start();
+        QSettings().setValue(QLatin1String(Updater::DownloadHostKey), QStringLiteral("127.0.0.1"));
 
         cuebox3 = makeTestController(this, InterfaceType::Usb, DeviceType::Cuebox3, 1);
         cuebox3->setDeviceName("Cuebox 3: 0A1B2C3D");
@@ -114,8 +98,7 @@ private Q_SLOTS:
     void cleanup()
     {
         manager.reset();
-        prompts.reset();
-        sleeps.reset();
+        bed.stop();
     }
 
     void startUpFetchesNothingByDefault()
@@ -132,10 +115,10 @@ private Q_SLOTS:
 
         QCOMPARE(runCheck([&] { manager->checkForUpdates(); }), 6);
         // A failed fetch of an automatic check is silent.
-        QVERIFY(prompts->prompts().isEmpty());
+        QVERIFY(bed.prompts->prompts().isEmpty());
         // Every firmware file is judged against the selected Cuebox 3: the
         // player's release 1.0.1 is not newer than its 1.2.3.
-        QCOMPARE(sorted(texts(logs)), sorted({"** Finished checking for Cuebox 3 firmware update.",
+        QCOMPARE(sorted(emittedTexts(logs)), sorted({"** Finished checking for Cuebox 3 firmware update.",
                                               "** New Cuebox3 firmware version 1.2.4 available",
                                               "** Finished checking for Vivra Player firmware update.",
                                               "** You have the latest Vivra Player firmware version",
@@ -158,8 +141,8 @@ private Q_SLOTS:
     void usersCheckWithoutTheProgramsFile()
     {
         QCOMPARE(runCheck([] { Updater::instance()->checkForUpdates(true, false); }), 6);
-        QCOMPARE(prompts->titles(), QStringList{"Network error"});
-        QCOMPARE(prompts->prompts().at(0).text, QStringLiteral("Network error retrieving update information."));
+        QCOMPARE(bed.prompts->titles(), QStringList{"Network error"});
+        QCOMPARE(bed.prompts->prompts().at(0).text, QStringLiteral("Network error retrieving update information."));
     }
 
     void automaticCheckWithTheProgramUpToDate()
@@ -170,19 +153,19 @@ private Q_SLOTS:
         QSignalSpy logs(manager.get(), &DeviceManager::logAppend);
 
         QCOMPARE(runCheck([&] { manager->checkForUpdates(); }), 6);
-        QVERIFY(prompts->prompts().isEmpty());
-        QVERIFY(texts(logs).contains("** Finished checking for Verdalo Pro update. No update available."));
+        QVERIFY(bed.prompts->prompts().isEmpty());
+        QVERIFY(emittedTexts(logs).contains("** Finished checking for Verdalo Pro update. No update available."));
     }
 
     void usersCheckWithTheProgramUpToDate()
     {
         QSignalSpy logs(manager.get(), &DeviceManager::logAppend);
         QCOMPARE(runCheck([] { Updater::instance()->checkForUpdates(true, false); }), 6);
-        QCOMPARE(prompts->titles(), QStringList{"No updates available"});
-        QCOMPARE(prompts->prompts().at(0).text, QStringLiteral("You have the latest version:\n\nv1.4.6 build 20120103"));
-        QVERIFY(texts(logs).contains("** Finished checking for Verdalo Pro update. No update available."));
+        QCOMPARE(bed.prompts->titles(), QStringList{"No updates available"});
+        QCOMPARE(bed.prompts->prompts().at(0).text, QStringLiteral("You have the latest version:\n\nv1.4.6 build 20120103"));
+        QVERIFY(emittedTexts(logs).contains("** Finished checking for Verdalo Pro update. No update available."));
         // The Cuebox 3 is still behind the stored release.
-        QVERIFY(texts(logs).contains("** New Cuebox3 firmware version 1.2.4 available"));
+        QVERIFY(emittedTexts(logs).contains("** New Cuebox3 firmware version 1.2.4 available"));
     }
 };
 

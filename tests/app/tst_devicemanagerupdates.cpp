@@ -10,8 +10,7 @@
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "observingprompts.h"
-#include "sleeprecorder.h"
+#include "managertestbed.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
@@ -25,7 +24,6 @@
 #include <memory>
 
 using Verdalo::Testing::FakeRigcore;
-using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
 using Verdalo::Testing::makeTestController;
 
@@ -62,13 +60,6 @@ ControllerSpec ethernet(int deviceType, const QString& versionString)
     return {Raylink, deviceType, 0, QString(), versionString};
 }
 
-QStringList texts(const QSignalSpy& spy)
-{
-    QStringList lines;
-    for (const QList<QVariant>& emission : spy)
-        lines << emission.at(0).toString();
-    return lines;
-}
 
 void store(const QVariantMap& values)
 {
@@ -122,8 +113,7 @@ class DeviceManagerUpdatesTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<SleepRecorder> sleeps;
-    std::unique_ptr<ObservingPrompts> prompts;
+    ManagerTestBed bed;
 
     TestDevice* registerController(const ControllerSpec& spec)
     {
@@ -170,17 +160,12 @@ class DeviceManagerUpdatesTest : public QObject
 private Q_SLOTS:
     void init()
     {
-        FakeRigcore::reset();
-        FakeRigcore::setUsbConnectionsOpen(true);
-        QSettings().clear();
-        sleeps = std::make_unique<SleepRecorder>();
-        prompts = std::make_unique<ObservingPrompts>();
+        bed.start();
     }
 
     void cleanup()
     {
-        prompts.reset();
-        sleeps.reset();
+        bed.stop();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
     }
@@ -439,7 +424,7 @@ private Q_SLOTS:
         QSignalSpy logs(manager.get(), &DeviceManager::logAppend);
 
         announceRelease(family, latest, available, "http://downloads.example/firmware");
-        QCOMPARE(texts(logs), logged);
+        QCOMPARE(emittedTexts(logs), logged);
         QSettings settings;
         for (auto it = stored.constBegin(); it != stored.constEnd(); ++it) {
             QCOMPARE(settings.contains(it.key()), it.value().isValid());
@@ -460,7 +445,7 @@ private Q_SLOTS:
         auto manager = managerWith(device);
         QSignalSpy logs(manager.get(), &DeviceManager::logAppend);
         Q_EMIT Updater::instance()->logAppend("** Finished checking for Verdalo Pro update. No update available.");
-        QCOMPARE(texts(logs), QStringList{"** Finished checking for Verdalo Pro update. No update available."});
+        QCOMPARE(emittedTexts(logs), QStringList{"** Finished checking for Verdalo Pro update. No update available."});
         // Started twice, still one line each.
         manager->checkForUpdates();
         Q_EMIT Updater::instance()->logAppend("again");
@@ -494,20 +479,20 @@ private Q_SLOTS:
         manager.init();
         QSignalSpy logs(&manager, &DeviceManager::logAppend);
         bool pausedWhileOpening = false;
-        prompts->whilePageOpens = [&](const QUrl&) { pausedWhileOpening = manager.isPaused(); };
-        prompts->answerButton(QMessageBox::StandardButton(answer));
-        prompts->answerUrl(true);
+        bed.prompts->whilePageOpens = [&](const QUrl&) { pausedWhileOpening = manager.isPaused(); };
+        bed.prompts->answerButton(QMessageBox::StandardButton(answer));
+        bed.prompts->answerUrl(true);
 
         Q_EMIT Updater::instance()->VDPUpdateAvailable("2.0.0 build 1", url);
-        QCOMPARE(texts(logs), QStringList{"** Finished checking for Verdalo Pro update. New verison available."});
-        const auto question = prompts->prompts().at(0);
+        QCOMPARE(emittedTexts(logs), QStringList{"** Finished checking for Verdalo Pro update. New verison available."});
+        const auto question = bed.prompts->prompts().at(0);
         QCOMPARE(question.title, QStringLiteral("New version available"));
         QCOMPARE(question.text, QStringLiteral("There is a newer version of Verdalo Pro available:\n\n v2.0.0 build 1\n\n"
                                                "Would you like to update?"));
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::Cancel);
-        QCOMPARE(openedPages(*prompts).size(), opened ? 1 : 0);
+        QCOMPARE(openedPages(*bed.prompts).size(), opened ? 1 : 0);
         if (opened)
-            QCOMPARE(QUrl(openedPages(*prompts).at(0)), QUrl(url));
+            QCOMPARE(QUrl(openedPages(*bed.prompts).at(0)), QUrl(url));
         QCOMPARE(pausedWhileOpening, opened);
         QVERIFY(!manager.isPaused());
     }
@@ -533,13 +518,13 @@ private Q_SLOTS:
             Q_EMIT Updater::instance()->VDPUnableToRetrieveFile();
         else
             Q_EMIT Updater::instance()->VDPNoUpdateAvailable("9.9.9 build 9", "http://downloads.example/vdp");
-        QCOMPARE(prompts->prompts().size(), 1);
-        const auto box = prompts->prompts().at(0);
+        QCOMPARE(bed.prompts->prompts().size(), 1);
+        const auto box = bed.prompts->prompts().at(0);
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.title, title);
         QCOMPARE(box.text, text);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QVERIFY(openedPages(*prompts).isEmpty());
+        QVERIFY(openedPages(*bed.prompts).isEmpty());
     }
 
     // The firmware label's question -----------------------------------------------
@@ -613,22 +598,22 @@ private Q_SLOTS:
         TestDevice* device = registerController(controller);
         auto manager = managerWith(device);
         QLabel* label = ControllerBar::firmwareLabel(*manager);
-        prompts->clear();
+        bed.prompts->clear();
         bool pausedWhileOpening = false;
-        prompts->whilePageOpens = [&](const QUrl&) { pausedWhileOpening = manager->isPaused(); };
-        prompts->answerButton(QMessageBox::Yes);
-        prompts->answerUrl(true);
+        bed.prompts->whilePageOpens = [&](const QUrl&) { pausedWhileOpening = manager->isPaused(); };
+        bed.prompts->answerButton(QMessageBox::Yes);
+        bed.prompts->answerUrl(true);
 
         QTest::mouseClick(label, Qt::LeftButton);
         if (title.isEmpty()) {
-            QVERIFY(prompts->prompts().isEmpty());
+            QVERIFY(bed.prompts->prompts().isEmpty());
             return;
         }
-        const auto question = prompts->prompts().at(0);
+        const auto question = bed.prompts->prompts().at(0);
         QCOMPARE(question.title, title);
         QCOMPARE(question.text, text);
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::Cancel);
-        QCOMPARE(openedPages(*prompts), opened.isEmpty() ? QStringList{} : QStringList{opened});
+        QCOMPARE(openedPages(*bed.prompts), opened.isEmpty() ? QStringList{} : QStringList{opened});
         QCOMPARE(pausedWhileOpening, !opened.isEmpty());
         QVERIFY(!manager->isPaused());
     }
@@ -637,14 +622,14 @@ private Q_SLOTS:
     {
         store({{"cx3_major", 2}, {"cx3_url", "http://downloads.example/page"}});
         auto manager = managerWith(registerController(cuebox(0x010203, "1.2.3")));
-        prompts->clear();
-        prompts->answerButton(QMessageBox::Cancel);
+        bed.prompts->clear();
+        bed.prompts->answerButton(QMessageBox::Cancel);
         QVERIFY(!manager->promptFirmwareUpdate(2, 0, 0, "1.2.3", "Cuebox 3", "http://downloads.example/page"));
-        QVERIFY(openedPages(*prompts).isEmpty());
-        prompts->answerButton(QMessageBox::Yes);
-        prompts->answerUrl(true);
+        QVERIFY(openedPages(*bed.prompts).isEmpty());
+        bed.prompts->answerButton(QMessageBox::Yes);
+        bed.prompts->answerUrl(true);
         QVERIFY(manager->promptFirmwareUpdate(2, 0, 0, "1.2.3", "Cuebox 3", "http://downloads.example/page"));
-        QCOMPARE(openedPages(*prompts), QStringList{"http://downloads.example/page"});
+        QCOMPARE(openedPages(*bed.prompts), QStringList{"http://downloads.example/page"});
     }
 
     void pointerOverTheLink()
