@@ -1,17 +1,20 @@
 // The controller manager's form, state, start-up, settings, network
 // interface and property access. Sending is in devicemanageroutputs.cpp,
-// the fixture operations in devicemanagerfixtures.cpp, the USB connection
-// and address handling in devicemanagerconnection.cpp.
+// the fixture operations in devicemanagerfixtures.cpp, the controller list
+// in devicemanagerdiscovery.cpp, the selection and USB connections in
+// devicemanagerconnection.cpp, the update flows in devicemanagerupdates.cpp
+// and devicemanagerpvprofirmware.cpp.
 
 #include "devicemanager.h"
 
 #include "ui_devicemanager.h"
 
 #include "devicecodes.h"
+#include "displaydevice.h"
 #include "rigcoreinterface.h"
-#include "updater.h"
 #include "waits.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QNetworkInterface>
@@ -37,9 +40,14 @@ RigcoreInterface* createBridge()
     return bridge;
 }
 
-const QString NotConnectedSuffix = QStringLiteral(" (Not Connected)");
 
 } // namespace
+
+const QString& DeviceManager::notConnectedSuffix()
+{
+    static const QString suffix = QStringLiteral(" (Not Connected)");
+    return suffix;
+}
 
 DeviceManager::DeviceManager(QWidget* parent)
     : QWidget(parent)
@@ -66,6 +74,8 @@ DeviceManager::DeviceManager(QWidget* parent)
     , pvProFirmwareMinor(3)
     , pvProUpdateUid(NoControllerUid)
     , firmwareProgressBar(nullptr)
+    , firmwareProgressDialog(nullptr)
+    , linkCursorShown(false)
 {
     ui->setupUi(this);
     ui->deviceCtrlsWidget->setPopupDisabled(false);
@@ -81,6 +91,9 @@ DeviceManager::DeviceManager(QWidget* parent)
     ui->refreshButton->setToolTip(tr("Refresh Controller List"));
     ui->infoButton->setEnabled(false);
 
+    connect(ui->deviceCtrlsWidget, &DeviceCtrlsManager::deviceChanged, this, &DeviceManager::handleDeviceChanged);
+    connect(ui->deviceCtrlsWidget, &DeviceCtrlsManager::requestDevicesInfo, this,
+            &DeviceManager::handleRequestDevicesInfo);
     connect(ui->portCtrlsWidget, &PortCtrlsManager::portChanged, this, &DeviceManager::handlePortChanged);
     connect(ui->dmxRangeCtrlsWidget, &DMXRangeCtrlsManager::dmxRangeChanged, this,
             &DeviceManager::handleDmxRangeChanged);
@@ -91,14 +104,26 @@ DeviceManager::~DeviceManager()
     if (QSettings().value(QStringLiteral("send_black_when_changing_supplies"), false).toBool())
         sendBlackToAll();
     disconnectFromAllSupplies(true);
+    if (linkCursorShown)
+        QApplication::restoreOverrideCursor();
+    // The combo box keeps pointers to these until it goes too, but never
+    // reads them while it is destroyed.
+    qDeleteAll(displayDevices);
 }
 
 void DeviceManager::init()
 {
     RigcoreInterface* bridge = rigcoreInterface;
+    connect(bridge, &RigcoreInterface::discoveredDevice, this, &DeviceManager::handleDiscoveredDevice);
+    connect(bridge, qOverload<int>(&RigcoreInterface::updatedDevice), this,
+            qOverload<int>(&DeviceManager::handleUpdatedDevice));
+    connect(bridge, &RigcoreInterface::rigcoreFault, this, &DeviceManager::handleDeviceFault);
+    connect(bridge, &RigcoreInterface::discoveredFixture, this, &DeviceManager::handleDiscoveredFixture);
     connect(bridge, &RigcoreInterface::updatedNodeCount, this, &DeviceManager::updatedNodeCount);
     connect(bridge, &RigcoreInterface::updatedFixture, this, &DeviceManager::updatedFixture);
     connect(bridge, &RigcoreInterface::progressHasBeenMade, this, &DeviceManager::progressHasBeenMade);
+    connect(bridge, qOverload<int, QString, QVariant>(&RigcoreInterface::updatedDevice), this,
+            qOverload<int, QString, QVariant>(&DeviceManager::handleUpdatedDevice));
     connect(bridge, &RigcoreInterface::pauseEffect, this, &DeviceManager::setPaused);
 
     reducedFrame = !QSettings().value(QStringLiteral("dmx_full_range"), true).toBool();
@@ -112,11 +137,6 @@ void DeviceManager::init()
     rigcoreInterface->queryDevices(true);
 
     checkForUpdates();
-}
-
-void DeviceManager::checkForUpdates()
-{
-    Updater::instance()->checkForUpdates(false, true);
 }
 
 QString DeviceManager::currentControllerText() const
@@ -198,7 +218,7 @@ void DeviceManager::saveLastSettings()
         // A USB controller is found again by the serial number behind the
         // ": " of its name.
         const QStringList parts = getDeviceName(currentUid).split(QStringLiteral(": "));
-        settings.setValue(QStringLiteral("last_supply_sn"), parts.size() == 2 ? parts.at(1) : NotConnectedSuffix);
+        settings.setValue(QStringLiteral("last_supply_sn"), parts.size() == 2 ? parts.at(1) : notConnectedSuffix());
     }
     settings.setValue(QStringLiteral("last_supply_interface"), interfaceType);
 
@@ -216,8 +236,10 @@ void DeviceManager::loadDefaultSettings()
     settings.setValue(QStringLiteral("cx3_minor"), 0);
     settings.setValue(QStringLiteral("cx3_build"), 0);
     settings.setValue(QStringLiteral("cx3_url"), QString());
+    if (getCurrentDeviceProperty(QStringLiteral("device_type")).toUInt() == DeviceType::Cuebox3)
+        setFirmwareStr(currentUid);
     settings.setValue(QStringLiteral("last_supply_ip"), QString());
-    settings.setValue(QStringLiteral("last_supply_sn"), NotConnectedSuffix);
+    settings.setValue(QStringLiteral("last_supply_sn"), notConnectedSuffix());
     settings.setValue(QStringLiteral("last_supply_interface"), 0);
     settings.setValue(QStringLiteral("START_DMX"), 0);
     settings.setValue(QStringLiteral("END_DMX"), 511);

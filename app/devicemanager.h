@@ -4,9 +4,10 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
-#include <QMap>
 #include <QNetworkAddressEntry>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,6 +21,9 @@ class DeviceManagerClass;
 }
 
 class DisplayDevice;
+class FirmwareFamily;
+class ProductResourceLibrary;
+class QDialog;
 class QProgressBar;
 class RigcoreInterface;
 
@@ -72,6 +76,26 @@ public:
     // answer goes out as deviceIsReachable. Always true.
     bool checkIpReachable(const QString& ip);
     bool checkCurrentDeviceReachable();
+
+    // The controller list: a text's key for the natural sort (runs of
+    // digits compare as numbers), and the rebuild of the list in display
+    // order, which hands it to the controller combo box.
+    static QString naturalSortKey(const QString& text);
+    void rebuildControllerList();
+
+    // Whether the latest version is newer than the current one, compared
+    // major first, then minor, then build.
+    static bool isNewerVersion(uint currentMajor, uint latestMajor, uint currentMinor, uint latestMinor,
+                               uint currentBuild, uint latestBuild);
+    // Offers the download page of a newer firmware; true when the user
+    // accepted.
+    bool promptFirmwareUpdate(uint latestMajor, uint latestMinor, uint latestBuild, const QString& currentVersion,
+                              const QString& productName, const QString& url);
+    // Hands the firmware image the program carries to a Portiva Pro; true
+    // when the interface took it.
+    bool uploadPVProFirmware(int uid);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // DMX range and frame size.
     int getStartDmx() const { return startDmx; }
@@ -200,7 +224,12 @@ public Q_SLOTS:
     int getCurrentPortIndex();
     int getCurrentPortCount();
     void disconnectFromUSBDevice(int uID, bool alwaysDisconnect);
+    void connectToUSBDevice(int uID);
+    void connectToController(int uID);
+    void connectToLastSupply(int uID);
+    void connectToAllSupplies();
     void disconnectFromAllSupplies(bool alwaysDisconnect);
+    void setDeviceAsUnavailable(int uID);
     void setRaylinkInterface(QNetworkAddressEntry& entry);
     void getRaylinkInterface(QHostAddress& ipAddress, quint32& netmask, QHostAddress& broadcastAddress);
     void programVMQ(uint startCode, const unsigned char* buffer, int bufferSize);
@@ -211,21 +240,71 @@ public Q_SLOTS:
     void currentDeviceDiscoverLights();
     int nodeCountForPortNumber(int portNumber);
     QString updateStrForEthernetDevice(int uID, QString nameStr);
+    QString setFirmwareStr(int uID);
     void checkForUpdates();
+    bool checkForCX3Updates(int uid);
+    bool checkForVPXUpdates(int uid);
+    bool checkForLWProUpdates(int uid);
+    bool checkForFlarionHXTUpdates(int uid);
+    bool checkForOBXUpdates(int uid);
+    void checkForPVProUpdates(int uid);
+    bool newCX3FirmwareAvailable(int uid);
+    bool newVPXFirmwareAvailable(int uid);
+    bool newLWProFirmwareAvailable(int uid);
+    bool newFlarionHXTFirmwareAvailable(int uid);
+    bool newOBXFirmwareAvailable(int uid);
+    void updateFakeDeviceInfo(ProductResourceLibrary* library);
+    void updateControllerImage(const QString& path);
     void updateDmxControlsStatus(bool enableDMXWidget);
     QString getRigcoreVersionString();
+    void on_infoButton_clicked();
+    void on_refreshButton_clicked();
     bool setNetworkRigcorePreferredIP();
     void loadLastSettings();
     void loadDefaultSettings();
     void saveLastSettings();
+    void handleNoCX3UpdateAvailable(QString version, QString url);
+    void handleNoVPXUpdateAvailable(QString version, QString url);
+    void handleNoLWProUpdateAvailable(QString version, QString url);
+    void handleNoVDPUpdateAvailable(QString version, QString url);
+    void handleNoFlarionHXTUpdateAvailable(QString version, QString url);
+    void handleNoOBXUpdateAvailable(QString version, QString url);
+    void handleVDPUnableToRetrieveFile();
+    void handleRequestDevicesInfo(int devCount);
     void setPaused(bool paused);
     bool isPaused();
     bool isLumavet();
 
 private Q_SLOTS:
+    void updateFirmwareProgress(int progress);
     void unPause();
+    void handleDeviceChanged(int uid);
+    void handleDiscoveredDevice(int uID);
+    void handleDiscoveredFixture(quint32 ipAddress, quint64 serialNum);
+    void handleUpdatedDevice(int uid);
+    void handleUpdatedDevice(int uid, QString propertyName, QVariant propertyValue);
+    void handleDeviceFault(qint32 uID, quint32 faultID);
     void handleDmxRangeChanged(int startDMX, int endDMX);
+    void handleCX3FileDownloadSuccess();
+    void handleVPXFileDownloadSuccess();
+    void handleLWProFileDownloadSuccess();
+    void handleFlarionHXTFileDownloadSuccess();
+    void handleOBXFileDownloadSuccess();
+    qulonglong getEthernetFWRevision(int uid);
+    void handleCX3UpdateLatestVersion(quint32 major, quint32 minor, quint32 rev, quint32 build);
+    void handleVPXUpdateLatestVersion(quint32 major, quint32 minor, quint32 rev, quint32 build);
+    void handleLWProUpdateLatestVersion(quint32 major, quint32 minor, quint32 rev, quint32 build);
+    void handleFlarionHXTUpdateLatestVersion(quint32 major, quint32 minor, quint32 rev, quint32 build);
+    void handleOBXUpdateLatestVersion(quint32 major, quint32 minor, quint32 rev, quint32 build);
+    void handleCX3UpdateAvailable(QString version, QString url);
+    void handleVPXUpdateAvailable(QString version, QString url);
+    void handleLWProUpdateAvailable(QString version, QString url);
+    void handleFlarionHXTUpdateAvailable(QString version, QString url);
+    void handleOBXUpdateAvailable(QString version, QString url);
+    void handleVDPFileDownloadSuccess();
+    void handleVDPUpdateAvailable(QString version, QString url);
     void updatePortsMenu(int uid);
+    void convertToLink(QString settingsKey);
     void enablePorts(int uID);
 
 private:
@@ -247,13 +326,49 @@ private:
     void sendToEveryOutput(const unsigned char* buffer, int bufferSize, bool leaveOutFlarionHXT);
     int frameSizeFor(int lastChannelPlusOne) const;
 
+    // What follows the name of a controller that is not connected.
+    static const QString& notConnectedSuffix();
+    // A controller's name, with its address for a Raylink controller.
+    QString displayText(int uid);
+    // Whether a newly announced controller is the one the last run used:
+    // the same address, or for a USB controller the same serial number.
+    bool isLastSupply(int uid, quint32 interfaceType);
+    void showControllerText(const QString& text, bool showAllSupplies);
+    void connectVivraPlayerToProgram(int uid);
+    // usbConnect; a controller that opens again may be reported missing
+    // again later.
+    bool openUsbConnection(int uid);
+    // The critical box for a USB controller that is gone, then the
+    // controller is dropped from the selection.
+    void reportUnavailable(int uid);
+    void updateUnavailableDescriptor(int uid, const QString& text);
+    // Hands a web address to the desktop with the effect output paused;
+    // only http and https addresses are opened.
+    bool openWebPage(const QString& url);
+    void showFirmwareLabelPlain();
+
+    // The update flows of the five firmware families share one shape.
+    bool newFirmwareAvailable(const FirmwareFamily& family, int uid);
+    bool checkForFirmwareUpdates(const FirmwareFamily& family, int uid);
+    quint64 firmwareVersionOf(const FirmwareFamily& family, int uid);
+    void handleFirmwareFileDownloaded(const FirmwareFamily& family);
+    void handleFirmwareUpdateAvailable(const FirmwareFamily& family, const QString& url);
+    void handleNoFirmwareUpdateAvailable(const FirmwareFamily& family, const QString& url);
+    void offerFirmwareDownload(const FirmwareFamily& family);
+    // The firmware image the program carries for the Portiva Pro, read into
+    // image; false when it cannot be read whole or does not fit.
+    bool readPVProFirmwareImage(QByteArray& image);
+    void finishPVProUpload(int uid);
+
     std::unique_ptr<Ui::DeviceManagerClass> ui;
 
     RigcoreInterface* rigcoreInterface;
     QList<int> deviceUids;
     QList<DisplayDevice*> displayDevices;
     QHash<int, DisplayDevice*> displayDeviceByUid;
-    QMap<QString, int> sortKeys;
+    // Natural-sort key and uid of every listed controller; working store
+    // of the list rebuild. Equal keys are all kept, ordered by uid.
+    QList<QPair<QString, int>> sortKeys;
     QHash<QString, int> uidByIp;
     int currentUid;
     bool allSupplies;
@@ -276,6 +391,13 @@ private:
     quint8 pvProFirmwareMinor;
     int pvProUpdateUid;
     QProgressBar* firmwareProgressBar;
+    QDialog* firmwareProgressDialog;
+    // USB controllers whose loss has been reported and that have not been
+    // opened again since: a controller that keeps failing, e.g. on every
+    // effect tick, is reported once, not once per failure.
+    QSet<int> reportedUnavailable;
+    // The pointing-hand cursor is shown over the firmware link.
+    bool linkCursorShown;
 };
 
 #endif

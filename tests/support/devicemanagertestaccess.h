@@ -35,6 +35,11 @@ public:
     static bool knowsAddress(const DeviceManager& manager, const QString& ip) { return manager.uidByIp.contains(ip); }
     static void setFirmwareUpdateUid(DeviceManager& manager, int uid) { manager.pvProUpdateUid = uid; }
 
+    static bool isConnected(const DeviceManager& manager) { return manager.controllerConnected; }
+    static int firmwareUpdateUid(const DeviceManager& manager) { return manager.pvProUpdateUid; }
+    static qulonglong ethernetRevision(DeviceManager& manager, int uid) { return manager.getEthernetFWRevision(uid); }
+    static void setClosing(DeviceManager& manager) { manager.closing = true; }
+
     static int currentPortIndex(const DeviceManager& manager) { return manager.currentPortIndex; }
     static bool allPorts(const DeviceManager& manager) { return manager.allPorts; }
     static bool allSupplies(const DeviceManager& manager) { return manager.allSupplies; }

@@ -30,6 +30,7 @@ struct FakeState
     QHash<int, QPointer<Device>> devices;
     QList<int> order;
     bool machineInterfaces = true;
+    bool usbConnectionsOpen = false;
     QList<QNetworkInterface> interfaces;
     QHostAddress raylinkAddress = QHostAddress(QHostAddress::AnyIPv4);
     quint32 raylinkNetmask = 0;
@@ -196,6 +197,11 @@ int FakeRigcore::addDevice(ZRRigcore::Device* device)
 {
     ZRRigcore::RigcoreTestAccess::addDevice(facade(), device);
     return device ? device->getUid() : -1;
+}
+
+void FakeRigcore::setUsbConnectionsOpen(bool open)
+{
+    state().usbConnectionsOpen = open;
 }
 
 void FakeRigcore::setNetworkInterfaces(const QList<QNetworkInterface>& interfaces)
@@ -542,14 +548,26 @@ void Rigcore::discoverLights(int uid)
     record("discoverLights", {uid});
 }
 
+// With usbConnectionsOpen, a registered and discovered device opens and
+// closes as the USB devices do: its connected property follows.
 int Rigcore::usbConnect(int uid)
 {
-    return answer("usbConnect", {uid}, 0);
+    Device* device = registered(uid);
+    const bool opens = state().usbConnectionsOpen && device && device->getDiscovered();
+    const int result = answer("usbConnect", {uid}, opens ? 1 : 0);
+    if (opens && result != 0)
+        device->setProperty("connected", true);
+    return result;
 }
 
 int Rigcore::usbDisconnect(int uid)
 {
-    return answer("usbDisconnect", {uid}, 0);
+    Device* device = registered(uid);
+    const bool closes = state().usbConnectionsOpen && device;
+    const int result = answer("usbDisconnect", {uid}, closes ? 1 : 0);
+    if (closes)
+        device->setProperty("connected", false);
+    return result;
 }
 
 void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)

@@ -76,6 +76,11 @@ public:
     // discoveredDevice and its signals are relayed. The device is not owned.
     static int addDevice(ZRRigcore::Device* device);
 
+    // Off by default. On: usbConnect of a registered, discovered device
+    // answers 1 and sets its connected property, usbDisconnect answers 1
+    // and clears it, as the USB devices do (scripted results still win).
+    static void setUsbConnectionsOpen(bool open);
+
     // The interfaces validNetworkInterfaces answers instead of the machine's.
     static void setNetworkInterfaces(const QList<QNetworkInterface>& interfaces);
     // What getRaylinkInterface reports (setRaylinkInterface changes it too).
