@@ -257,6 +257,9 @@ void VerdaloPro::copyStartupScripts()
 
 void VerdaloPro::closeEvent(QCloseEvent* event)
 {
+    // The output ends with the close. The controller manager shuts down
+    // only when the window is destroyed (black frames, closing connections,
+    // its log lines); none of that may come back into the window.
     detachFromOutput();
     event->accept();
 }
@@ -348,19 +351,22 @@ void VerdaloPro::handleSelectVMQFrame()
 {
     if (frameStack->currentIndex() == VMQConfigurationIndex)
         return;
-    QAbstractButton* button = frameButton(VMQConfigurationIndex);
-    if (isOwnEnabled(button))
-        chooseFrame(VMQConfigurationIndex);
-    button->setChecked(true);
+    switchToFrameOnRequest(VMQConfigurationIndex);
 }
 
 void VerdaloPro::handleSelectFixtureFrame()
 {
     if (isOwnEnabled(frameButton(frameStack->currentIndex())))
         return;
-    QAbstractButton* button = frameButton(FixtureConfigurationIndex);
+    switchToFrameOnRequest(FixtureConfigurationIndex);
+}
+
+void VerdaloPro::switchToFrameOnRequest(int index)
+{
+    QAbstractButton* button = frameButton(index);
     if (isOwnEnabled(button))
-        chooseFrame(FixtureConfigurationIndex);
+        chooseFrame(index);
+    // Checked even when the frame could not be shown.
     button->setChecked(true);
 }
 

@@ -102,6 +102,9 @@ private:
     void copyStartupScripts();
     // The steps of a user's choice of a frame, without the button check.
     void chooseFrame(int index);
+    // A frame the window or the manager asks for: shown when its button
+    // allows it, its button checked in any case.
+    void switchToFrameOnRequest(int index);
     QAbstractButton* frameButton(int id) const;
     int currentDeviceType() const;
     // Stops the effect output and cuts every signal path from the

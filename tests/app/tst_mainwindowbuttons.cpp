@@ -3,14 +3,11 @@
 // buttons to be disabled.
 
 #include "devicecodes.h"
-#include "fakerigcore.h"
+#include "mainwindowtestcase.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 
-#include <QSettings>
 #include <QtTest>
-
-using Verdalo::Testing::FakeRigcore;
 
 namespace {
 
@@ -22,19 +19,11 @@ enum LinkwellFlag { NoFlag, Disable, Enable };
 
 } // namespace
 
-class MainWindowButtonsTest : public QObject
+class MainWindowButtonsTest : public MainWindowTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { useProgramSettingsScope(); }
-
-    void init()
-    {
-        FakeRigcore::reset();
-        QSettings().clear();
-    }
-
     // Each row: the controller selected, then optionally the Linkwell Pro
     // flag; the buttons 0 to 6 and the map button (M) enabled afterwards.
     void buttonsForTheSelection_data()

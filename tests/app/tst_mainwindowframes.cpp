@@ -6,10 +6,10 @@
 
 #include "devicecodes.h"
 #include "fakerigcore.h"
+#include "mainwindowtestcase.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -39,19 +39,11 @@ void showFrame(StartedWindow& started, int index)
 
 } // namespace
 
-class MainWindowFramesTest : public QObject
+class MainWindowFramesTest : public MainWindowTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { useProgramSettingsScope(); }
-
-    void init()
-    {
-        FakeRigcore::reset();
-        QSettings().clear();
-    }
-
     void switching_data()
     {
         QTest::addColumn<int>("selection");

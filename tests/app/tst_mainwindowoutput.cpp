@@ -6,6 +6,7 @@
 #include "devicecodes.h"
 #include "dmxmapcontroller.h"
 #include "fakerigcore.h"
+#include "mainwindowtestcase.h"
 #include "fixtureconfigurationframe.h"
 #include "sleeprecorder.h"
 #include "startedwindow.h"
@@ -56,19 +57,11 @@ QStringList playbackWrites()
 
 } // namespace
 
-class MainWindowOutputTest : public QObject
+class MainWindowOutputTest : public MainWindowTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { useProgramSettingsScope(); }
-
-    void init()
-    {
-        FakeRigcore::reset();
-        QSettings().clear();
-    }
-
     void tick_data()
     {
         QTest::addColumn<int>("situation");

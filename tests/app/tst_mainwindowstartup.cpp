@@ -6,6 +6,7 @@
 #include "devicecodes.h"
 #include "displaydevice.h"
 #include "fakerigcore.h"
+#include "mainwindowtestcase.h"
 #include "splashdlg.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
@@ -42,19 +43,11 @@ int currentIndex(StartedWindow& started)
 
 } // namespace
 
-class MainWindowStartupTest : public QObject
+class MainWindowStartupTest : public MainWindowTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { useProgramSettingsScope(); }
-
-    void init()
-    {
-        FakeRigcore::reset();
-        QSettings().clear();
-    }
-
     // Every connection to the manager exists before its init runs.
     void reportsDuringStartUp_data()
     {

@@ -3,6 +3,7 @@
 
 #include "aboutdialog.h"
 #include "fakerigcore.h"
+#include "mainwindowtestcase.h"
 #include "promptscript.h"
 #include "splashdlg.h"
 #include "startedwindow.h"
@@ -10,7 +11,6 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QSettings>
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
@@ -35,19 +35,11 @@ void checkCommonLook(QDialog* dialog)
 
 } // namespace
 
-class SplashAboutTest : public QObject
+class SplashAboutTest : public MainWindowTestCase
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { useProgramSettingsScope(); }
-
-    void init()
-    {
-        FakeRigcore::reset();
-        QSettings().clear();
-    }
-
     void splash()
     {
         SplashDlg splash(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
