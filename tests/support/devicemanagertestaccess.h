@@ -2,6 +2,7 @@
 #define VERDALO_TESTS_DEVICEMANAGERTESTACCESS_H
 
 #include "devicemanager.h"
+#include "displaydevice.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,13 @@ public:
     {
         manager.currentPortIndex = portIndex;
         manager.allPorts = allPorts;
+    }
+
+    // A controller in the list the bar offers, as discovery enters it.
+    static void listController(DeviceManager& manager, DisplayDevice* device)
+    {
+        manager.displayDevices.append(device);
+        manager.displayDeviceByUid.insert(device->uid(), device);
     }
 
     static void enterAddress(DeviceManager& manager, const QString& ip, int uid) { manager.uidByIp.insert(ip, uid); }

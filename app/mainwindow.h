@@ -1,0 +1,137 @@
+#ifndef VERDALO_MAINWINDOW_H
+#define VERDALO_MAINWINDOW_H
+
+#include <QButtonGroup>
+#include <QList>
+#include <QMainWindow>
+#include <QScriptable>
+#include <QString>
+
+#include <memory>
+
+namespace Ui {
+class VerdaloProClass;
+}
+
+class BaseFrame;
+class DeviceManager;
+class DmxMapController;
+class FixtureConfigurationFrame;
+class QAbstractButton;
+class QCloseEvent;
+class QDialog;
+class QLineEdit;
+class QStackedLayout;
+class QTimer;
+class SerialNumberFrame;
+class SplashDlg;
+class VMQConfigurationFrame;
+
+// The program's one main window: the controller bar (the controller
+// manager, which the form creates), the buttons that choose one of seven
+// centre frames, the frame stack, the log pane with its comment line, and
+// the effect timer whose tick sends the current frame's DMX buffer to the
+// selected controller. While the address map is open it owns the output
+// instead, and the window takes it back when the map closes.
+//
+// Its public slots are what scripts can call; everything else is private.
+class VerdaloPro : public QMainWindow, public QScriptable
+{
+    Q_OBJECT
+
+public:
+    // Builds the form (and with it the controller manager and the bridge to
+    // the device library), names the settings store, restores the geometry
+    // and shows the splash.
+    explicit VerdaloPro(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~VerdaloPro() override;
+
+    // The rest of the start-up, once, before the window is shown.
+    void init();
+
+public Q_SLOTS:
+    // One line of the log pane, as given; lets pending events run.
+    void logAppend(QString str);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private Q_SLOTS:
+    void prepareFrame(bool takeFocus, bool is_allSupplies);
+    void enableCenterFrame(bool shouldEnable);
+    void handleEffectButtonClicked(int inButtonIndex);
+    void handleSelectVMQFrame();
+    void handleSelectFixtureFrame();
+    void handleRefreshFrame();
+    void handleNewDmxRange(int startDMX, int endDMX);
+    void handleNewControllerSelected(bool is_allSupplies);
+    // True disables the frame buttons, false enables them.
+    void handleDisableButtonsForLWg2(bool enabled);
+    void updateDmxControlsStatus(bool connected);
+    void updateVPXMode(bool forceLivePlay);
+    void useTimer(bool useIt);
+    void updateEffect();
+    void pushSplashDlgBack();
+    void on_commentButton_clicked();
+    void handleCommentAdded();
+    void on_mapFixturesButton_clicked();
+    void handleDmxMapFinished();
+    void doAboutAction();
+
+private:
+    friend class VerdaloProTestAccess;
+
+    // Stack index, and id of the frame's button.
+    enum FrameIndex {
+        FixedColorIndex = 0,
+        ColorWashIndex = 1,
+        StreakIndex = 2,
+        TestChannelsIndex = 3,
+        VMQConfigurationIndex = 4,
+        FixtureConfigurationIndex = 5,
+        SerialNumbersIndex = 6
+    };
+
+    DeviceManager* deviceManager() const;
+    void showSplash();
+    void connectControllerManager();
+    void createFrames();
+    void connectAddressMap();
+    void loadLastSettings();
+    void createMenus();
+    void copyStartupScripts();
+    // The steps of a user's choice of a frame, without the button check.
+    void chooseFrame(int index);
+    // A frame the window or the manager asks for: shown when its button
+    // allows it, its button checked in any case.
+    void switchToFrameOnRequest(int index);
+    QAbstractButton* frameButton(int id) const;
+    int currentDeviceType() const;
+    // Stops the effect output and cuts every signal path from the
+    // controller manager, the frames and the address map into the window.
+    void detachFromOutput();
+
+    std::unique_ptr<Ui::VerdaloProClass> ui;
+    QTimer* effectTimer;
+    int timerInterval;
+    bool dmxFullRange;
+    QButtonGroup buttonGroup;
+    QList<BaseFrame*> frames;
+    QStackedLayout* frameStack;
+    // Receives the effect ticks; null before the first frame switch and
+    // while the address map owns the output.
+    BaseFrame* currentFrame;
+    SplashDlg* splash;
+    QDialog* commentDialog;
+    QLineEdit* commentEdit;
+    QWidget* scriptConsole;
+    DmxMapController* dmxMapController;
+    bool restoreLastPortPending;
+    bool lwg2ButtonsDisabled;
+    // The frames the window also talks to by their own operations.
+    VMQConfigurationFrame* vmqConfigurationFrame;
+    FixtureConfigurationFrame* fixtureConfigurationFrame;
+    SerialNumberFrame* serialNumberFrame;
+};
+
+#endif

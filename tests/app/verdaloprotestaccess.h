@@ -1,0 +1,48 @@
+#ifndef VERDALO_TESTS_VERDALOPROTESTACCESS_H
+#define VERDALO_TESTS_VERDALOPROTESTACCESS_H
+
+#include "baseframe.h"
+#include "mainwindow.h"
+
+#include <QStackedLayout>
+
+// Reaches the main window's private state and slots, so a test can look at
+// the current frame and the effect timer, run one tick, and put a frame of
+// its own into the stack.
+class VerdaloProTestAccess
+{
+public:
+    static DeviceManager* manager(VerdaloPro& window) { return window.deviceManager(); }
+    static BaseFrame* frame(VerdaloPro& window, int index) { return window.frames.at(index); }
+    static int frameCount(VerdaloPro& window) { return window.frames.size(); }
+    static BaseFrame* currentFrame(VerdaloPro& window) { return window.currentFrame; }
+    static int shownIndex(VerdaloPro& window) { return window.frameStack->currentIndex(); }
+    static QTimer* effectTimer(VerdaloPro& window) { return window.effectTimer; }
+    static FixtureConfigurationFrame* fixtureFrame(VerdaloPro& window) { return window.fixtureConfigurationFrame; }
+    static DmxMapController* mapController(VerdaloPro& window) { return window.dmxMapController; }
+    static bool restoreLastPortPending(VerdaloPro& window) { return window.restoreLastPortPending; }
+
+    static void tick(VerdaloPro& window) { window.updateEffect(); }
+    // What a click on an enabled frame button, or the start-up restore, runs.
+    static void chooseFrame(VerdaloPro& window, int index) { window.handleEffectButtonClicked(index); }
+    static void useTimer(VerdaloPro& window, bool useIt) { window.useTimer(useIt); }
+    static void showAbout(VerdaloPro& window) { window.doAboutAction(); }
+
+    // Puts replacement where frame index stood, in the stack and in the
+    // window's list; the frame it replaces stays alive, hidden.
+    static void replaceFrame(VerdaloPro& window, int index, BaseFrame* replacement)
+    {
+        BaseFrame* replaced = window.frames.at(index);
+        const bool shown = window.frameStack->currentIndex() == index;
+        window.frames[index] = replacement;
+        window.frameStack->insertWidget(index, replacement);
+        window.frameStack->removeWidget(replaced);
+        replaced->hide();
+        if (shown)
+            window.frameStack->setCurrentIndex(index);
+        if (window.currentFrame == replaced)
+            window.currentFrame = replacement;
+    }
+};
+
+#endif
