@@ -123,14 +123,16 @@ private Q_SLOTS:
         QFETCH(bool, controllerListed);
         QFETCH(QStringList, logged);
 
-        // Outlives the window, whose controller list holds it.
-        DisplayDevice supply(QStringLiteral("Supply"), 0, false, 0xFFFF, InterfaceType::Raylink, 0, true, nullptr);
         StartedWindow started(false);
         started.button(restored)->setChecked(true);
         DeviceManager& manager = started.manager();
         if (controllerListed)
             FakeRigcore::setAction(QStringLiteral("queryDevices"),
-                                   [&] { DeviceManagerTestAccess::listController(manager, &supply); });
+                                   [&] {
+                                       DeviceManagerTestAccess::listController(
+                                           manager, new DisplayDevice(QStringLiteral("Supply"), 0, false, 0xFFFF,
+                                                                      InterfaceType::Raylink, 0, true, nullptr));
+                                   });
 
         started.window.init();
 

@@ -32,7 +32,8 @@ public:
         manager.allPorts = allPorts;
     }
 
-    // A controller in the list the bar offers, as discovery enters it.
+    // A controller in the list the bar offers, as discovery enters it. The
+    // manager owns its descriptors: pass one made with new.
     static void listController(DeviceManager& manager, DisplayDevice* device)
     {
         manager.displayDevices.append(device);
