@@ -52,12 +52,30 @@ void RaylinkSimulator::readBroadcasts()
         const ReceivedDatagram datagram = ReceivedDatagram::take(listener, ReceivedDatagram::ListenerIndex);
         recordDatagram(datagram);
         // Of the broadcasts only discovery asks for an answer, and every
-        // supply on the network gives one.
-        if (datagram.type() == DiscoverType) {
-            for (SimulatedSupply* supply : supplies)
-                supply->answer(datagram);
-        }
+        // supply on the network that is switched on gives one.
+        if (datagram.type() == DiscoverType)
+            answerDiscover(datagram, 0);
     }
+}
+
+void RaylinkSimulator::answerDiscover(const ReceivedDatagram& request, int firstSupply)
+{
+    const int end = discoveryBurst > 0 ? qMin(supplies.size(), firstSupply + discoveryBurst) : supplies.size();
+    for (int i = firstSupply; i < end; ++i) {
+        if (supplies.at(i)->config().answersDiscovery)
+            supplies.at(i)->answer(request);
+    }
+    if (end < supplies.size()) {
+        // The list is looked at afresh then: supplies may have been removed
+        // in between.
+        QTimer::singleShot(0, this, [this, request, end] { answerDiscover(request, end); });
+    }
+}
+
+void RaylinkSimulator::removeAllSupplies()
+{
+    qDeleteAll(supplies);
+    supplies.clear();
 }
 
 void RaylinkSimulator::recordDatagram(const ReceivedDatagram& datagram)

@@ -38,6 +38,15 @@ public:
     SimulatedSupply* addSupply(const SupplyConfig& config);
     SimulatedSupply* supply(int index) const;
     int supplyCount() const { return supplies.size(); }
+    // Takes every supply off the network (their sockets close); supplies
+    // added afterwards are numbered from 0 again.
+    void removeAllSupplies();
+
+    // How many supplies answer a broadcast Discover at once before the
+    // event loop runs again (0, the default: all of them). On a real
+    // network the wire spaces a thousand answers out; sent in one burst on
+    // this machine they would overrun the receiver's socket buffer.
+    void setDiscoveryBurst(int supplies) { discoveryBurst = supplies; }
 
     const QList<ReceivedDatagram>& datagrams() const { return received; }
     QList<ReceivedDatagram> datagramsOfType(quint16 type) const;
@@ -66,6 +75,9 @@ private Q_SLOTS:
 
 private:
     void recordDatagram(const ReceivedDatagram& datagram);
+    // Lets the supplies from the given position on answer a Discover, a
+    // burst at a time.
+    void answerDiscover(const ReceivedDatagram& request, int firstSupply);
     // Runs the event loop until done() holds after a datagram was recorded,
     // or until timeoutMs have passed; returns done().
     bool runUntilRecorded(const std::function<bool()>& done, int timeoutMs);
@@ -76,6 +88,7 @@ private:
     QList<SimulatedSupply*> supplies;
     QList<ReceivedDatagram> received;
     QString lastError;
+    int discoveryBurst = 0;
 };
 
 } // namespace Testing
