@@ -147,7 +147,10 @@ void RaylinkFactory::handleDiscoverResponse(char* mac, quint32 ip, quint32 sn, q
         devices.insert(key, created);
         creationOrder.append(created);
         connect(created, &RaylinkDevice::discoveredFixture, this, &RaylinkFactory::handleDiscoveredFixture);
-        connect(created, qOverload<int>(&Device::updated), this, &RaylinkFactory::handleDeviceUpdated);
+        // A write of the device's address announces itself this way. (The
+        // device is captured rather than asked for with sender(), which
+        // walks every device connected to the factory.)
+        connect(created, qOverload<int>(&Device::updated), this, [this, created] { addresses.update(created); });
         created->setRaylink(endpoint);
     }
     RaylinkDevice* device = devices.value(key);
@@ -176,13 +179,6 @@ void RaylinkFactory::handleDiscoverResponse(char* mac, quint32 ip, quint32 sn, q
     device->discoverPorts();
     if (facade)
         facade->addDevice(device);
-}
-
-void RaylinkFactory::handleDeviceUpdated()
-{
-    // A write of the device's address announces itself this way.
-    if (auto* device = qobject_cast<RaylinkDevice*>(sender()))
-        addresses.update(device);
 }
 
 void RaylinkFactory::handleDiscoveredFixture(quint32 ip, quint32 sn)

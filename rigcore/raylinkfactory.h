@@ -58,9 +58,6 @@ public Q_SLOTS:
     void handleDiscoverFixtureCAResponse(quint32 ip, uchar portNum, uchar fixtureCount, quint32* fixtureSizeArray);
     void handleSignalDeviceVariableReply(quint32 ip, quint16 valueID, quint32 value);
 
-private Q_SLOTS:
-    void handleDeviceUpdated();
-
 private:
     // "00:1a:2b:3c:4d:5e:": each byte in lower-case hexadecimal, each
     // followed by a colon.

@@ -18,6 +18,7 @@
 #include <QtTest>
 
 using Verdalo::Testing::MessageCapture;
+using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SimulatedPort;
 using Verdalo::Testing::SimulatedRig;
@@ -147,7 +148,10 @@ private Q_SLOTS:
         for (const Model& model : EveryModel) {
             // The second supply without a version part speaks protocol 1.
             const quint16 protocol = model.versionText == "Old supply" ? 1 : 2;
-            supplies << rig.addSupply(rig.nextSupply(model.serial, model.versionText, protocol));
+            // Every other supply answers through the simulator's listener,
+            // as the supplies of large simulated networks do.
+            const auto socket = supplies.size() % 2 ? RaylinkSimulator::ListenerSocket : RaylinkSimulator::OwnSocket;
+            supplies << rig.simulator().addSupply(rig.nextSupply(model.serial, model.versionText, protocol), socket);
             QVERIFY(supplies.last());
         }
 

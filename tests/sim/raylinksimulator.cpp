@@ -28,11 +28,14 @@ bool RaylinkSimulator::listen()
     return false;
 }
 
-SimulatedSupply* RaylinkSimulator::addSupply(const SupplyConfig& config)
+SimulatedSupply* RaylinkSimulator::addSupply(const SupplyConfig& config, SupplySocket socket)
 {
     auto* supply = new SimulatedSupply(
         supplies.size(), config, [this](const ReceivedDatagram& datagram) { recordDatagram(datagram); }, this);
-    if (!supply->bind()) {
+    if (socket == ListenerSocket) {
+        supply->shareSocket(&listener);
+        onListener.insert(config.address.toIPv4Address(), supply);
+    } else if (!supply->bind()) {
         lastError = supply->errorText();
         delete supply;
         return nullptr;
@@ -49,7 +52,13 @@ SimulatedSupply* RaylinkSimulator::supply(int index) const
 void RaylinkSimulator::readBroadcasts()
 {
     while (listener.hasPendingDatagrams()) {
-        const ReceivedDatagram datagram = ReceivedDatagram::take(listener, ReceivedDatagram::ListenerIndex);
+        ReceivedDatagram datagram = ReceivedDatagram::take(listener, ReceivedDatagram::ListenerIndex);
+        if (SimulatedSupply* addressed = onListener.value(datagram.destination.toIPv4Address())) {
+            datagram.receiver = addressed->index();
+            recordDatagram(datagram);
+            addressed->answer(datagram);
+            continue;
+        }
         recordDatagram(datagram);
         // Of the broadcasts only discovery asks for an answer, and every
         // supply on the network that is switched on gives one.
@@ -66,17 +75,10 @@ void RaylinkSimulator::answerDiscover(const ReceivedDatagram& request, int first
             supplies.at(i)->answer(request);
     }
     if (end < supplies.size()) {
-        // The list is looked at afresh then: supplies may have been removed
-        // in between.
         QTimer::singleShot(0, this, [this, request, end] { answerDiscover(request, end); });
     }
 }
 
-void RaylinkSimulator::removeAllSupplies()
-{
-    qDeleteAll(supplies);
-    supplies.clear();
-}
 
 void RaylinkSimulator::recordDatagram(const ReceivedDatagram& datagram)
 {
