@@ -390,6 +390,24 @@ private Q_SLOTS:
         QCOMPARE(facade().portFixtureList(uid, 1).size(), config.ports.at(1).fixtures.size());
     }
 
+    void endpointHandedOverOnce()
+    {
+        // Handing a device the same endpoint again must not make it take
+        // each fixture scan twice.
+        SupplyConfig config = rig.nextSupply(0x800000B0u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        RaylinkDevice* device = deviceOf(uid);
+        device->setRaylink(&rig.endpoint());
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+
+        QSignalSpy found(&facade(), &Rigcore::discoveredFixture);
+        facade().discoverLights(uid);
+        QVERIFY(rig.settle(supply));
+        QCOMPARE(found.count(), 4);
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 1), 2);
+    }
+
     void supplyEnteredByHand_data()
     {
         QTest::addColumn<QString>("mac");
