@@ -18,7 +18,10 @@
 
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "raylink.h"
+#include "raylinkfactory.h"
 #include "raylinksimulator.h"
+#include "raylinktestaccess.h"
 #include "rigcore.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,11 +46,15 @@ using Verdalo::Testing::SupplyConfig;
 
 const int SmallNetwork = 100;
 const int LargeNetwork = 1000;
-const int Repetitions = 9;
-// Answers to one Discover that leave the simulator before the library gets
-// to read: a real network's wire spaces them out, this machine must not
-// overrun the receiving socket's buffer.
-const int DiscoveryBurst = 50;
+const int Repetitions = 15;
+// Every supply answers a Discover at once, as on a real network, so all
+// the answers are waiting before the library has asked any supply for its
+// outputs, and the clock stops before a single output listing has come
+// back, for either size. A thousand answers need more room than a socket
+// has by default; the endpoint's socket gets this much (the namespace
+// allows up to 4 MiB).
+const int ReceiveBufferBytes = 4 << 20;
+const int AnswersOfLargeNetworkBytes = 1 << 20;
 const int GiveUpMs = 60000;
 const quint16 PortOutSyncType = 0x0109;
 
@@ -66,7 +74,6 @@ double discoverOnce(int supplies)
         std::fprintf(stderr, "cannot listen: %s\n", qPrintable(network.errorText()));
         return -1;
     }
-    network.setDiscoveryBurst(DiscoveryBurst);
     for (int i = 0; i < supplies; ++i) {
         // Without sockets of their own: a thousand sockets in this process
         // would make every pass of its event loop poll them all, which the
@@ -79,6 +86,12 @@ double discoverOnce(int supplies)
 
     // The facade opens its endpoint, which sends its five sync requests.
     ZRRigcore::Rigcore& facade = ZRRigcore::Rigcore::Instance();
+    ZRRigcore::Raylink& endpoint = *facade.findChild<ZRRigcore::RaylinkFactory*>()->findChild<ZRRigcore::Raylink*>();
+    ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(endpoint, ReceiveBufferBytes);
+    if (ZRRigcore::RaylinkTestAccess::receiveBufferSize(endpoint) < AnswersOfLargeNetworkBytes) {
+        std::fprintf(stderr, "the endpoint's socket cannot hold the answers of a large network\n");
+        return -1;
+    }
     network.waitForDatagrams(5, PortOutSyncType);
     network.clearDatagrams();
 
@@ -164,7 +177,14 @@ int main(int argc, char* argv[])
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::Initialize(&argc, argv);
+    // The two sizes take turns, so that a change in the machine's load
+    // while the benchmark runs falls on both alike. A flag given on the
+    // command line comes later and wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int argumentCount = int(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -62,23 +62,14 @@ void RaylinkSimulator::readBroadcasts()
         recordDatagram(datagram);
         // Of the broadcasts only discovery asks for an answer, and every
         // supply on the network that is switched on gives one.
-        if (datagram.type() == DiscoverType)
-            answerDiscover(datagram, 0);
+        if (datagram.type() == DiscoverType) {
+            for (SimulatedSupply* supply : supplies) {
+                if (supply->config().answersDiscovery)
+                    supply->answer(datagram);
+            }
+        }
     }
 }
-
-void RaylinkSimulator::answerDiscover(const ReceivedDatagram& request, int firstSupply)
-{
-    const int end = discoveryBurst > 0 ? qMin(supplies.size(), firstSupply + discoveryBurst) : supplies.size();
-    for (int i = firstSupply; i < end; ++i) {
-        if (supplies.at(i)->config().answersDiscovery)
-            supplies.at(i)->answer(request);
-    }
-    if (end < supplies.size()) {
-        QTimer::singleShot(0, this, [this, request, end] { answerDiscover(request, end); });
-    }
-}
-
 
 void RaylinkSimulator::recordDatagram(const ReceivedDatagram& datagram)
 {

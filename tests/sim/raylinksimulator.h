@@ -48,11 +48,6 @@ public:
     SimulatedSupply* supply(int index) const;
     int supplyCount() const { return supplies.size(); }
 
-    // How many supplies answer a broadcast Discover at once before the
-    // event loop runs again (0, the default: all of them). On a real
-    // network the wire spaces a thousand answers out; sent in one burst on
-    // this machine they would overrun the receiver's socket buffer.
-    void setDiscoveryBurst(int supplies) { discoveryBurst = supplies; }
 
     const QList<ReceivedDatagram>& datagrams() const { return received; }
     QList<ReceivedDatagram> datagramsOfType(quint16 type) const;
@@ -81,9 +76,6 @@ private Q_SLOTS:
 
 private:
     void recordDatagram(const ReceivedDatagram& datagram);
-    // Lets the supplies from the given position on answer a Discover, a
-    // burst at a time.
-    void answerDiscover(const ReceivedDatagram& request, int firstSupply);
     // Runs the event loop until done() holds after a datagram was recorded,
     // or until timeoutMs have passed; returns done().
     bool runUntilRecorded(const std::function<bool()>& done, int timeoutMs);
@@ -96,7 +88,6 @@ private:
     QHash<quint32, SimulatedSupply*> onListener;
     QList<ReceivedDatagram> received;
     QString lastError;
-    int discoveryBurst = 0;
 };
 
 } // namespace Testing

@@ -125,8 +125,7 @@ bool SimulatedRig::discoverAll()
     const int before = sim.countOfType(DiscoverType);
     if (!facade().queryDevices())
         return false;
-    // Once the broadcast is recorded every supply has answered it (burst
-    // by burst if the simulator spreads the answers out).
+    // Once the broadcast is recorded every supply has answered it.
     if (!sim.waitForDatagrams(before + 1, DiscoverType))
         return false;
     for (int i = 0; i < sim.supplyCount(); ++i) {
