@@ -137,15 +137,20 @@ void RaylinkDevice::setIdString(const QString& id, bool emitUpdated)
 
 void RaylinkDevice::setRaylink(Raylink* raylink)
 {
-    if (!raylink)
+    // Every device of the process listens to the one endpoint, so a unique
+    // connection, which walks the listeners already there, would make each
+    // new device cost more than the one before. The endpoint is handed over
+    // once; handing the same one again changes nothing.
+    if (!raylink || raylink == endpoint)
         return;
+    if (endpoint)
+        disconnect(endpoint, nullptr, this, nullptr);
     endpoint = raylink;
     connect(endpoint, &Raylink::signalBlinkScanResponse, this,
-            qOverload<quint32, quint32>(&RaylinkDevice::handleDiscoverFixtureResponse), Qt::UniqueConnection);
+            qOverload<quint32, quint32>(&RaylinkDevice::handleDiscoverFixtureResponse));
     connect(endpoint, &Raylink::signalCAScanResponse, this,
-            qOverload<quint32, uchar, uchar>(&RaylinkDevice::handleDiscoverFixtureResponse), Qt::UniqueConnection);
-    connect(endpoint, &Raylink::signalBlinkScan2SNResponse, this, &RaylinkDevice::handleDiscoverFixtureSNResponse,
-            Qt::UniqueConnection);
+            qOverload<quint32, uchar, uchar>(&RaylinkDevice::handleDiscoverFixtureResponse));
+    connect(endpoint, &Raylink::signalBlinkScan2SNResponse, this, &RaylinkDevice::handleDiscoverFixtureSNResponse);
 }
 
 QString RaylinkDevice::ipText() const

@@ -3,6 +3,7 @@
 #include "device.h"
 #include "fixture.h"
 #include "port.h"
+#include "raylinkfactory.h"
 
 #include <QDebug>
 
@@ -28,7 +29,9 @@ Rigcore::Rigcore()
 {
     // Factories are created here, in the order Raylink, show player,
     // Enttec-protocol interface, compact controller, USB DMX box; a factory
-    // that this build does not have is simply absent.
+    // that this build does not have is simply absent. The Raylink factory
+    // opens the Raylink socket now; no discovery runs yet.
+    raylinkFactory = new RaylinkFactory(this);
 }
 
 Rigcore::~Rigcore()
@@ -41,9 +44,10 @@ Rigcore::~Rigcore()
 bool Rigcore::queryDevices()
 {
     // Raylink devices answer later, from the event loop; the USB factories
-    // find theirs inside the call. Without a Raylink factory there is
-    // nothing to wait for.
-    return true;
+    // (show player, compact controller, Enttec-protocol interface, USB DMX
+    // box, in that order) would find theirs inside the call, but this build
+    // has none of them.
+    return raylinkFactory ? raylinkFactory->queryDevices() : true;
 }
 
 void Rigcore::addDevice(Device* device)
@@ -72,14 +76,51 @@ void Rigcore::_addFixture(quint32 ip, quint64 sn)
     Q_EMIT discoveredFixture(ip, sn);
 }
 
+namespace {
+
+const int MacSize = 6;
+const quint16 ConstructedProtocolVersion = 3;
+const char* const ConstructedVersionText = "constructed supply version";
+
+bool isHexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+} // namespace
+
+// A supply that discovery does not reach (another subnet, broadcasts
+// filtered) is entered by hand. The factory takes it as if it had answered:
+// with protocol version 3, which no DMX output speaks until the supply
+// lists its outputs and so shows that it speaks version 2.
 bool Rigcore::addRaylinkDevice(QString mac, QString ip, quint64 sn, QString name)
 {
-    Q_UNUSED(mac)
-    Q_UNUSED(ip)
-    Q_UNUSED(sn)
-    Q_UNUSED(name)
-    // A supply can only be added through the Raylink factory.
-    return false;
+    if (!raylinkFactory)
+        return false;
+
+    QString digits = mac;
+    digits.remove(QLatin1Char(':'));
+    char macBytes[MacSize];
+    for (int i = 0; i < MacSize; ++i) {
+        const QString pair = digits.mid(2 * i, 2);
+        if (pair.size() != 2 || !isHexDigit(pair.at(0)) || !isHexDigit(pair.at(1))) {
+            qDebug().nospace().noquote() << "Invalid mac string:" << mac << "  section:" << pair;
+            return false;
+        }
+        macBytes[i] = char(pair.toUInt(nullptr, 16));
+    }
+
+    QHostAddress address;
+    quint32 ipv4 = 0;
+    if (address.setAddress(ip) && address.protocol() == QAbstractSocket::IPv4Protocol)
+        ipv4 = address.toIPv4Address();
+
+    QByteArray versionText(ConstructedVersionText);
+    QByteArray idText = name.toLatin1();
+    raylinkFactory->handleDiscoverResponse(macBytes, ipv4, quint32(sn), ConstructedProtocolVersion, 0,
+                                           versionText.data(), idText.data());
+    return true;
 }
 
 Device* Rigcore::getDevice(int uid)

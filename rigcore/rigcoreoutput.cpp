@@ -6,6 +6,7 @@
 #include "device.h"
 #include "fixture.h"
 #include "port.h"
+#include "raylinkfactory.h"
 
 #include <QDebug>
 #include <QScriptEngine>
@@ -106,20 +107,18 @@ QList<QNetworkInterface> Rigcore::validNetworkInterfaces()
 
 bool Rigcore::setRaylinkInterface(QNetworkAddressEntry& entry)
 {
-    Q_UNUSED(entry)
-    return false;
+    return raylinkFactory && raylinkFactory->setRaylinkInterface(entry);
 }
 
 void Rigcore::getRaylinkInterface(QHostAddress& ipAddress, quint32& netmask, QHostAddress& broadcastAddress)
 {
-    Q_UNUSED(ipAddress)
-    Q_UNUSED(netmask)
-    Q_UNUSED(broadcastAddress)
+    if (raylinkFactory)
+        raylinkFactory->getRaylinkInterface(ipAddress, netmask, broadcastAddress);
 }
 
 bool Rigcore::sendPortOutSync()
 {
-    return false;
+    return raylinkFactory && raylinkFactory->sendPortOutSync();
 }
 
 // Only the USB interface classes (device types 5 to 8) connect and

@@ -6,6 +6,7 @@
 #include "device.h"
 #include "fixture.h"
 #include "port.h"
+#include "raylinkdevice.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -236,14 +237,13 @@ bool Rigcore::queryDeviceVariable(int uid, const QString& propertyName)
     Device* dev = getDevice(uid);
     if (!dev || dev->interfaceType() != 1)
         return false;
+    auto* raylinkDevice = qobject_cast<RaylinkDevice*>(dev);
+    if (!raylinkDevice)
+        return false;
 
     for (const DeviceVariableName& entry : deviceVariableNames) {
-        if (propertyName == tr(entry.name)) {
-            bool sent = false;
-            QMetaObject::invokeMethod(dev, "getValue", Qt::DirectConnection, Q_RETURN_ARG(bool, sent),
-                                      Q_ARG(quint16, entry.id));
-            return sent;
-        }
+        if (propertyName == tr(entry.name))
+            return raylinkDevice->getValue(entry.id);
     }
     return false;
 }

@@ -172,23 +172,6 @@ private Q_SLOTS:
         QCOMPARE(facade().livePlay(), true);
     }
 
-    // This build has no Raylink factory: nothing is sent, nothing is bound.
-    void raylinkInterfaceWithoutAFactory()
-    {
-        QVERIFY(!facade().sendPortOutSync());
-        QNetworkAddressEntry entry;
-        entry.setIp(QHostAddress(QStringLiteral("10.0.0.1")));
-        QVERIFY(!facade().setRaylinkInterface(entry));
-
-        QHostAddress ip(QStringLiteral("10.1.0.7"));
-        quint32 netmask = 0xFFFF0000;
-        QHostAddress broadcast(QStringLiteral("10.1.255.255"));
-        facade().getRaylinkInterface(ip, netmask, broadcast);
-        QCOMPARE(ip, QHostAddress(QStringLiteral("10.1.0.7")));
-        QCOMPARE(netmask, quint32(0xFFFF0000));
-        QCOMPARE(broadcast, QHostAddress(QStringLiteral("10.1.255.255")));
-    }
-
     void listsAndText()
     {
         TestDevice* first = registeredDevice();

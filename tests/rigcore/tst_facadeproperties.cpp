@@ -1,5 +1,6 @@
 // Reading, writing and listing device, output and fixture properties by
-// name through the facade, and asking a Raylink device for a device variable.
+// name through the facade. (Device variables of Raylink devices are asked
+// for against simulated supplies, in tst_facaderaylink.)
 
 #include "fixture.h"
 #include "messagecapture.h"
@@ -45,38 +46,6 @@ public:
 
 private:
     int offset = 0;
-};
-
-// Answers device-variable requests the way a Raylink device does: the slot
-// sends the request and tells whether it went out.
-class VariableDevice : public TestDevice
-{
-    Q_OBJECT
-public:
-    using TestDevice::TestDevice;
-    QList<int> requestedIds;
-    bool requestGoesOut = true;
-public Q_SLOTS:
-    bool getValue(quint16 id)
-    {
-        requestedIds.append(id);
-        return requestGoesOut;
-    }
-};
-
-// The same slot declared with the plain type name instead of the typedef.
-class UshortVariableDevice : public TestDevice
-{
-    Q_OBJECT
-public:
-    using TestDevice::TestDevice;
-    QList<int> requestedIds;
-public Q_SLOTS:
-    bool getValue(ushort id)
-    {
-        requestedIds.append(id);
-        return true;
-    }
 };
 
 // A compact controller drops what it fetched from the player on request.
@@ -390,78 +359,6 @@ private Q_SLOTS:
         MessageCapture capture;
         facade().clearReadDeviceProperties(unregistered);
         QCOMPARE(capture.lines(), QStringList{QStringLiteral("getDevice: unknown uid: %1").arg(unregistered)});
-    }
-
-    void queryDeviceVariable_data()
-    {
-        QTest::addColumn<bool>("registered");
-        QTest::addColumn<int>("interfaceType");
-        QTest::addColumn<bool>("requestGoesOut");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("result");
-        QTest::addColumn<QList<int>>("requestedIds");
-        QTest::addColumn<QStringList>("lines");
-
-        QTest::newRow("exact name") << true << 1 << true << "dmx_offset" << true << QList<int>{28} << QStringList{};
-        QTest::newRow("first name of the table") << true << 1 << true << "current_probe" << true << QList<int>{1}
-                                                 << QStringList{};
-        QTest::newRow("last name of the table") << true << 1 << true << "numLights" << true << QList<int>{601}
-                                                << QStringList{};
-        QTest::newRow("id out of name order") << true << 1 << true << "base_light_number" << true << QList<int>{23}
-                                              << QStringList{};
-        QTest::newRow("mixed-case name") << true << 1 << true << "raylinkVersion" << true << QList<int>{83}
-                                         << QStringList{};
-        QTest::newRow("differs only in case") << true << 1 << true << "DMX_OFFSET" << false << QList<int>{}
-                                              << QStringList{};
-        QTest::newRow("unknown name") << true << 1 << true << "dmx_offsets" << false << QList<int>{} << QStringList{};
-        QTest::newRow("request not sent") << true << 1 << false << "fan_speed" << false << QList<int>{332}
-                                          << QStringList{};
-        QTest::newRow("USB device") << true << 2 << true << "dmx_offset" << false << QList<int>{} << QStringList{};
-        QTest::newRow("unregistered uid") << false << 1 << true << "dmx_offset" << false << QList<int>{}
-                                          << QStringList{"getDevice: unknown uid: %1"};
-    }
-
-    void queryDeviceVariable()
-    {
-        QFETCH(bool, registered);
-        QFETCH(int, interfaceType);
-        QFETCH(bool, requestGoesOut);
-        QFETCH(QString, name);
-        QFETCH(bool, result);
-        QFETCH(QList<int>, requestedIds);
-        QFETCH(QStringList, lines);
-
-        auto* device = new VariableDevice(this);
-        device->setTypes(quint32(interfaceType), 1);
-        device->requestGoesOut = requestGoesOut;
-        if (registered)
-            RigcoreTestAccess::addDevice(facade(), device);
-
-        MessageCapture capture;
-        QCOMPARE(facade().queryDeviceVariable(device->getUid(), name), result);
-        QCOMPARE(device->requestedIds, requestedIds);
-        QCOMPARE(capture.lines(), withUid(lines, device->getUid()));
-    }
-
-    void queryDeviceVariableFindsTheSlotWhateverTheTypeName()
-    {
-        auto* device = new UshortVariableDevice(this);
-        device->setTypes(1, 1);
-        RigcoreTestAccess::addDevice(facade(), device);
-        QVERIFY(facade().queryDeviceVariable(device->getUid(), QStringLiteral("psu_voltage")));
-        QCOMPARE(device->requestedIds, QList<int>{16});
-    }
-
-    void queryDeviceVariableIsASlot()
-    {
-        auto* device = new VariableDevice(this);
-        device->setTypes(1, 1);
-        RigcoreTestAccess::addDevice(facade(), device);
-        bool sent = false;
-        QVERIFY(QMetaObject::invokeMethod(&facade(), "queryDeviceVariable", Q_RETURN_ARG(bool, sent),
-                                          Q_ARG(int, device->getUid()), Q_ARG(QString, QStringLiteral("num_ports"))));
-        QVERIFY(sent);
-        QCOMPARE(device->requestedIds, QList<int>{17});
     }
 };
 

@@ -28,11 +28,14 @@ bool RaylinkSimulator::listen()
     return false;
 }
 
-SimulatedSupply* RaylinkSimulator::addSupply(const SupplyConfig& config)
+SimulatedSupply* RaylinkSimulator::addSupply(const SupplyConfig& config, SupplySocket socket)
 {
     auto* supply = new SimulatedSupply(
         supplies.size(), config, [this](const ReceivedDatagram& datagram) { recordDatagram(datagram); }, this);
-    if (!supply->bind()) {
+    if (socket == ListenerSocket) {
+        supply->shareSocket(&listener);
+        onListener.insert(config.address.toIPv4Address(), supply);
+    } else if (!supply->bind()) {
         lastError = supply->errorText();
         delete supply;
         return nullptr;
@@ -49,13 +52,21 @@ SimulatedSupply* RaylinkSimulator::supply(int index) const
 void RaylinkSimulator::readBroadcasts()
 {
     while (listener.hasPendingDatagrams()) {
-        const ReceivedDatagram datagram = ReceivedDatagram::take(listener, ReceivedDatagram::ListenerIndex);
+        ReceivedDatagram datagram = ReceivedDatagram::take(listener, ReceivedDatagram::ListenerIndex);
+        if (SimulatedSupply* addressed = onListener.value(datagram.destination.toIPv4Address())) {
+            datagram.receiver = addressed->index();
+            recordDatagram(datagram);
+            addressed->answer(datagram);
+            continue;
+        }
         recordDatagram(datagram);
         // Of the broadcasts only discovery asks for an answer, and every
-        // supply on the network gives one.
+        // supply on the network that is switched on gives one.
         if (datagram.type() == DiscoverType) {
-            for (SimulatedSupply* supply : supplies)
-                supply->answer(datagram);
+            for (SimulatedSupply* supply : supplies) {
+                if (supply->config().answersDiscovery)
+                    supply->answer(datagram);
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "simulatedsupply.h"
 #include "supplyconfig.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QUdpSocket>
@@ -34,10 +35,19 @@ public:
     bool listen();
     QString errorText() const { return lastError; }
 
+    enum SupplySocket {
+        OwnSocket,
+        // Without a socket of its own: the listener receives and sends for
+        // it, so that a network of thousands does not cost as many sockets
+        // (each of which the event loop would poll on every pass).
+        ListenerSocket,
+    };
+
     // Adds and binds a supply; null when its address cannot be bound.
-    SimulatedSupply* addSupply(const SupplyConfig& config);
+    SimulatedSupply* addSupply(const SupplyConfig& config, SupplySocket socket = OwnSocket);
     SimulatedSupply* supply(int index) const;
     int supplyCount() const { return supplies.size(); }
+
 
     const QList<ReceivedDatagram>& datagrams() const { return received; }
     QList<ReceivedDatagram> datagramsOfType(quint16 type) const;
@@ -74,6 +84,8 @@ private:
     QUdpSocket markerSocket;
     quint32 markersSent = 0;
     QList<SimulatedSupply*> supplies;
+    // The supplies the listener receives for, by address.
+    QHash<quint32, SimulatedSupply*> onListener;
     QList<ReceivedDatagram> received;
     QString lastError;
 };

@@ -34,6 +34,18 @@ public:
         endpoint.dispatchDatagram(data, size, sender);
     }
 
+    // Lets the endpoint's socket hold this many bytes of datagrams not yet
+    // read, for a benchmark whose simulated network answers all at once;
+    // the system may grant less (see receiveBufferSize).
+    static void setReceiveBufferSize(Raylink& endpoint, int bytes)
+    {
+        endpoint.socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
+    }
+    static int receiveBufferSize(Raylink& endpoint)
+    {
+        return endpoint.socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
+    }
+
     // The port the endpoint's socket is bound to now.
     static quint16 localPort(Raylink& endpoint) { return endpoint.socket->localPort(); }
 

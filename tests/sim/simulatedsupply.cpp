@@ -2,6 +2,7 @@
 
 #include "advancedmodeline.h"
 
+#include <QNetworkDatagram>
 #include <QtEndian>
 
 namespace Verdalo {
@@ -85,7 +86,11 @@ void SimulatedSupply::readPending()
 
 bool SimulatedSupply::sendDatagram(const QByteArray& data, const QHostAddress& to, quint16 port)
 {
-    return socket.writeDatagram(data, to, port) == data.size();
+    if (!shared)
+        return socket.writeDatagram(data, to, port) == data.size();
+    QNetworkDatagram datagram(data, to, port);
+    datagram.setSender(settings.address, RaylinkPort);
+    return shared->writeDatagram(datagram) == data.size();
 }
 
 void SimulatedSupply::reply(const ReceivedDatagram& request, const QByteArray& data)

@@ -14,7 +14,11 @@ namespace Testing {
 
 // One simulated Raylink supply: a UDP socket on its own address, port 6038,
 // that answers requests the way a supply does, from that socket. Every
-// datagram it receives is handed to the recorder first. Requests that do not
+// datagram it receives is handed to the recorder first.
+//
+// A supply of a large network can go without a socket of its own: the
+// simulator's listener then hands it what arrives for its address, and it
+// answers through the listener, still from its own address. Requests that do not
 // carry the Raylink magic or are too short for their fields are recorded and
 // otherwise ignored, as a device would ignore them.
 class SimulatedSupply : public QObject
@@ -28,6 +32,8 @@ public:
 
     // Binds config().address:6038 beside the simulator's broadcast listener.
     bool bind();
+    // Answers through the given socket, which receives for it, instead.
+    void shareSocket(QUdpSocket* listener) { shared = listener; }
     QString errorText() const { return socket.errorString(); }
 
     int index() const { return supplyIndex; }
@@ -67,6 +73,7 @@ private:
     SupplyConfig settings;
     Recorder record;
     QUdpSocket socket;
+    QUdpSocket* shared = nullptr;
 };
 
 } // namespace Testing

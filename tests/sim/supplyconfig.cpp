@@ -41,5 +41,22 @@ SupplyConfig SupplyConfig::numbered(int n, quint16 protocolVersion, int portCoun
     return config;
 }
 
+SupplyConfig SupplyConfig::inBulk(int n)
+{
+    SupplyConfig config;
+    config.address = QHostAddress(0x0A010000u + quint32(2 + n / 250) * 256u + quint32(1 + n % 250));
+    const char mac[] = {'\x02', '\x52', '\x4D', char(n >> 16), char(n >> 8), char(n)};
+    config.mac = QByteArray(mac, sizeof(mac));
+    config.serial = 0x80100000u + quint32(n);
+    config.universe = quint32(n);
+    config.name = "Bulk Supply " + QByteArray::number(n);
+    config.versionText = "Simulated supply #RVN-000000-00 R:01";
+    SimulatedPort port;
+    port.number = 1;
+    port.type = 1;
+    config.ports.append(port);
+    return config;
+}
+
 } // namespace Testing
 } // namespace Verdalo

@@ -49,6 +49,9 @@ struct SupplyConfig
     QByteArray name;               // the id text of the discovery reply
     QByteArray versionText;
     quint16 protocolVersion = 2;   // 1: DmxOut and BlinkScan; 2: PortOut, DiscoverPorts, BlinkScan2
+    // A supply that is switched off or unplugged leaves broadcasts
+    // unanswered; it still records them.
+    bool answersDiscovery = true;
     QList<SimulatedPort> ports;
     QHash<quint16, quint32> variables; // answered by GetValue, written by SetValue
     // SetName and SetUniverse are obeyed only with this word.
@@ -61,6 +64,11 @@ struct SupplyConfig
     // serial 0x80000000 + n, name "Sim Supply n", the given protocol, two
     // discoverable outputs with fixturesPerPort fixtures each.
     static SupplyConfig numbered(int n, quint16 protocolVersion = 2, int portCount = 2, int fixturesPerPort = 2);
+    // Supply n (from 0) of a large network, apart from the numbered ones:
+    // address 10.1.(2 + n / 250).(1 + n % 250), MAC 02:52:4D followed by
+    // n in three bytes, serial 0x80100000 + n, name "Bulk Supply n",
+    // protocol 2, one discoverable output without fixtures.
+    static SupplyConfig inBulk(int n);
 };
 
 } // namespace Testing

@@ -1,0 +1,588 @@
+// Discovery of Raylink controllers through the facade and its Raylink
+// factory, against simulated supplies: the model class each reply makes,
+// announcements (once per MAC address), the replies the factory routes to
+// a device by its address (outputs, fixture sizes, device variables),
+// supplies entered by hand, and the choice of network interface.
+
+#include "messagecapture.h"
+#include "port.h"
+#include "raylink.h"
+#include "raylinkdevice.h"
+#include "raylinkfactory.h"
+#include "raylinktestaccess.h"
+#include "rigcore.h"
+#include "simulatedrig.h"
+#include "testenvironment.h"
+
+#include <QtEndian>
+#include <QtTest>
+
+using Verdalo::Testing::MessageCapture;
+using Verdalo::Testing::RaylinkSimulator;
+using Verdalo::Testing::ReceivedDatagram;
+using Verdalo::Testing::SimulatedPort;
+using Verdalo::Testing::SimulatedRig;
+using Verdalo::Testing::SimulatedSupply;
+using Verdalo::Testing::SupplyConfig;
+using ZRRigcore::Port;
+using ZRRigcore::RaylinkDevice;
+using ZRRigcore::Rigcore;
+
+namespace {
+
+const quint16 PortOutSyncType = 0x0109;
+const quint16 SetNameType = 0x0006;
+const quint16 DiscoverPortsType = 0x000A;
+const quint16 PortOutType = 0x0108;
+
+const QByteArray PlainVersion = "Simulated supply #RVN-000000-00 R:01";
+
+struct Model
+{
+    quint32 serial;
+    QByteArray versionText;
+    const char* className;
+    quint32 deviceType;
+};
+
+// Two supplies of each model, told apart as the factory tells them.
+const QList<Model> EveryModel = {
+    {0x80000101u, PlainVersion, "ZRRigcore::RaylinkDevice", 0},
+    {0x12000102u, "Old supply", "ZRRigcore::RaylinkDevice", 0},
+    {0x7F000103u, "Linkwell #RVN-004480-00 R:02", "ZRRigcore::LinkwellG2Device", 9},
+    {0x7F000104u, PlainVersion, "ZRRigcore::LinkwellG2Device", 9},
+    {0xFD5A0105u, "Omni #RVN-004470-00 R:01", "ZRRigcore::DMXEthernetConverter", 11},
+    {0xFD5AFFFFu, "RVN-004425-00", "ZRRigcore::DMXEthernetConverter", 11},
+    {0x65000107u, "Pellis #RVN-004400-00 R:02", "ZRRigcore::KDPellisDevice", 2},
+    {0x6F000108u, PlainVersion, "ZRRigcore::KDPellisDevice", 2},
+    {0x64000109u, "Pellis #RVN-004493-00 R:01", "ZRRigcore::NQKDPellisDevice", 3},
+    {0x6D00010Au, "x RVN-004493-00", "ZRRigcore::NQKDPellisDevice", 3},
+    {0x8000010Bu, "zVMQ #RVN-004441-00 R:03", "ZRRigcore::ZVMQDevice", 4},
+    {0x6500010Cu, "zVMQ #RVN-004436-00 R:01", "ZRRigcore::ZVMQDevice", 4},
+    {0x1000010Du, "Flarion #RVN-004490-00 R:07", "ZRRigcore::MirelFlarionHXTDevice", 10},
+    {0x8900010Eu, PlainVersion, "ZRRigcore::MirelFlarionHXTDevice", 10},
+};
+
+QByteArray le32(quint32 v)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(v, out.data());
+    return out;
+}
+
+// A reply from the supply in its own name: the Raylink header with the
+// supply's address as the address word, then the body.
+QByteArray replyFrom(const SupplyConfig& config, quint16 type, const QByteArray& body)
+{
+    QByteArray out = QByteArray::fromHex("0401dc4a0100");
+    out.append(char(type & 0xFF)).append(char(type >> 8));
+    QByteArray word(4, '\0');
+    qToBigEndian(config.address.toIPv4Address(), word.data());
+    return out + word + body;
+}
+
+// Output numbers, types and node counts in index order: "1:3:170".
+QStringList outputsOf(const RaylinkDevice* device)
+{
+    QStringList outputs;
+    for (int i = 0; i < device->getNumberOfPorts(); ++i) {
+        const Port* port = device->getPortByIndex(i);
+        outputs << QStringLiteral("%1:%2:%3").arg(port->number()).arg(port->portType()).arg(port->nodeCount());
+    }
+    return outputs;
+}
+
+} // namespace
+
+class RaylinkFactoryTest : public QObject
+{
+    Q_OBJECT
+
+    SimulatedRig rig;
+    int handEntered = 0;
+
+    Rigcore& facade() { return rig.facade(); }
+
+    RaylinkDevice* deviceOf(int uid) { return qobject_cast<RaylinkDevice*>(facade().device(uid)); }
+
+    // The datagrams of a type that a supply has received so far.
+    int receivedBy(const SimulatedSupply* supply, quint16 type)
+    {
+        int count = 0;
+        for (const ReceivedDatagram& datagram : rig.simulator().datagramsReceivedBy(supply->index()))
+            count += datagram.type() == type ? 1 : 0;
+        return count;
+    }
+
+    SimulatedSupply* supplyAt(const QString& address)
+    {
+        for (int i = 0; i < rig.simulator().supplyCount(); ++i) {
+            if (rig.simulator().supply(i)->config().address.toString() == address)
+                return rig.simulator().supply(i);
+        }
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(rig.start(), qPrintable(rig.errorText()));
+    }
+
+    void theFacadeOpensOneEndpoint()
+    {
+        // Five syncs when the facade was created, one since; all from the
+        // same socket.
+        QCOMPARE(&Rigcore::Instance(), &facade());
+        QVERIFY(rig.simulator().waitForDatagrams(6, PortOutSyncType));
+        const QList<ReceivedDatagram> syncs = rig.simulator().datagramsOfType(PortOutSyncType);
+        QCOMPARE(syncs.size(), 6);
+        for (const ReceivedDatagram& sync : syncs)
+            QCOMPARE(sync.senderPort, rig.endpointPort());
+        QCOMPARE(facade().findChildren<ZRRigcore::RaylinkFactory*>().size(), 1);
+    }
+
+    void discoveryFindsEveryModel()
+    {
+        QList<SimulatedSupply*> supplies;
+        for (const Model& model : EveryModel) {
+            // The second supply without a version part speaks protocol 1.
+            const quint16 protocol = model.versionText == "Old supply" ? 1 : 2;
+            // Every other supply answers through the simulator's listener,
+            // as the supplies of large simulated networks do.
+            const auto socket = supplies.size() % 2 ? RaylinkSimulator::ListenerSocket : RaylinkSimulator::OwnSocket;
+            supplies << rig.simulator().addSupply(rig.nextSupply(model.serial, model.versionText, protocol), socket);
+            QVERIFY(supplies.last());
+        }
+
+        QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
+        QVERIFY(rig.discoverAll());
+        QCOMPARE(announced.count(), EveryModel.size());
+
+        for (int i = 0; i < EveryModel.size(); ++i) {
+            const Model& model = EveryModel.at(i);
+            const SupplyConfig& config = supplies.at(i)->config();
+            const int uid = rig.uidOf(model.serial);
+            QVERIFY2(uid >= 0, qPrintable(QString::number(model.serial, 16)));
+            QCOMPARE(announced.count(QList<QVariant>{uid}), 1);
+
+            RaylinkDevice* device = deviceOf(uid);
+            QVERIFY(device);
+            QCOMPARE(device->metaObject()->className(), model.className);
+            QCOMPARE(facade().getDeviceProperty(uid, "device_type").toUInt(), model.deviceType);
+            QCOMPARE(facade().getDeviceProperty(uid, "interface_type").toUInt(), 1u);
+            QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), true);
+            QCOMPARE(facade().getDeviceProperty(uid, "name").toString(), QString::fromLatin1(config.name));
+            QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), config.address.toString());
+            QCOMPARE(facade().getDeviceProperty(uid, "mac_address").toString(),
+                     QString::fromLatin1(config.mac.toHex(':').toUpper()));
+            QCOMPARE(facade().getDeviceProperty(uid, "universe").toULongLong(), quint64(config.universe));
+            QCOMPARE(facade().getDeviceProperty(uid, "serial_number_string").toString(),
+                     QString::number(model.serial, 16).rightJustified(8, QLatin1Char('0')));
+
+            if (config.protocolVersion == 1) {
+                // Protocol-1 supplies do not list their outputs.
+                QCOMPARE(facade().getDeviceProperty(uid, "protocol_version").toUInt(), 1u);
+                QCOMPARE(outputsOf(device), QStringList{"1:3:170"});
+            } else {
+                QCOMPARE(facade().getDeviceProperty(uid, "protocol_version").toUInt(), 2u);
+                QCOMPARE(outputsOf(device), (QStringList{"1:1:170", "2:1:170"}));
+            }
+        }
+
+        // A second discovery finds the same devices and announces none.
+        QSignalSpy changed(&facade(), qOverload<int>(&Rigcore::updatedDevice));
+        ZRRigcore::RaylinkFactory& factory = rig.factory();
+        QVERIFY(factory.queryDevices());
+        const int first = rig.uidOf(EveryModel.first().serial);
+        QCOMPARE(changed.count(QList<QVariant>{first}), 1); // marked undiscovered at once
+        QCOMPARE(facade().getDeviceProperty(first, "discovered").toBool(), false);
+        QVERIFY(rig.discoverAll());
+        QCOMPARE(announced.count(), EveryModel.size());
+        for (const Model& model : EveryModel)
+            QVERIFY(facade().getDeviceProperty(rig.uidOf(model.serial), "discovered").toBool());
+    }
+
+    void modelFromSerialAndVersion_data()
+    {
+        QTest::addColumn<quint32>("serial");
+        QTest::addColumn<QByteArray>("versionText");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<quint32>("deviceType");
+
+        QTest::newRow("converter tag, any version") << 0xFD5A0001u << QByteArray("RVN-004493-00") << "DMXEthernetConverter" << 11u;
+        QTest::newRow("tag one off") << 0xFD5B0001u << PlainVersion << "RaylinkDevice" << 0u;
+        QTest::newRow("tag in the lower half") << 0x8000FD5Au << PlainVersion << "RaylinkDevice" << 0u;
+        QTest::newRow("ZVMQ part beats Linkwell type") << 0x7F000001u << QByteArray("x #RVN-004425-00 R:1") << "ZVMQDevice" << 4u;
+        QTest::newRow("ZVMQ part 4441") << 0x10000002u << QByteArray("RVN-004441-00") << "ZVMQDevice" << 4u;
+        QTest::newRow("ZVMQ part 4457") << 0x65000003u << QByteArray("aRVN-004457-00b") << "ZVMQDevice" << 4u;
+        QTest::newRow("ZVMQ part 4436") << 0x00000004u << QByteArray("RVN-004436-00") << "ZVMQDevice" << 4u;
+        QTest::newRow("part in lower case") << 0x80000005u << QByteArray("rvn-004425-00") << "RaylinkDevice" << 0u;
+        QTest::newRow("Flarion 0x10") << 0x10000006u << PlainVersion << "MirelFlarionHXTDevice" << 10u;
+        QTest::newRow("Flarion 0x89") << 0x89FFFFFFu << PlainVersion << "MirelFlarionHXTDevice" << 10u;
+        for (quint32 type : {0x64u, 0x65u, 0x66u, 0x6Bu, 0x6Cu, 0x6Du, 0x6Fu}) {
+            const quint32 serial = (type << 24) | 0x10u;
+            QTest::addRow("Pellis 0x%x", type) << serial << PlainVersion << "KDPellisDevice" << 2u;
+            QTest::addRow("newer Pellis 0x%x", type) << serial + 1 << QByteArray("P #RVN-004493-00 R:1")
+                                                     << "NQKDPellisDevice" << 3u;
+        }
+        QTest::newRow("0x67 is no Pellis") << 0x67000007u << QByteArray("RVN-004493-00") << "RaylinkDevice" << 0u;
+        QTest::newRow("Linkwell") << 0x7F000008u << PlainVersion << "LinkwellG2Device" << 9u;
+        QTest::newRow("anything else") << 0x80000009u << PlainVersion << "RaylinkDevice" << 0u;
+    }
+
+    void modelFromSerialAndVersion()
+    {
+        QFETCH(quint32, serial);
+        QFETCH(QByteArray, versionText);
+        QFETCH(QString, className);
+        QFETCH(quint32, deviceType);
+
+        const int uid = rig.discover(rig.nextSupply(serial, versionText));
+        QVERIFY(uid >= 0);
+        QCOMPARE(QString::fromLatin1(facade().device(uid)->metaObject()->className()),
+                 QStringLiteral("ZRRigcore::") + className);
+        QCOMPARE(facade().getDeviceProperty(uid, "device_type").toUInt(), deviceType);
+        QCOMPARE(facade().getDeviceProperty(uid, "serial_number").toULongLong(), quint64(serial));
+    }
+
+    void laterRepliesUpdateTheSameObject()
+    {
+        SupplyConfig config = rig.nextSupply(0x7F000020u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        rig.simulator().supply(rig.simulator().supplyCount() - 1)->config().answersDiscovery = false;
+
+        // The same MAC address from another address, with another serial
+        // number and version text: the device is updated, its class stays
+        // that of the first reply.
+        SupplyConfig moved = rig.nextSupply(0xFD5A0020u, "Renamed # RVN-004425-00 R:09");
+        moved.mac = config.mac;
+        QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
+        QSignalSpy changed(&facade(), qOverload<int>(&Rigcore::updatedDevice));
+        QVERIFY(rig.announce(rig.addSupply(moved)));
+
+        QCOMPARE(announced.count(), 0);
+        QVERIFY(changed.count(QList<QVariant>{uid}) >= 1);
+        QCOMPARE(rig.uidOf(moved.serial), uid);
+        QCOMPARE(facade().device(uid)->metaObject()->className(), "ZRRigcore::LinkwellG2Device");
+        QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), moved.address.toString());
+        QCOMPARE(facade().getDeviceProperty(uid, "version_string").toString(), QStringLiteral("RVN-004425-00 R:09"));
+        QCOMPARE(rig.factory().deviceByIp(moved.address), deviceOf(uid));
+        QCOMPARE(rig.factory().deviceByIp(config.address), nullptr);
+    }
+
+    void secondReplyInOneRoundSendsTheName()
+    {
+        SupplyConfig config = rig.nextSupply(0x80000030u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        // The first reply came from a device not yet discovered.
+        QCOMPARE(receivedBy(supply, SetNameType), 0);
+
+        QVERIFY(rig.announce(supply));
+        const QList<ReceivedDatagram> names = rig.simulator().datagramsReceivedBy(supply->index());
+        QCOMPARE(receivedBy(supply, SetNameType), 1);
+        for (const ReceivedDatagram& datagram : names) {
+            if (datagram.type() == SetNameType)
+                QCOMPARE(datagram.data.mid(16), config.name + '\0');
+        }
+        QCOMPARE(facade().getDeviceProperty(uid, "name").toString(), QString::fromLatin1(config.name));
+    }
+
+    void outputListingSwitchesToProtocol2()
+    {
+        SupplyConfig config = rig.nextSupply(0x80000040u, PlainVersion, 1);
+        config.ports[0].type = 3;
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        QCOMPARE(receivedBy(supply, DiscoverPortsType), 1); // asked, and no answer
+        QCOMPARE(facade().getDeviceProperty(uid, "protocol_version").toUInt(), 1u);
+        QCOMPARE(outputsOf(deviceOf(uid)), QStringList{"1:3:170"});
+
+        QSignalSpy changed(&facade(), qOverload<int>(&Rigcore::updatedDevice));
+        QVERIFY(supply->sendDatagram(supply->discoverPortsResponse(), rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(supply));
+        QCOMPARE(facade().getDeviceProperty(uid, "protocol_version").toUInt(), 2u);
+        // The listed types replace the assumed one; node counts stay until
+        // a fixture scan.
+        QCOMPARE(outputsOf(deviceOf(uid)), (QStringList{"1:3:170", "2:1:170"}));
+        QCOMPARE(changed.count(QList<QVariant>{uid}), 1);
+    }
+
+    void repliesFromUnknownAddressesChangeNothing()
+    {
+        // A supply the library has never heard of.
+        SimulatedSupply* stranger = rig.addSupply(rig.nextSupply(0x80000050u, PlainVersion));
+        QVERIFY(stranger);
+        const SupplyConfig& config = stranger->config();
+        QSignalSpy changed(&facade(), qOverload<int>(&Rigcore::updatedDevice));
+        QSignalSpy values(&facade(), qOverload<int, QString, QVariant>(&Rigcore::updatedDevice));
+        QSignalSpy counts(&facade(), &Rigcore::updatedDeviceNodeCount);
+
+        QVERIFY(stranger->sendDatagram(stranger->discoverPortsResponse(), rig.endpointAddress(), rig.endpointPort()));
+        const QByteArray sizes = QByteArray::fromHex("01000000 02020800") + le32(5) + le32(6);
+        QVERIFY(stranger->sendDatagram(replyFrom(config, 0x0208, sizes), rig.endpointAddress(), rig.endpointPort()));
+        const QByteArray variable = QByteArray::fromHex("1c000000") + le32(9);
+        QVERIFY(stranger->sendDatagram(replyFrom(config, 0x0106, variable), rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(stranger));
+
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(values.count(), 0);
+        QCOMPARE(counts.count(), 0);
+        QCOMPARE(rig.factory().deviceByIp(config.address), nullptr);
+    }
+
+    void fixtureSizesBecomeNodeCounts_data()
+    {
+        QTest::addColumn<QList<quint32>>("sizes");
+        QTest::addColumn<int>("nodeCount");
+        QTest::newRow("three fixtures") << QList<quint32>{10, 20, 30} << 60;
+        QTest::newRow("none") << QList<quint32>{} << 0;
+        QTest::newRow("sum past a node count") << QList<quint32>{0xFFFFFFFFu, 0xFFFFFFFFu} << 2147483647;
+    }
+
+    void fixtureSizesBecomeNodeCounts()
+    {
+        QFETCH(QList<quint32>, sizes);
+        QFETCH(int, nodeCount);
+
+        SupplyConfig config = rig.nextSupply(0x80006000u + quint32(rig.simulator().supplyCount()), PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+
+        QByteArray entry;
+        entry.append(char(2)).append(char(2)).append(char(sizes.size() * 4)).append('\0');
+        for (quint32 size : sizes)
+            entry += le32(size);
+        QSignalSpy counts(&facade(), &Rigcore::updatedDeviceNodeCount);
+        QSignalSpy changed(&facade(), qOverload<int>(&Rigcore::updatedDevice));
+        QVERIFY(supply->sendDatagram(replyFrom(config, 0x0208, QByteArray::fromHex("01000000") + entry),
+                                     rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(supply));
+
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.first(), (QList<QVariant>{uid, 2, nodeCount}));
+        QCOMPARE(changed.count(QList<QVariant>{uid}), 1);
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 2), nodeCount);
+        QCOMPARE(deviceOf(uid)->getPortByNumber(2)->portType(), uchar(3));
+    }
+
+    void fixturesFoundAreAnnounced()
+    {
+        SupplyConfig config = rig.nextSupply(0x80000070u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+
+        QSignalSpy found(&facade(), &Rigcore::discoveredFixture);
+        facade().discoverLights(uid);
+        QVERIFY(rig.settle(supply));
+        QList<QList<QVariant>> expected;
+        for (const SimulatedPort& port : config.ports) {
+            for (const auto& fixture : port.fixtures)
+                expected << QList<QVariant>{config.address.toIPv4Address(), quint64(fixture.serial)};
+        }
+        QCOMPARE(QList<QList<QVariant>>(found), expected);
+        QCOMPARE(facade().portFixtureList(uid, 1).size(), config.ports.at(1).fixtures.size());
+    }
+
+    void endpointHandedOverOnce()
+    {
+        // Handing a device the same endpoint again must not make it take
+        // each fixture scan twice.
+        SupplyConfig config = rig.nextSupply(0x800000B0u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        RaylinkDevice* device = deviceOf(uid);
+        device->setRaylink(&rig.endpoint());
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+
+        QSignalSpy found(&facade(), &Rigcore::discoveredFixture);
+        facade().discoverLights(uid);
+        QVERIFY(rig.settle(supply));
+        QCOMPARE(found.count(), 4);
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 1), 2);
+    }
+
+    void supplyEnteredByHand_data()
+    {
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<QString>("ip");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("macAddress");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QStringList>("lines");
+
+        QTest::newRow("with colons") << "00:11:22:33:44:55" << "10.1.7.1" << true << "00:11:22:33:44:55"
+                                     << "10.1.7.1" << QStringList{};
+        QTest::newRow("digits only, lower case") << "a0b1c2d3e4f5" << "10.1.7.2" << true << "A0:B1:C2:D3:E4:F5"
+                                                 << "10.1.7.2" << QStringList{};
+        QTest::newRow("longer text") << "0a:0b:0c:0d:0e:0f:10:11" << "10.1.7.3" << true << "0A:0B:0C:0D:0E:0F"
+                                     << "10.1.7.3" << QStringList{};
+        QTest::newRow("no address") << "0c:00:00:00:00:01" << "supply.local" << true << "0C:00:00:00:00:01"
+                                    << "0.0.0.0" << QStringList{};
+        QTest::newRow("ten digits") << "00:11:22:33:44" << "10.1.7.4" << false << "" << ""
+                                    << QStringList{"Invalid mac string:00:11:22:33:44  section:"};
+        QTest::newRow("not hexadecimal") << "00:11:22:33:4G:55" << "10.1.7.5" << false << "" << ""
+                                         << QStringList{"Invalid mac string:00:11:22:33:4G:55  section:4G"};
+        QTest::newRow("sign inside") << "00:11:22:+3:44:55" << "10.1.7.6" << false << "" << ""
+                                     << QStringList{"Invalid mac string:00:11:22:+3:44:55  section:+3"};
+        QTest::newRow("empty") << "" << "10.1.7.7" << false << "" << ""
+                               << QStringList{"Invalid mac string:  section:"};
+    }
+
+    void supplyEnteredByHand()
+    {
+        QFETCH(QString, mac);
+        QFETCH(QString, ip);
+        QFETCH(bool, added);
+        QFETCH(QString, macAddress);
+        QFETCH(QString, address);
+        QFETCH(QStringList, lines);
+
+        const quint64 sn = 0x1234567800000000ull | (0x80001000u + quint32(++handEntered));
+        QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
+        const int datagramsBefore = rig.simulator().datagrams().size();
+        MessageCapture capture;
+        QCOMPARE(facade().addRaylinkDevice(mac, ip, sn, QStringLiteral("Truss \u00e9 1")), added);
+        QCOMPARE(capture.lines(), lines);
+        if (!added) {
+            QCOMPARE(announced.count(), 0);
+            QCOMPARE(rig.simulator().datagrams().size(), datagramsBefore);
+            return;
+        }
+
+        QCOMPARE(announced.count(), 1);
+        const int uid = announced.first().first().toInt();
+        QCOMPARE(facade().getDeviceProperty(uid, "mac_address").toString(), macAddress);
+        QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), address);
+        QCOMPARE(facade().getDeviceProperty(uid, "serial_number").toULongLong(), sn & 0xFFFFFFFFu);
+        QCOMPARE(facade().getDeviceProperty(uid, "protocol_version").toUInt(), 3u);
+        QCOMPARE(facade().getDeviceProperty(uid, "name").toString(), QStringLiteral("Truss \u00e9 1"));
+        QCOMPARE(facade().getDeviceProperty(uid, "version_string").toString(), QStringLiteral("unknown"));
+        QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), true);
+
+        // The same supply entered again: known by its MAC address.
+        QCOMPARE(facade().addRaylinkDevice(macAddress.toLower().remove(':'), ip, sn, QStringLiteral("Truss")), true);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(facade().getDeviceProperty(uid, "id_string").toString(), QStringLiteral("Truss"));
+    }
+
+    void supplyEnteredByHandOutputsOnceItListsThem()
+    {
+        // A supply at that address that does not answer the output listing.
+        SupplyConfig config = rig.nextSupply(0x80000080u, PlainVersion, 1);
+        SimulatedSupply* supply = rig.addSupply(config);
+        QVERIFY(supply);
+        QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
+        QVERIFY(facade().addRaylinkDevice(QString::fromLatin1(config.mac.toHex()), config.address.toString(),
+                                          config.serial, QStringLiteral("by hand")));
+        QCOMPARE(announced.count(), 1);
+        const int uid = announced.first().first().toInt();
+        QVERIFY(rig.settle(supply));
+
+        const uchar frame[] = {1, 2, 3};
+        {
+            MessageCapture capture;
+            QVERIFY(!facade().sendBuffer(uid, 0, 0, frame, 3));
+            QCOMPARE(capture.lines(), QStringList{"Unknown power supply version number: 3"});
+        }
+
+        supply->config().protocolVersion = 2;
+        QVERIFY(supply->sendDatagram(supply->discoverPortsResponse(), rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(supply));
+        QCOMPARE(facade().getDeviceProperty(uid, "protocol_version").toUInt(), 2u);
+        const int before = receivedBy(supply, PortOutType);
+        QVERIFY(facade().sendBuffer(uid, 0, 0, frame, 3));
+        QVERIFY(rig.simulator().flush(supply->index()));
+        QCOMPARE(receivedBy(supply, PortOutType), before + 1);
+    }
+
+    void discoveryMarksSilentSuppliesUndiscovered()
+    {
+        SupplyConfig config = rig.nextSupply(0x80000090u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        const QStringList outputs = outputsOf(deviceOf(uid));
+
+        supply->config().answersDiscovery = false;
+        QVERIFY(rig.discoverAll());
+        QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), false);
+        QCOMPARE(outputsOf(deviceOf(uid)), outputs);
+        QCOMPARE(rig.uidOf(config.serial), uid);
+
+        supply->config().answersDiscovery = true;
+        QVERIFY(rig.discoverAll());
+        QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), true);
+    }
+
+    void networkInterface()
+    {
+        QHostAddress ip(QStringLiteral("10.9.9.9"));
+        quint32 netmask = 7;
+        QHostAddress broadcast;
+        facade().getRaylinkInterface(ip, netmask, broadcast);
+        // Not bound to an interface yet.
+        QCOMPARE(netmask, 0u);
+        QCOMPARE(broadcast, QHostAddress(QHostAddress::Broadcast));
+
+        QNetworkAddressEntry veth;
+        veth.setIp(QHostAddress(QStringLiteral("10.0.0.1")));
+        veth.setNetmask(QHostAddress(QStringLiteral("255.255.255.0")));
+        veth.setBroadcast(QHostAddress(QStringLiteral("10.0.0.255")));
+        const int syncsBefore = rig.simulator().countOfType(PortOutSyncType);
+        QVERIFY(facade().setRaylinkInterface(veth));
+        QVERIFY(rig.simulator().waitForDatagrams(syncsBefore + 5, PortOutSyncType));
+        for (const ReceivedDatagram& sync : rig.simulator().datagramsOfType(PortOutSyncType).mid(syncsBefore))
+            QCOMPARE(sync.destination, QHostAddress(QStringLiteral("10.0.0.255")));
+        facade().getRaylinkInterface(ip, netmask, broadcast);
+        QCOMPARE(ip, QHostAddress(QStringLiteral("10.0.0.1")));
+        QCOMPARE(netmask, 0xFFFFFF00u);
+        QCOMPARE(broadcast, QHostAddress(QStringLiteral("10.0.0.255")));
+
+        // An address this machine does not have: false, the syncs still go
+        // out, and the interface chosen before stays.
+        QNetworkAddressEntry foreign;
+        foreign.setIp(QHostAddress(QStringLiteral("192.0.2.1")));
+        foreign.setNetmask(QHostAddress(QStringLiteral("255.255.255.0")));
+        foreign.setBroadcast(QHostAddress(QStringLiteral("192.0.2.255")));
+        const int syncsAfterBind = rig.simulator().countOfType(PortOutSyncType);
+        MessageCapture capture;
+        QVERIFY(!facade().setRaylinkInterface(foreign));
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("bind failed: ")).size(), 1);
+        facade().getRaylinkInterface(ip, netmask, broadcast);
+        QCOMPARE(ip, QHostAddress(QStringLiteral("10.0.0.1")));
+        QCOMPARE(broadcast, QHostAddress(QStringLiteral("10.0.0.255")));
+        QVERIFY(rig.simulator().waitForDatagrams(syncsAfterBind + 5, PortOutSyncType));
+
+        // Discovery goes on through the chosen interface.
+        QVERIFY(facade().setRaylinkInterface(veth));
+        QVERIFY(rig.learnEndpoint());
+        QCOMPARE(rig.endpointAddress(), QHostAddress(QStringLiteral("10.0.0.1")));
+        SupplyConfig config = rig.nextSupply(0x800000A0u, PlainVersion);
+        QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
+        QVERIFY(rig.addSupply(config));
+        QVERIFY(rig.discoverAll());
+        QCOMPARE(announced.count(), 1);
+        QVERIFY(rig.uidOf(config.serial) >= 0);
+    }
+
+    // Last: the endpoint cannot send any more afterwards.
+    void refusedDiscoveryReportsFalse()
+    {
+        const int uid = rig.uidOf(EveryModel.first().serial);
+        QVERIFY(facade().getDeviceProperty(uid, "discovered").toBool());
+        ZRRigcore::RaylinkTestAccess::refuseSends(rig.endpoint());
+        QVERIFY(!facade().queryDevices());
+        QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), false);
+        QVERIFY(!facade().sendPortOutSync());
+    }
+};
+
+VERDALO_TEST_MAIN(RaylinkFactoryTest)
+#include "tst_raylinkfactory.moc"
