@@ -51,9 +51,8 @@ const int Repetitions = 15;
 // the answers are waiting before the library has asked any supply for its
 // outputs, and the clock stops before a single output listing has come
 // back, for either size. A thousand answers need more room than a socket
-// has by default; the endpoint's socket gets this much (the namespace
-// allows up to 4 MiB).
-const int ReceiveBufferBytes = 4 << 20;
+// has by default; the endpoint asks for a larger one, and the benchmark
+// refuses to run where the system grants less than this.
 const int AnswersOfLargeNetworkBytes = 1 << 20;
 const int GiveUpMs = 60000;
 const quint16 PortOutSyncType = 0x0109;
@@ -87,7 +86,6 @@ double discoverOnce(int supplies)
     // The facade opens its endpoint, which sends its five sync requests.
     ZRRigcore::Rigcore& facade = ZRRigcore::Rigcore::Instance();
     ZRRigcore::Raylink& endpoint = *facade.findChild<ZRRigcore::RaylinkFactory*>()->findChild<ZRRigcore::Raylink*>();
-    ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(endpoint, ReceiveBufferBytes);
     if (ZRRigcore::RaylinkTestAccess::receiveBufferSize(endpoint) < AnswersOfLargeNetworkBytes) {
         std::fprintf(stderr, "the endpoint's socket cannot hold the answers of a large network\n");
         return -1;

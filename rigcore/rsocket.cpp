@@ -9,6 +9,14 @@
 
 namespace ZRRigcore {
 
+namespace {
+// A discovery makes every supply on the network answer at once; the
+// system's default receive buffer holds only a few hundred replies, so a
+// large installation would lose some. The kernel caps the request at what
+// the system allows.
+const int ReceiveBufferBytes = 4 << 20;
+}
+
 RSocket::RSocket(QObject* parent)
     : QUdpSocket(parent)
     , broadcastAddr(QHostAddress::Broadcast)
@@ -17,6 +25,8 @@ RSocket::RSocket(QObject* parent)
 {
     if (!bind(QHostAddress(QHostAddress::AnyIPv4), 0))
         qDebug().nospace().noquote() << "RSocket failed to bind to port: " << errorString();
+    else
+        setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
     interfaceAddress = QUdpSocket::localAddress();
 }
 
@@ -30,6 +40,7 @@ bool RSocket::bindToInterface(QNetworkAddressEntry& entry)
         qDebug().nospace().noquote() << "bind failed: " << errorString();
         return false;
     }
+    setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ReceiveBufferBytes);
     broadcastAddr = entry.broadcast();
     interfaceAddress = entry.ip();
     netmaskValue = entry.netmask().toIPv4Address();

@@ -13,6 +13,7 @@
 #include "testenvironment.h"
 
 #include <QNetworkInterface>
+#include <QFile>
 #include <QtTest>
 
 #include <functional>
@@ -205,6 +206,22 @@ private Q_SLOTS:
         QCOMPARE(discover.data.mid(12).toHex('.'), QByteArray("0a.00.00.89"));
         QCOMPARE(discover.destination.toString(), QStringLiteral("10.0.0.255"));
         QTRY_COMPARE(log->lines.size(), 2);
+    }
+
+    void socketHoldsTheAnswersOfALargeNetwork()
+    {
+        // A discovery makes every supply answer at once: the socket asks for
+        // a buffer far above the system's default (4 MiB), and gets as much
+        // of it as the system allows, on the first socket and on one
+        // rebound to an interface. (The kernel reports twice the size set.)
+        QFile limitFile(QStringLiteral("/proc/sys/net/core/rmem_max"));
+        QVERIFY(limitFile.open(QIODevice::ReadOnly));
+        const qint64 systemLimit = limitFile.readAll().trimmed().toLongLong();
+        const qint64 expected = 2 * qMin<qint64>(4 << 20, systemLimit);
+        QCOMPARE(ZRRigcore::RaylinkTestAccess::receiveBufferSize(*endpoint), expected);
+        QNetworkAddressEntry veth0 = veth0Entry();
+        QVERIFY(endpoint->setInterface(veth0));
+        QCOMPARE(ZRRigcore::RaylinkTestAccess::receiveBufferSize(*endpoint), expected);
     }
 
     void failedRebindKeepsTheInterface_data()

@@ -34,13 +34,7 @@ public:
         endpoint.dispatchDatagram(data, size, sender);
     }
 
-    // Lets the endpoint's socket hold this many bytes of datagrams not yet
-    // read, for a benchmark whose simulated network answers all at once;
-    // the system may grant less (see receiveBufferSize).
-    static void setReceiveBufferSize(Raylink& endpoint, int bytes)
-    {
-        endpoint.socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
-    }
+    // How many bytes of datagrams not yet read the endpoint's socket holds.
     static int receiveBufferSize(Raylink& endpoint)
     {
         return endpoint.socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
