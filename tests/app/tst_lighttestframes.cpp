@@ -313,7 +313,8 @@ private Q_SLOTS:
             // Through the window: a click at the widget's own (0, 0) would
             // land in its middle.
             QWidget* field = control<QWidget>(*frame, "HSBwidget");
-            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, Qt::NoModifier, field->mapTo(frame.get(), QPoint()));
+            QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              field->mapTo(frame.get(), QPoint()));
         } else if (action.endsWith(QLatin1String("Slider"))) {
             control<QSlider>(*frame, action)->setValue(argument.toInt());
         } else if (action.endsWith(QLatin1String("LineEdit"))) {
