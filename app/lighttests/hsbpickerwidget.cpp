@@ -1,11 +1,11 @@
 #include "hsbpickerwidget.h"
 
 #include "hsbunits.h"
+#include "lighttestsettings.h"
 #include "strictintvalidator.h"
 #include "ui_hsbpickerwidget.h"
 
 #include <QPainter>
-#include <QSettings>
 
 HSBPickerWidget::HSBPickerWidget(QWidget* parent)
     : QWidget(parent)
@@ -22,9 +22,8 @@ HSBPickerWidget::HSBPickerWidget(QWidget* parent)
 
     // The field starts where the solid colour was left; the sliders keep the
     // form's values until the embedding frame loads its own settings.
-    const QSettings settings;
-    const int storedSaturation = settings.value(QStringLiteral("SOLID_SAT"), 75).toInt();
-    const int storedHue = settings.value(QStringLiteral("SOLID_HUE"), 120).toInt();
+    const int storedSaturation = LightTests::storedValue(LightTests::SolidSaturation).toInt();
+    const int storedHue = LightTests::storedValue(LightTests::SolidHue).toInt();
     ui->HSBwidget->blockSignals(true);
     ui->HSBwidget->setHsb(storedHue / 360.0, storedSaturation / 100.0, 1.0);
     ui->HSBwidget->blockSignals(false);
