@@ -524,7 +524,11 @@ void VerdaloPro::logAppend(QString str)
 
     QScrollBar* scrollBar = ui->logger->verticalScrollBar();
     scrollBar->setValue(scrollBar->maximum());
-    QCoreApplication::processEvents();
+    // While a console's script runs, a line it causes lets timers and
+    // device signals through but keeps the user's clicks and keys until the
+    // script has finished: a Reset Environment or another evaluation in
+    // that console would otherwise replace the engine under the script.
+    QCoreApplication::processEvents(isScriptRunning() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
 
 void VerdaloPro::on_commentButton_clicked()

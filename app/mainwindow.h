@@ -151,6 +151,8 @@ private:
     void throwFileError(const QString& filePath);
     // Destroys the console windows and their engine holders.
     void closeScripting();
+    // Whether a script is being evaluated in one of the consoles.
+    bool isScriptRunning() const;
     // The steps of a user's choice of a frame, without the button check.
     void chooseFrame(int index);
     // A frame the window or the manager asks for: shown when its button

@@ -47,6 +47,15 @@ void VerdaloPro::closeScripting()
     scriptHolders.clear();
 }
 
+bool VerdaloPro::isScriptRunning() const
+{
+    for (const Evalon* holder : scriptHolders) {
+        if (holder->engine() && holder->engine()->isEvaluating())
+            return true;
+    }
+    return false;
+}
+
 // The "VDP" interface -------------------------------------------------------------
 
 void VerdaloPro::platformIndependentMSleep(int ms)
