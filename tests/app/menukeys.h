@@ -6,17 +6,24 @@
 #include <QMenu>
 #include <QtTest>
 
-// Chooses a menu entry with the keyboard as a user does: Alt and the
-// menu's mnemonic open the menu, the entry's mnemonic chooses the entry.
-// False when the window did not become active or no menu opened.
-inline bool chooseMenuEntry(QMainWindow& window, Qt::Key menuKey, Qt::Key entryKey)
+// Opens a menu of the window's menu bar with Alt and the menu's mnemonic,
+// as a user does; null when the window did not become active or no menu
+// opened.
+inline QMenu* openMenu(QMainWindow& window, Qt::Key menuKey)
 {
     window.show();
     QApplication::setActiveWindow(&window);
     if (!QTest::qWaitForWindowActive(&window))
-        return false;
+        return nullptr;
     QTest::keyClick(&window, menuKey, Qt::AltModifier);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Opens the menu and chooses the entry with its mnemonic. False when no
+// menu opened.
+inline bool chooseMenuEntry(QMainWindow& window, Qt::Key menuKey, Qt::Key entryKey)
+{
+    QMenu* menu = openMenu(window, menuKey);
     if (!menu)
         return false;
     QTest::keyClick(menu, entryKey);
