@@ -68,13 +68,13 @@ VerdaloPro::VerdaloPro(QWidget* parent, Qt::WindowFlags flags)
     , splash(nullptr)
     , commentDialog(nullptr)
     , commentEdit(nullptr)
+    , saveDevicesAction(nullptr)
     , dmxMapController(nullptr)
     , restoreLastPortPending(false)
     , lwg2ButtonsDisabled(false)
     , vmqConfigurationFrame(nullptr)
     , fixtureConfigurationFrame(nullptr)
     , serialNumberFrame(nullptr)
-    , saveDevicesAction(nullptr)
 {
     ui->setupUi(this);
 

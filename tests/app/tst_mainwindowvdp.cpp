@@ -66,8 +66,12 @@ private Q_SLOTS:
                                  "parseCsvFile", "writeFile"})
             QTest::newRow(slot) << slot << "function";
         for (const char* hidden : {"doClose", "doScriptingAction", "loadDefaultSettings", "updateEffect", "init",
-                                   "close", "show", "deleteLater", "objectName", "windowTitle"})
+                                   "close", "show", "deleteLater", "objectName", "windowTitle", "deviceWidget", "logger"})
             QTest::newRow(hidden) << hidden << "undefined";
+        // The window's own named children: the console's holder still
+        // publishes them, see the expected failure below.
+        for (const char* child : {"centralwidget", "menubar"})
+            QTest::newRow(child) << child << "undefined";
     }
 
     void interfaceIsThePublicSlots()
@@ -76,6 +80,8 @@ private Q_SLOTS:
         QFETCH(QString, type);
 
         StartedWindow started;
+        QEXPECT_FAIL("centralwidget", "the engine holder wraps published objects with their named children", Continue);
+        QEXPECT_FAIL("menubar", "the engine holder wraps published objects with their named children", Continue);
         QCOMPARE(run(started.window, QStringLiteral("typeof VDP.%1").arg(name)), type);
     }
 
