@@ -6,13 +6,12 @@
 
 #include "ui_mainwindow.h"
 
-#include "aboutdialog.h"
 #include "baseframe.h"
 #include "devicecodes.h"
 #include "devicemanager.h"
 #include "dmxmapcontroller.h"
 #include "fixtureconfigurationframe.h"
-#include "prompts.h"
+#include "mainwindowkeys.h"
 #include "serialnumberframe.h"
 #include "solidcoloreffectframe.h"
 #include "splashdlg.h"
@@ -21,7 +20,6 @@
 #include "vmqconfigurationframe.h"
 #include "washeffectframe.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -39,9 +37,7 @@
 namespace {
 
 const int DmxChannels = 512;
-const int DefaultTimerInterval = 50;
 
-const QString TimerIntervalKey = QStringLiteral("timer_interval");
 const QString VpxPlaybackProperty = QStringLiteral("vpx_playback");
 
 // The window asks about a button's own flag: the centre area, which holds
@@ -65,14 +61,14 @@ VerdaloPro::VerdaloPro(QWidget* parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
     , ui(new Ui::VerdaloProClass)
     , effectTimer(nullptr)
-    , timerInterval(DefaultTimerInterval)
+    , timerInterval(MainWindowKeys::DefaultTimerInterval)
     , dmxFullRange(true)
     , frameStack(nullptr)
     , currentFrame(nullptr)
     , splash(nullptr)
     , commentDialog(nullptr)
     , commentEdit(nullptr)
-    , scriptConsole(nullptr)
+    , saveDevicesAction(nullptr)
     , dmxMapController(nullptr)
     , restoreLastPortPending(false)
     , lwg2ButtonsDisabled(false)
@@ -88,8 +84,8 @@ VerdaloPro::VerdaloPro(QWidget* parent, Qt::WindowFlags flags)
     QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
 
     QSettings settings;
-    if (settings.contains(QStringLiteral("window_geometry")))
-        restoreGeometry(settings.value(QStringLiteral("window_geometry")).toByteArray());
+    if (settings.contains(MainWindowKeys::WindowGeometry))
+        restoreGeometry(settings.value(MainWindowKeys::WindowGeometry).toByteArray());
 
     showSplash();
 }
@@ -101,6 +97,7 @@ VerdaloPro::~VerdaloPro()
     // logs on its way out (black frames, closing USB connections); none of
     // that may reach the window, which is half gone by then.
     detachFromOutput();
+    closeScripting();
 }
 
 DeviceManager* VerdaloPro::deviceManager() const
@@ -150,10 +147,10 @@ void VerdaloPro::init()
 
     effectTimer = new QTimer(this);
     connect(effectTimer, &QTimer::timeout, this, &VerdaloPro::updateEffect);
-    timerInterval = QSettings().value(TimerIntervalKey, DefaultTimerInterval).toInt();
+    timerInterval = QSettings().value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt();
     effectTimer->start(timerInterval);
 
-    QSettings().setValue(QStringLiteral("BEFORE_APP_CLOSE"), false);
+    QSettings().setValue(MainWindowKeys::BeforeAppClose, false);
 }
 
 void VerdaloPro::connectControllerManager()
@@ -233,35 +230,6 @@ void VerdaloPro::connectAddressMap()
             &DmxMapController::handleNewControllerSelected);
     connect(fixtureConfigurationFrame, &FixtureConfigurationFrame::clearMapperList, dmxMapController,
             &DmxMapController::handleNewControllerSelected);
-}
-
-// Start-up restore: switches to the frame whose button is checked (the form
-// checks Fixed Color). The stored frame index and the frames' own settings
-// are read here, before the switch, once the window keeps settings.
-void VerdaloPro::loadLastSettings()
-{
-    handleEffectButtonClicked(buttonGroup.checkedId());
-    restoreLastPortPending = true;
-}
-
-// The menu bar is filled here, at the end of the start-up.
-void VerdaloPro::createMenus()
-{
-}
-
-// The start-up scripts are copied into the data folder here, after the
-// splash has gone and before the effect timer starts.
-void VerdaloPro::copyStartupScripts()
-{
-}
-
-void VerdaloPro::closeEvent(QCloseEvent* event)
-{
-    // The output ends with the close. The controller manager shuts down
-    // only when the window is destroyed (black frames, closing connections,
-    // its log lines); none of that may come back into the window.
-    detachFromOutput();
-    event->accept();
 }
 
 void VerdaloPro::detachFromOutput()
@@ -478,7 +446,7 @@ void VerdaloPro::useTimer(bool useIt)
     if (!effectTimer)
         return;
     if (useIt)
-        effectTimer->start(QSettings().value(TimerIntervalKey, DefaultTimerInterval).toInt());
+        effectTimer->start(QSettings().value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt());
     else
         effectTimer->stop();
 }
@@ -535,18 +503,12 @@ void VerdaloPro::handleDmxMapFinished()
     useTimer(true);
 }
 
-// Splash, about box, log and comments ----------------------------------------
+// Splash, log and comments ----------------------------------------------------
 
 void VerdaloPro::pushSplashDlgBack()
 {
     delete splash;
     splash = nullptr;
-}
-
-void VerdaloPro::doAboutAction()
-{
-    AboutDialog about(deviceManager(), this, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    Verdalo::Prompts::exec(&about);
 }
 
 void VerdaloPro::logAppend(QString str)
@@ -562,7 +524,11 @@ void VerdaloPro::logAppend(QString str)
 
     QScrollBar* scrollBar = ui->logger->verticalScrollBar();
     scrollBar->setValue(scrollBar->maximum());
-    QCoreApplication::processEvents();
+    // While a console's script runs, a line it causes lets timers and
+    // device signals through but keeps the user's clicks and keys until the
+    // script has finished: a Reset Environment or another evaluation in
+    // that console would otherwise replace the engine under the script.
+    QCoreApplication::processEvents(isScriptRunning() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
 }
 
 void VerdaloPro::on_commentButton_clicked()

@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
+#include <QScriptValue>
 #include <QScriptable>
 #include <QString>
 
@@ -16,8 +18,10 @@ class VerdaloProClass;
 class BaseFrame;
 class DeviceManager;
 class DmxMapController;
+class Evalon;
 class FixtureConfigurationFrame;
 class QAbstractButton;
+class QAction;
 class QCloseEvent;
 class QDialog;
 class QLineEdit;
@@ -34,7 +38,8 @@ class VMQConfigurationFrame;
 // selected controller. While the address map is open it owns the output
 // instead, and the window takes it back when the map closes.
 //
-// Its public slots are what scripts can call; everything else is private.
+// Its public slots are what scripts can call (the console publishes the
+// window as "VDP"); everything else is private.
 class VerdaloPro : public QMainWindow, public QScriptable
 {
     Q_OBJECT
@@ -52,6 +57,27 @@ public:
 public Q_SLOTS:
     // One line of the log pane, as given; lets pending events run.
     void logAppend(QString str);
+    // Blocks everything, the effect timer and the device library included,
+    // for ms milliseconds; nothing for 0 or less.
+    void platformIndependentMSleep(int ms);
+    int getCurrentDeviceUID();
+    int getCurrentPortIndex();
+    // A file chosen by the user, starting in the folder last used; the
+    // script's undefined when the user cancelled.
+    QScriptValue getOpenFilePath();
+    QScriptValue getSaveFilePath();
+    // The file's text. A file that cannot be read throws a URIError into
+    // the calling script, as do the parsers and writeFile.
+    QString readFile(QString filePath);
+    // One array of fields per line, split at sep; empty fields kept,
+    // nothing trimmed, quotes without meaning.
+    QScriptValue parseFile(QString filePath, QString sep);
+    // Splits at commas (and parseCsvFile at tabs): scripts rely on these
+    // names as they are.
+    QScriptValue parseTabFile(QString filePath);
+    QScriptValue parseCsvFile(QString filePath);
+    // Replaces the file's content with data and a line end; true.
+    bool writeFile(QString filePath, QString data);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,7 +102,16 @@ private Q_SLOTS:
     void handleCommentAdded();
     void on_mapFixturesButton_clicked();
     void handleDmxMapFinished();
+    void doSaveLogAction();
+    void doSaveDevicesAction();
+    void doScriptingAction();
+    void doOptionsAction();
     void doAboutAction();
+    void doHelpAction();
+    void doClose();
+    void enableSaveDevices();
+    void loadDefaultSettings();
+    void updateSettings();
 
 private:
     friend class VerdaloProTestAccess;
@@ -100,6 +135,24 @@ private:
     void loadLastSettings();
     void createMenus();
     void copyStartupScripts();
+    QString dataFolderPath() const;
+    // The log and serial-number files, the window's and the frames'
+    // settings.
+    void saveOnClose();
+    // Writes text to a file the user chooses, starting in the folder last
+    // used; a file that cannot be written is skipped.
+    void saveTextAs(const QString& caption, const QString& offeredName, const QString& filter, const QString& text);
+    // The folder of the file dialogs, and its update after a choice.
+    static QString lastFileFolder();
+    static void rememberFileFolder(const QString& chosenFile);
+    // The file chosen in a dialog without parent, for a script.
+    QScriptValue chooseFileForScript(bool forSaving);
+    // Throws "Failed to open file: ..." into the calling script.
+    void throwFileError(const QString& filePath);
+    // Destroys the console windows and their engine holders.
+    void closeScripting();
+    // Whether a script is being evaluated in one of the consoles.
+    bool isScriptRunning() const;
     // The steps of a user's choice of a frame, without the button check.
     void chooseFrame(int index);
     // A frame the window or the manager asks for: shown when its button
@@ -124,7 +177,16 @@ private:
     SplashDlg* splash;
     QDialog* commentDialog;
     QLineEdit* commentEdit;
-    QWidget* scriptConsole;
+    // The console window opened last; the window closes it when it
+    // closes itself.
+    QPointer<QWidget> scriptConsole;
+    // Every console window and engine holder opened in this run. Consoles
+    // stay open on their own until the user closes them; they and their
+    // holders are destroyed with the window, consoles first, so that no
+    // engine outlives the objects published to it.
+    QList<QPointer<QWidget>> consoleWindows;
+    QList<Evalon*> scriptHolders;
+    QAction* saveDevicesAction;
     DmxMapController* dmxMapController;
     bool restoreLastPortPending;
     bool lwg2ButtonsDisabled;

@@ -10,7 +10,7 @@
 
 // A centre frame that writes each call the main window makes on it into a
 // journal shared by all frames of a test ("leave:1", "start:2",
-// "prepare:2 focus=1 all=0"), and fills the buffer with a pattern of its
+// "prepare:2 focus=1 all=0", "load:0", "default:3", "save:1"), and fills the buffer with a pattern of its
 // own on each tick.
 class RecordingFrame : public BaseFrame
 {
@@ -56,6 +56,9 @@ public:
     }
 
     void leaveFrame() override { journal->append(QStringLiteral("leave:%1").arg(index)); }
+    void loadLastSettings() override { journal->append(QStringLiteral("load:%1").arg(index)); }
+    void loadDefaultSettings() override { journal->append(QStringLiteral("default:%1").arg(index)); }
+    void saveLastSettings() override { journal->append(QStringLiteral("save:%1").arg(index)); }
 
 private:
     int index;

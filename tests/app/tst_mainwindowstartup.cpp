@@ -123,8 +123,8 @@ private Q_SLOTS:
         QFETCH(bool, controllerListed);
         QFETCH(QStringList, logged);
 
+        QSettings().setValue(QStringLiteral("BUTTON_INDEX"), restored);
         StartedWindow started(false);
-        started.button(restored)->setChecked(true);
         DeviceManager& manager = started.manager();
         if (controllerListed)
             FakeRigcore::setAction(QStringLiteral("queryDevices"),

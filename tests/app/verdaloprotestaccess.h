@@ -2,6 +2,7 @@
 #define VERDALO_TESTS_VERDALOPROTESTACCESS_H
 
 #include "baseframe.h"
+#include "evalon.h"
 #include "mainwindow.h"
 
 #include <QStackedLayout>
@@ -27,6 +28,14 @@ public:
     static void chooseFrame(VerdaloPro& window, int index) { window.handleEffectButtonClicked(index); }
     static void useTimer(VerdaloPro& window, bool useIt) { window.useTimer(useIt); }
     static void showAbout(VerdaloPro& window) { window.doAboutAction(); }
+    static void loadLastSettings(VerdaloPro& window) { window.loadLastSettings(); }
+    static void openConsole(VerdaloPro& window) { window.doScriptingAction(); }
+    static QWidget* latestConsole(VerdaloPro& window) { return window.scriptConsole; }
+    // The engine of the console opened last.
+    static QScriptEngine* latestEngine(VerdaloPro& window)
+    {
+        return window.scriptHolders.isEmpty() ? nullptr : window.scriptHolders.last()->engine();
+    }
 
     // Puts replacement where frame index stood, in the stack and in the
     // window's list; the frame it replaces stays alive, hidden.

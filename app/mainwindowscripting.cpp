@@ -1,0 +1,158 @@
+// The main window as the script console sees it: the console windows it
+// opens, and its public slots, which scripts reach as "VDP".
+
+#include "mainwindow.h"
+
+#include "datafolder.h"
+#include "devicemanager.h"
+#include "evalon.h"
+#include "prompts.h"
+#include "rigcoreinterface.h"
+#include "waits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScriptContext>
+#include <QScriptEngine>
+#include <QStringList>
+#include <QTextStream>
+
+void VerdaloPro::doScriptingAction()
+{
+    // Each console gets an engine of its own: resetting one console never
+    // touches the engine another one is evaluating in.
+    auto* holder = new Evalon(this);
+    scriptHolders.append(holder);
+    holder->initialize();
+    holder->setScriptsFolder(QDir(dataFolderPath() + QDir::separator() + DataFolder::StartupScripts));
+    holder->addObject(deviceManager()->getRigcoreInterface(), QStringLiteral("rigcoreInterface"));
+    holder->addObject(this, QStringLiteral("VDP"));
+
+    QWidget* console = holder->createEvalonWidget(nullptr);
+    if (!console)
+        return;
+    consoleWindows.removeAll(QPointer<QWidget>());
+    consoleWindows.append(console);
+    scriptConsole = console;
+    console->show();
+}
+
+void VerdaloPro::closeScripting()
+{
+    for (const QPointer<QWidget>& console : qAsConst(consoleWindows))
+        delete console.data();
+    consoleWindows.clear();
+    // Their engines go while the window they publish is still whole.
+    qDeleteAll(scriptHolders);
+    scriptHolders.clear();
+}
+
+bool VerdaloPro::isScriptRunning() const
+{
+    for (const Evalon* holder : scriptHolders) {
+        if (holder->engine() && holder->engine()->isEvaluating())
+            return true;
+    }
+    return false;
+}
+
+// The "VDP" interface -------------------------------------------------------------
+
+void VerdaloPro::platformIndependentMSleep(int ms)
+{
+    msleep(ms);
+}
+
+int VerdaloPro::getCurrentDeviceUID()
+{
+    return deviceManager()->getCurrentDeviceUID();
+}
+
+int VerdaloPro::getCurrentPortIndex()
+{
+    return deviceManager()->getCurrentPortIndex();
+}
+
+QScriptValue VerdaloPro::chooseFileForScript(bool forSaving)
+{
+    const QString folder = lastFileFolder();
+    const QString chosen = forSaving ? Verdalo::Prompts::getSaveFileName(nullptr, QString(), folder, QString())
+                                     : Verdalo::Prompts::getOpenFileName(nullptr, QString(), folder, QString());
+    if (chosen.isEmpty())
+        return QScriptValue(QScriptValue::UndefinedValue);
+    rememberFileFolder(chosen);
+    return QScriptValue(chosen);
+}
+
+QScriptValue VerdaloPro::getOpenFilePath()
+{
+    return chooseFileForScript(false);
+}
+
+QScriptValue VerdaloPro::getSaveFilePath()
+{
+    return chooseFileForScript(true);
+}
+
+void VerdaloPro::throwFileError(const QString& filePath)
+{
+    if (QScriptContext* scriptContext = context())
+        scriptContext->throwError(QScriptContext::URIError, QStringLiteral("Failed to open file: %1").arg(filePath));
+}
+
+QString VerdaloPro::readFile(QString filePath)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throwFileError(filePath);
+        return QString();
+    }
+    QTextStream stream(&file);
+    return stream.readAll();
+}
+
+QScriptValue VerdaloPro::parseFile(QString filePath, QString sep)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throwFileError(filePath);
+        return QScriptValue();
+    }
+    QScriptEngine* scriptEngine = engine();
+    if (!scriptEngine)
+        return QScriptValue();
+
+    QScriptValue rows = scriptEngine->newArray();
+    QTextStream stream(&file);
+    quint32 row = 0;
+    while (!stream.atEnd()) {
+        const QStringList fields = stream.readLine().split(sep, Qt::KeepEmptyParts, Qt::CaseSensitive);
+        QScriptValue line = scriptEngine->newArray(uint(fields.size()));
+        for (int i = 0; i < fields.size(); ++i)
+            line.setProperty(quint32(i), QScriptValue(fields.at(i)));
+        rows.setProperty(row++, line);
+    }
+    return rows;
+}
+
+QScriptValue VerdaloPro::parseTabFile(QString filePath)
+{
+    return parseFile(filePath, QStringLiteral(","));
+}
+
+QScriptValue VerdaloPro::parseCsvFile(QString filePath)
+{
+    return parseFile(filePath, QStringLiteral("\t"));
+}
+
+bool VerdaloPro::writeFile(QString filePath, QString data)
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        throwFileError(filePath);
+        return false;
+    }
+    QTextStream stream(&file);
+    stream << data << '\n';
+    return true;
+}

@@ -1,0 +1,260 @@
+// The main window as scripts see it ("VDP"), driven from scripts evaluated
+// in the engine of a console the program opened: the log and the wait, the
+// selection, the file dialogs, and the file helpers with their errors.
+
+#include "devicecodes.h"
+#include "mainwindowtestcase.h"
+#include "portctrlsmanager.h"
+#include "promptscript.h"
+#include "sleeprecorder.h"
+#include "startedwindow.h"
+#include "testenvironment.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QScriptEngine>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Verdalo::Testing::PromptScript;
+using Verdalo::Testing::SleepRecorder;
+
+namespace {
+
+// A script in the engine of a console opened on the window; its value as
+// text (an uncaught error as "Name: message").
+QString run(VerdaloPro& window, const QString& script)
+{
+    if (!VerdaloProTestAccess::latestEngine(window))
+        VerdaloProTestAccess::openConsole(window);
+    return VerdaloProTestAccess::latestEngine(window)->evaluate(script).toString();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+enum Selection { NoSelection, OneOutput, AllOutputs, AllSupplies, Placeholder };
+
+} // namespace
+
+class MainWindowVdpTest : public MainWindowTestCase
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Only the window's public slots are there; what it inherits and its
+    // private slots are not.
+    void interfaceIsThePublicSlots_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("type");
+
+        for (const char* slot : {"logAppend", "platformIndependentMSleep", "getCurrentDeviceUID", "getCurrentPortIndex",
+                                 "getOpenFilePath", "getSaveFilePath", "readFile", "parseFile", "parseTabFile",
+                                 "parseCsvFile", "writeFile"})
+            QTest::newRow(slot) << slot << "function";
+        for (const char* hidden : {"doClose", "doScriptingAction", "loadDefaultSettings", "updateEffect", "init",
+                                   "close", "show", "deleteLater", "objectName", "windowTitle", "deviceWidget", "logger"})
+            QTest::newRow(hidden) << hidden << "undefined";
+        // The window's own named children: the console's holder still
+        // publishes them, see the expected failure below.
+        for (const char* child : {"centralwidget", "menubar"})
+            QTest::newRow(child) << child << "undefined";
+    }
+
+    void interfaceIsThePublicSlots()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, type);
+
+        StartedWindow started;
+        QEXPECT_FAIL("centralwidget", "the engine holder wraps published objects with their named children", Continue);
+        QEXPECT_FAIL("menubar", "the engine holder wraps published objects with their named children", Continue);
+        QCOMPARE(run(started.window, QStringLiteral("typeof VDP.%1").arg(name)), type);
+    }
+
+    void logAndWait()
+    {
+        StartedWindow started;
+        SleepRecorder sleeps;
+
+        const QString result = run(started.window, QStringLiteral("VDP.logAppend('from a script');"
+                                                                  "VDP.platformIndependentMSleep(40);"
+                                                                  "VDP.platformIndependentMSleep(0);"
+                                                                  "VDP.platformIndependentMSleep(-5);"));
+
+        QCOMPARE(result, QStringLiteral("undefined"));
+        QCOMPARE(started.logLines().last(), QStringLiteral("from a script"));
+        QCOMPARE(sleeps.waits(), QList<int>{40});
+    }
+
+    // The selected controller's uid and the index the output selector
+    // shows, also while the All check box is on.
+    void selection_data()
+    {
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<QString>("expected"); // %1 the selected controller's uid
+
+        QTest::newRow("before any selection") << int(NoSelection) << "-1,-1";
+        QTest::newRow("a controller, its third output") << int(OneOutput) << "%1,2";
+        QTest::newRow("all outputs of a controller") << int(AllOutputs) << "%1,2";
+        QTest::newRow("All Supplies") << int(AllSupplies) << "29999,-1";
+        QTest::newRow("a placeholder") << int(Placeholder) << "-2,-1";
+    }
+
+    void selection()
+    {
+        QFETCH(int, selection);
+        QFETCH(QString, expected);
+
+        StartedWindow started;
+        int uid = -1;
+        auto* selector = started.window.findChild<PortCtrlsManager*>();
+        if (selection == OneOutput || selection == AllOutputs) {
+            uid = started.selectController(InterfaceType::Raylink, 0, 3);
+            selector->fillPorts(3, false);
+            selector->setPortIndex(2);
+            selector->findChild<QCheckBox*>()->setChecked(selection == AllOutputs);
+        } else if (selection == AllSupplies) {
+            started.selectAllSupplies();
+        } else if (selection == Placeholder) {
+            DeviceManagerTestAccess::select(started.manager(), -2, false);
+        }
+
+        QCOMPARE(run(started.window, QStringLiteral("VDP.getCurrentDeviceUID() + ',' + VDP.getCurrentPortIndex()")),
+                 expected.arg(uid));
+    }
+
+    void fileDialogs_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::addColumn<QVariant>("storedFolder");
+        QTest::addColumn<QString>("answer"); // empty: cancelled
+        QTest::addColumn<QString>("startFolder"); // "~": the home folder
+        QTest::addColumn<QVariant>("folderAfter");
+
+        QTest::newRow("open, chosen") << false << QVariant("/srv/lists") << "/data/site/fixtures.csv" << "/srv/lists"
+                                      << QVariant("/data/site");
+        QTest::newRow("open, cancelled") << false << QVariant("/srv/lists") << "" << "/srv/lists"
+                                         << QVariant("/srv/lists");
+        QTest::newRow("open, no folder yet") << false << QVariant() << "" << "~" << QVariant();
+        QTest::newRow("open, empty folder") << false << QVariant("") << "/data/a.txt" << "~" << QVariant("/data");
+        QTest::newRow("save, chosen") << true << QVariant("/srv/lists") << "/data/out/new.txt" << "/srv/lists"
+                                      << QVariant("/data/out");
+        QTest::newRow("save, cancelled") << true << QVariant() << "" << "~" << QVariant();
+    }
+
+    void fileDialogs()
+    {
+        QFETCH(bool, saving);
+        QFETCH(QVariant, storedFolder);
+        QFETCH(QString, answer);
+        QFETCH(QString, startFolder);
+        QFETCH(QVariant, folderAfter);
+
+        if (storedFolder.isValid())
+            QSettings().setValue(QStringLiteral("filepath"), storedFolder);
+        StartedWindow started;
+        PromptScript prompts;
+        if (!answer.isEmpty())
+            prompts.answerFile(answer);
+
+        const QString result = run(started.window, saving ? QStringLiteral("String(VDP.getSaveFilePath())")
+                                                          : QStringLiteral("String(VDP.getOpenFilePath())"));
+
+        QCOMPARE(result, answer.isEmpty() ? QStringLiteral("undefined") : answer);
+        QCOMPARE(prompts.prompts().size(), 1);
+        const PromptScript::Prompt prompt = prompts.prompts().first();
+        QCOMPARE(prompt.kind, saving ? PromptScript::SaveFile : PromptScript::OpenFile);
+        QVERIFY(!prompt.parent);
+        QCOMPARE(prompt.title, QString());
+        QCOMPARE(prompt.filter, QString());
+        QCOMPARE(prompt.text, startFolder == QLatin1String("~") ? QDir::homePath() : startFolder);
+        QCOMPARE(QSettings().value(QStringLiteral("filepath")), folderAfter);
+    }
+
+    void fileHelpers_data()
+    {
+        QTest::addColumn<QString>("script"); // DIR: a folder of sample files
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("writtenFile");
+        QTest::addColumn<QByteArray>("writtenBytes");
+
+        const QString failed = QStringLiteral("URIError: Failed to open file: DIR/");
+        auto caught = [](const QString& call) {
+            return QStringLiteral("try { %1; 'no error' } catch (e) { e.name + ': ' + e.message }").arg(call);
+        };
+
+        QTest::newRow("readFile") << "VDP.readFile(DIR + '/commas.txt')" << "a,b,,c\nd\n" << "" << QByteArray();
+        QTest::newRow("readFile, no such file")
+            << caught("VDP.readFile(DIR + '/missing.txt')") << failed + "missing.txt" << "" << QByteArray();
+        QTest::newRow("parseTabFile splits at commas")
+            << "JSON.stringify(VDP.parseTabFile(DIR + '/commas.txt'))" << R"([["a","b","","c"],["d"]])" << ""
+            << QByteArray();
+        QTest::newRow("parseCsvFile splits at tabs")
+            << "JSON.stringify(VDP.parseCsvFile(DIR + '/commas.txt'))" << R"([["a,b,,c"],["d"]])" << ""
+            << QByteArray();
+        QTest::newRow("last line without a line end")
+            << "JSON.stringify(VDP.parseCsvFile(DIR + '/tabs.txt'))" << R"([["x","y"],["","z"]])" << ""
+            << QByteArray();
+        QTest::newRow("own separator, case-sensitive")
+            << "JSON.stringify(VDP.parseFile(DIR + '/words.txt', ' and '))" << R"([["1","2 AND 3"," 4"]])" << ""
+            << QByteArray();
+        QTest::newRow("an empty line") << "JSON.stringify(VDP.parseFile(DIR + '/blank.txt', ','))" << R"([[""]])"
+                                       << "" << QByteArray();
+        QTest::newRow("an empty file") << "JSON.stringify(VDP.parseFile(DIR + '/empty.txt', ','))" << "[]" << ""
+                                       << QByteArray();
+        QTest::newRow("parseFile, no such file")
+            << caught("VDP.parseFile(DIR + '/missing.txt', ',')") << failed + "missing.txt" << "" << QByteArray();
+        QTest::newRow("parseCsvFile, no such file")
+            << caught("VDP.parseCsvFile(DIR + '/missing.csv')") << failed + "missing.csv" << "" << QByteArray();
+        QTest::newRow("writeFile replaces the content")
+            << "VDP.writeFile(DIR + '/commas.txt', 'new')" << "true" << "commas.txt" << QByteArray("new\n");
+        QTest::newRow("writeFile makes the file")
+            << "VDP.writeFile(DIR + '/made.txt', 'one\\ntwo')" << "true" << "made.txt" << QByteArray("one\ntwo\n");
+        QTest::newRow("writeFile, no such folder")
+            << caught("VDP.writeFile(DIR + '/none/made.txt', 'x')") << failed + "none/made.txt" << "none/made.txt"
+            << QByteArray("(missing)");
+    }
+
+    void fileHelpers()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, result);
+        QFETCH(QString, writtenFile);
+        QFETCH(QByteArray, writtenBytes);
+
+        QTemporaryDir dir;
+        writeBytes(dir.filePath(QStringLiteral("commas.txt")), "a,b,,c\nd\n");
+        writeBytes(dir.filePath(QStringLiteral("tabs.txt")), "x\ty\n\tz");
+        writeBytes(dir.filePath(QStringLiteral("words.txt")), "1 and 2 AND 3 and  4\n");
+        writeBytes(dir.filePath(QStringLiteral("blank.txt")), "\n");
+        writeBytes(dir.filePath(QStringLiteral("empty.txt")), "");
+        StartedWindow started;
+        VerdaloProTestAccess::openConsole(started.window);
+        VerdaloProTestAccess::latestEngine(started.window)->globalObject().setProperty(QStringLiteral("DIR"), dir.path());
+        const QStringList logBefore = started.logLines();
+
+        QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
+
+        if (!writtenFile.isEmpty())
+            QCOMPARE(readBytes(dir.filePath(writtenFile)), writtenBytes);
+        // Errors go to the script only.
+        QCOMPARE(started.logLines(), logBefore);
+    }
+};
+
+VERDALO_TEST_MAIN(MainWindowVdpTest)
+#include "tst_mainwindowvdp.moc"
