@@ -29,6 +29,13 @@ bool Evalon::initialize()
 
 void Evalon::reset()
 {
+    // A script that lets events run (a log line does) can be in the middle
+    // of its evaluation when Reset is clicked: deleting its engine under it
+    // would pull the ground from under the running script.
+    if (currentEngine && currentEngine->isEvaluating()) {
+        qDebug() << "Evalon: the environment is not reset while a script is running";
+        return;
+    }
     delete currentEngine;
     currentEngine = nullptr;
     if (initialize()) {
@@ -109,9 +116,11 @@ void Evalon::addObjectInternal(QObject* object, const QString& name, bool rememb
         return;
 
     // Qt ownership: the host keeps its objects, the engine never deletes
-    // them. Only the object's own class is shown, not what it inherits.
+    // them. Only the object's own class is shown, not what it inherits nor
+    // the named children it happens to hold.
     const QScriptValue wrapper = object
-        ? currentEngine->newQObject(object, QScriptEngine::QtOwnership, QScriptEngine::ExcludeSuperClassContents)
+        ? currentEngine->newQObject(object, QScriptEngine::QtOwnership,
+                                   QScriptEngine::ExcludeSuperClassContents | QScriptEngine::ExcludeChildObjects)
         : QScriptValue(QScriptValue::NullValue);
     currentEngine->globalObject().setProperty(name, wrapper, QScriptValue::KeepExistingFlags);
 

@@ -116,6 +116,12 @@ void EvalonEdit::evaluateInput(const QString& text, bool addToHistory)
     }
     if (text.isEmpty())
         return;
+    // A running script can let events through; a second evaluation started
+    // from inside it would interleave its output with the first one's.
+    if (engine->isEvaluating()) {
+        qDebug() << "Evalon: a script is still running";
+        return;
+    }
 
     if (addToHistory) {
         history.append(text.trimmed());
@@ -164,6 +170,10 @@ void EvalonEdit::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        if (engine && engine->isEvaluating()) {
+            event->accept();
+            return;
+        }
         const QString input = currentInput();
         // Without an engine nothing can be checked; evaluating then reports
         // the missing engine instead of silently growing the input.

@@ -80,8 +80,6 @@ private Q_SLOTS:
         QFETCH(QString, type);
 
         StartedWindow started;
-        QEXPECT_FAIL("centralwidget", "the engine holder wraps published objects with their named children", Continue);
-        QEXPECT_FAIL("menubar", "the engine holder wraps published objects with their named children", Continue);
         QCOMPARE(run(started.window, QStringLiteral("typeof VDP.%1").arg(name)), type);
     }
 

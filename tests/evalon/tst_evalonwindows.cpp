@@ -13,10 +13,31 @@
 #include <QTextEdit>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using Verdalo::Testing::MessageCapture;
 
+namespace {
+
+// A published object whose slot acts while the script that called it is
+// still running, as a user's click does when a script lets events through.
+class Interrupter : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::function<void()> action;
+
+public Q_SLOTS:
+    void now()
+    {
+        if (action)
+            action();
+    }
+};
+
+} // namespace
 
 class EvalonWindowsTest : public QObject
 {
@@ -67,6 +88,48 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             second.key(Qt::Key_P, Qt::ControlModifier);
         QVERIFY2(second.text().endsWith("2> var mine = 1"), qPrintable(second.text()));
+    }
+
+    void aRunningScriptKeepsItsEngine()
+    {
+        Evalon evalon;
+        ConsoleWindow first(evalon);
+        ConsoleWindow second(evalon);
+        Interrupter interrupter;
+        evalon.addObject(&interrupter, QStringLiteral("interrupter"));
+        interrupter.action = [&] {
+            first.click("resetButton");
+            second.enter("1 + 1");
+        };
+
+        MessageCapture capture;
+        first.enter("var before = 5; interrupter.now(); before + 1");
+
+        // The script ran to its end in the engine it started in, nothing
+        // was reset under it, and the other window's entry waited.
+        QCOMPARE(first.lastResult(), QStringLiteral("6"));
+        first.enter("before");
+        QCOMPARE(first.lastResult(), QStringLiteral("5"));
+        QVERIFY(capture.contains(QStringLiteral("Evalon: the environment is not reset while a script is running")));
+        QVERIFY2(second.text().endsWith(QLatin1String("1> 1 + 1")), qPrintable(second.text()));
+
+        // Once the script is over, both work again.
+        second.key(Qt::Key_Return);
+        QCOMPARE(second.lastResult(), QStringLiteral("2"));
+        first.click("resetButton");
+        QCOMPARE(first.text(), QStringLiteral("1> "));
+    }
+
+    void publishedObjectsShowNoChildren()
+    {
+        Evalon evalon;
+        ConsoleWindow window(evalon);
+        QObject parent;
+        auto* child = new QObject(&parent);
+        child->setObjectName(QStringLiteral("hidden"));
+        evalon.addObject(&parent, QStringLiteral("holder"));
+        window.enter("typeof holder.hidden");
+        QCOMPARE(window.lastResult(), QStringLiteral("undefined"));
     }
 
     void aClosedWindowIsSkippedByReset()
