@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -106,8 +107,8 @@ void BM_BareSends(benchmark::State& state)
     state.counters["datagrams"] = Datagrams;
 }
 
-BENCHMARK(BM_BareSends)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickAllSupplies)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSends)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickAllSupplies)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 // Runs the event loop until done() or the deadline.
 template<typename Condition>
@@ -195,7 +196,14 @@ int main(int argc, char* argv[])
     bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     bareSocket = &bare;
 
-    benchmark::Initialize(&argc, argv);
+    // The two take turns, so that a change in the machine's load while the
+    // benchmark runs falls on both alike. A flag given on the command line
+    // comes later and wins.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int argumentCount = int(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
