@@ -38,7 +38,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -196,17 +195,8 @@ int main(int argc, char* argv[])
     bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     bareSocket = &bare;
 
-    // The two take turns, so that a change in the machine's load while the
-    // benchmark runs falls on both alike. A flag given on the command line
-    // comes later and wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int argumentCount = int(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarksInTurns(argc, argv, reporter);
     if (user.unanswered() > 0)
         return fail("the program asked the user something");
 

@@ -28,4 +28,19 @@ public:
     std::map<std::string, double> cpuMedians;
 };
 
+// Runs the registered benchmarks with their repetitions taking turns, so
+// that a change in the machine's load while they run falls on all alike,
+// and reports to reporter. A flag given on the command line comes later
+// and wins.
+inline void runBenchmarksInTurns(int argc, char* argv[], MedianReporter& reporter)
+{
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int argumentCount = int(arguments.size());
+    benchmark::Initialize(&argumentCount, arguments.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+}
+
 #endif

@@ -6,6 +6,7 @@
 
 #include "devicemanager.h"
 #include "displaydevice.h"
+#include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"
 #include "testenvironment.h"
@@ -72,8 +73,7 @@ class DeviceManagerEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
-        QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
+        enterProgramSettingsScope();
         QVERIFY2(rig.start(), qPrintable(rig.errorText()));
     }
 
@@ -122,8 +122,7 @@ private Q_SLOTS:
         QVERIFY(uid >= 0);
         QCOMPARE(manager->listDevicesIDs(), QList<int>{uid});
         QCOMPARE(manager->getCurrentDeviceUID(), uid);
-        QCOMPARE(manager->currentControllerText(),
-                 QStringLiteral("%1   IP: %2").arg(QString::fromLatin1(config.name), config.address.toString()));
+        QCOMPARE(manager->currentControllerText(), listedText(config));
         QCOMPARE(manager->getCurrentPortCount(), outputCount);
         choose(*manager, choice);
 

@@ -8,6 +8,7 @@
 #include "baseframe.h"
 #include "devicemanager.h"
 #include "mainwindow.h"
+#include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"
 #include "testenvironment.h"
@@ -35,11 +36,6 @@ const quint16 PortOutType = 0x0108;
 // Long enough to hold a few dozen ticks, so the count says something about
 // the rate and little about where the first and last tick fell.
 const int MeasureMs = 1500;
-
-QString listedText(const SupplyConfig& config)
-{
-    return QStringLiteral("%1   IP: %2").arg(QString::fromLatin1(config.name), config.address.toString());
-}
 
 } // namespace
 
@@ -71,8 +67,7 @@ class MainWindowEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
-        QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
+        enterProgramSettingsScope();
         QSettings().clear();
         user = std::make_unique<PromptScript>();
         QVERIFY2(rig.start(), qPrintable(rig.errorText()));
