@@ -33,7 +33,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -175,17 +174,8 @@ int main(int argc, char* argv[])
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    // The two sizes take turns, so that a change in the machine's load
-    // while the benchmark runs falls on both alike. A flag given on the
-    // command line comes later and wins.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int argumentCount = int(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarksInTurns(argc, argv, reporter);
 
     const auto small = reporter.medians.find(benchmarkName(SmallNetwork));
     const auto large = reporter.medians.find(benchmarkName(LargeNetwork));

@@ -122,12 +122,25 @@ bool SimulatedRig::announce(SimulatedSupply* supply)
 
 bool SimulatedRig::discoverAll()
 {
-    const int before = sim.countOfType(DiscoverType);
-    if (!facade().queryDevices())
-        return false;
+    const int before = discoverRequests();
+    return facade().queryDevices() && awaitDiscovery(before);
+}
+
+int SimulatedRig::discoverRequests() const
+{
+    return sim.countOfType(DiscoverType);
+}
+
+bool SimulatedRig::awaitDiscovery(int requestsBefore)
+{
     // Once the broadcast is recorded every supply has answered it.
-    if (!sim.waitForDatagrams(before + 1, DiscoverType))
+    if (!sim.waitForDatagrams(requestsBefore + 1, DiscoverType))
         return false;
+    // The endpoint may have been rebound since it was last seen (the
+    // program chooses its network interface before it discovers).
+    const ReceivedDatagram discover = sim.datagramsOfType(DiscoverType).last();
+    endpointHost = discover.sender;
+    endpointPortNumber = discover.senderPort;
     for (int i = 0; i < sim.supplyCount(); ++i) {
         SimulatedSupply* supply = sim.supply(i);
         if (supply->config().answersDiscovery && !(settle(supply) && settle(supply)))

@@ -47,6 +47,11 @@ public:
     // has handled the answers of every supply that answers discovery, and
     // their answers to the output listing that follows.
     bool discoverAll();
+    // The same wait for a discovery that someone else started (the program
+    // under test): requestsBefore is discoverRequests() from before it. The
+    // endpoint's address is taken anew from the discovery request.
+    int discoverRequests() const;
+    bool awaitDiscovery(int requestsBefore);
     // addSupply and announce: the uid of the device the facade announced
     // for it, -1 when it announced none.
     int discover(const SupplyConfig& config);
