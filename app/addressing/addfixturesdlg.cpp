@@ -155,31 +155,29 @@ void AddFixturesDlg::updateEnteredSerial()
 
 void AddFixturesDlg::on_s1_checkBox_stateChanged(int state)
 {
-    if (state == Checked) {
-        ui->s2_checkBox->setEnabled(true);
-        ui->byte2Widget->setEnabled(true);
-    } else {
-        ui->s1_checkBox->setChecked(false);
-        ui->s2_checkBox->setChecked(false);
-        ui->s3_checkBox->setChecked(false);
-        ui->byte2Widget->setEnabled(false);
-        ui->byte3Widget->setEnabled(false);
-        ui->byte4Widget->setEnabled(false);
-        ui->addFromSearchButton->setEnabled(false);
-    }
-    broadcastSerialNum();
+    setSearchBoxState(0, state == Checked);
 }
 
 void AddFixturesDlg::on_s2_checkBox_stateChanged(int state)
 {
-    if (state == Checked) {
-        ui->s3_checkBox->setEnabled(true);
-        ui->byte3Widget->setEnabled(true);
+    setSearchBoxState(1, state == Checked);
+}
+
+// Check box `box` (0 for the first) fixes byte box + 1: ticked, it opens the
+// next level; unticked, it falls back to its own level and unticks every
+// later box.
+void AddFixturesDlg::setSearchBoxState(int box, bool checked)
+{
+    QCheckBox* const setBoxes[] = {ui->s1_checkBox, ui->s2_checkBox, ui->s3_checkBox};
+    QWidget* const byteWidgets[] = {ui->byte1Widget, ui->byte2Widget, ui->byte3Widget, ui->byte4Widget};
+    if (checked) {
+        setBoxes[box + 1]->setEnabled(true);
+        byteWidgets[box + 1]->setEnabled(true);
     } else {
-        ui->s2_checkBox->setChecked(false);
-        ui->s3_checkBox->setChecked(false);
-        ui->byte3Widget->setEnabled(false);
-        ui->byte4Widget->setEnabled(false);
+        for (int later = box; later < 3; ++later)
+            setBoxes[later]->setChecked(false);
+        for (int later = box + 1; later < 4; ++later)
+            byteWidgets[later]->setEnabled(false);
         ui->addFromSearchButton->setEnabled(false);
     }
     broadcastSerialNum();

@@ -64,6 +64,7 @@ private Q_SLOTS:
 private:
     bool addSerialNumber(quint64 sn);
     quint64 searchSerialNumber() const;
+    void setSearchBoxState(int box, bool checked);
     void updateEnteredSerial();
     void updateSearchAddButton();
 
