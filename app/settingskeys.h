@@ -1,0 +1,66 @@
+#ifndef VERDALO_SETTINGSKEYS_H
+#define VERDALO_SETTINGSKEYS_H
+
+#include <QString>
+
+// The program's settings keys and their defaults, one block per area.
+
+// The fixture configuration frame: the last values entered in its editors,
+// with the value each takes when the key is missing or unreadable. Combo
+// boxes store their index, spin boxes their value, check boxes whether they
+// are ticked.
+namespace FixtureConfigKeys {
+
+const QString DmxNumber = QStringLiteral("DMX_NUMBER");
+const int DefaultDmxNumber = 1;
+const QString AutoIncrement = QStringLiteral("AUTO_INCREMENT");
+const bool DefaultAutoIncrement = false;
+const QString IncrementNumber = QStringLiteral("INCREMENT_NUMBER");
+const int DefaultIncrementNumber = 3;
+const QString LightNumber = QStringLiteral("LIGHT_NUMBER");
+const int DefaultLightNumber = 1;
+const QString AutoIncrementLightNumber = QStringLiteral("AUTO_INCREMENT_LIGHT_NUMBER");
+const bool DefaultAutoIncrementLightNumber = false;
+const QString BitDepthIndex = QStringLiteral("BIT_DEPTH_INDEX");
+const int DefaultBitDepthIndex = 0;
+const QString NumberChannelsIndex = QStringLiteral("NUMBER_CHANNELS_INDEX");
+const int DefaultNumberChannelsIndex = 0;
+const QString HxtLedMode = QStringLiteral("HXT_LED_MODE");
+const int DefaultHxtLedMode = 0;
+const QString HxtCurve = QStringLiteral("HXT_CURVE");
+const int DefaultHxtCurve = 0;
+const QString HxtSpeed = QStringLiteral("HXT_SPEED");
+const int DefaultHxtSpeed = 0;
+const QString HxtResolution = QStringLiteral("HXT_RESOLUTION");
+const int DefaultHxtResolution = 0;
+// Kept by the reset to defaults: only a missing key falls back to this.
+const QString HxtUnlockTime = QStringLiteral("HXT_UNLOCK_TIME");
+const int DefaultHxtUnlockTime = 0;
+const QString G2LedSpeed = QStringLiteral("G2_LED_SPEED");
+const int DefaultG2LedSpeed = 0;
+const QString G2Curve = QStringLiteral("G2_CURVE");
+const int DefaultG2Curve = 0;
+// Written by the reset to defaults for earlier versions' sake; nothing
+// reads them.
+const QString BeamoraLedSpeed = QStringLiteral("BEAMORA_LED_SPEED");
+const int DefaultBeamoraLedSpeed = 0;
+const QString BeamoraCurve = QStringLiteral("BEAMORA_CURVE");
+const int DefaultBeamoraCurve = 0;
+const QString BeamoraFanSpeed = QStringLiteral("BEAMORA_FAN_SPEED");
+const int DefaultBeamoraFanSpeed = 0;
+const QString BeamoraPixelSize = QStringLiteral("BEAMORA_PIXEL_SIZE");
+const int DefaultBeamoraPixelSize = 1;
+const QString PellisBaseLight = QStringLiteral("PELLIS_BASE_LIGHT");
+const int DefaultPellisBaseLight = 1;
+const QString PellisResolution = QStringLiteral("PELLIS_RESOLUTION");
+const int DefaultPellisResolution = 1;
+const QString NqPellisBaseLight = QStringLiteral("NQ_PELLIS_BASE_LIGHT");
+const int DefaultNqPellisBaseLight = 1;
+const QString NqPellisResolution = QStringLiteral("NQ_PELLIS_RESOLUTION");
+const int DefaultNqPellisResolution = 1;
+const QString NqPellisBrightness = QStringLiteral("NQ_PELLIS_BRIGHTNESS");
+const int DefaultNqPellisBrightness = 100;
+
+} // namespace FixtureConfigKeys
+
+#endif
