@@ -2,6 +2,7 @@
 
 #include "devicecodes.h"
 #include "devicemanager.h"
+#include "devicevalue.h"
 #include "firmwarenumber.h"
 
 #include <QVariant>
@@ -13,13 +14,6 @@ namespace {
 const int FirstOmnibridgeFirmware = 5;
 // Bit 0 of a USB controller's capabilities: it can discover fixtures.
 const int CanDiscoverFixtures = 0x1;
-
-int asNumber(const QVariant& value)
-{
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    return ok ? number : 0;
-}
 
 } // namespace
 
@@ -36,10 +30,10 @@ ControllerKind::ControllerKind(int interfaceType, int type, const QString& versi
 
 ControllerKind ControllerKind::ofCurrentController(DeviceManager& manager)
 {
-    return ControllerKind(asNumber(manager.getCurrentDeviceProperty(QStringLiteral("interface_type"))),
-                          asNumber(manager.getCurrentDeviceProperty(QStringLiteral("device_type"))),
+    return ControllerKind(deviceNumber(manager.getCurrentDeviceProperty(QStringLiteral("interface_type"))),
+                          deviceNumber(manager.getCurrentDeviceProperty(QStringLiteral("device_type"))),
                           manager.getCurrentDeviceProperty(QStringLiteral("version_string")).toString(),
-                          asNumber(manager.getCurrentDeviceProperty(QStringLiteral("capabilities"))));
+                          deviceNumber(manager.getCurrentDeviceProperty(QStringLiteral("capabilities"))));
 }
 
 bool ControllerKind::isTabEnabled(int tab) const

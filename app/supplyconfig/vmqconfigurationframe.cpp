@@ -9,6 +9,7 @@
 #include "ui_vmqconfigurationframe.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSettings>
@@ -69,6 +70,12 @@ VMQConfigurationFrame::VMQConfigurationFrame(DeviceManager* manager, QWidget* pa
     ui->address->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}")), this));
 
+    connect(ui->address, &QLineEdit::textChanged, this, &VMQConfigurationFrame::ipTextChanged);
+    connect(deviceManager, &DeviceManager::updatedNodeCount, this, &VMQConfigurationFrame::handleUpdatedNodeCount);
+    connect(deviceManager, &DeviceManager::updatedDevice, this, &VMQConfigurationFrame::handleUpdatedDevice);
+    connect(deviceManager, &DeviceManager::deviceIsReachable, this, &VMQConfigurationFrame::hasReachableDevice);
+    connect(deviceManager, &DeviceManager::discoveredFixture, this, &VMQConfigurationFrame::handleDiscoveredFixture);
+
     colorEffect = new SolidColorEffectNoRange(this);
     effect = colorEffect;
     parkedEffect = nullptr;
@@ -122,7 +129,10 @@ void VMQConfigurationFrame::prepareFrame(bool takeFocus, bool is_allSupplies)
         control->setEnabled(editable);
     ui->lumavetNodeCountButton->setEnabled(kind.canCountNodes());
 
+    fillDeviceInfo();
+
     if (kind.isVivraPlayer()) {
+        clearCurrentValues();
         // The player plays its own show while the frame configures it.
         OverrideCursorGuard busy(Qt::WaitCursor);
         deviceManager->setCurrentDeviceProperty(QStringLiteral("vpx_playback"),
@@ -214,6 +224,10 @@ int VMQConfigurationFrame::parseFirmwareVersion(QVariant version)
 bool VMQConfigurationFrame::eventFilter(QObject* obj, QEvent* event)
 {
     if (nodeCountTable && obj == nodeCountTable.get()) {
+        // Closing the window ends the wait for counts; moving away from it
+        // only gives the output back.
+        if (event->type() == QEvent::Close)
+            discoveryCursor.reset();
         if (event->type() == QEvent::Close || event->type() == QEvent::WindowDeactivate) {
             Q_EMIT useTimer(true);
             deviceManager->setPaused(false);
@@ -234,5 +248,6 @@ void VMQConfigurationFrame::setColorLevel(int level)
 
 void VMQConfigurationFrame::deleteNodeCountTable()
 {
+    discoveryCursor.reset();
     nodeCountTable.reset();
 }

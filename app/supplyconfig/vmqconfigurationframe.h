@@ -13,8 +13,10 @@ namespace Ui {
 class VMQConfigurationFrameClass;
 }
 
+class OverrideCursorGuard;
 class QTabBar;
 class QTableWidget;
+class QTableWidgetItem;
 class SolidColorEffect;
 
 // The supply and controller configuration frame: a device box for the
@@ -55,11 +57,37 @@ Q_SIGNALS:
 public Q_SLOTS:
     // Back to the resting colour.
     void setBufferGreen();
+
+    // The device box.
+    void on_setNameButton_clicked();
+    void on_setAddressButton_clicked();
+    void on_setUniverseButton_clicked();
+    void ipTextChanged(QString text);
+    void hasReachableDevice(bool isReachable);
+
+    // Values read back from controllers.
+    void handleUpdatedDevice(int uid, QString propertyName, QVariant propertyValue);
+    void handleDiscoveredFixture(quint64 sn);
+    void clearCurrentValues();
+
     int parseFirmwareVersion(QVariant version);
+
+    // The Lumavet node count window.
+    void on_lumavetNodeCountButton_clicked();
+    void handleUpdatedNodeCount(int uid, int portNum, int nodeCount);
 
 private:
     void setColorLevel(int level);
     void deleteNodeCountTable();
+    void fillDeviceInfo();
+    void logDeviceMessage(const QString& text);
+    // Applies one value the current controller reported.
+    void showDeviceValue(const QString& propertyName, int value);
+    void enablePowerTime(bool enable);
+    void updateLWProWarning();
+    void fitNodeCountTable(int rows, int margin);
+    void placeNodeCountTable();
+    static QTableWidgetItem* nodeCountCell(const QString& text);
 
     std::unique_ptr<Ui::VMQConfigurationFrameClass> ui;
     // The frame's effect, wherever it is held: in effect while the frame
@@ -68,6 +96,9 @@ private:
     SolidColorEffect* colorEffect;
     // The Lumavet node count window; it has no parent, the frame owns it.
     std::unique_ptr<QTableWidget> nodeCountTable;
+    // The wait cursor of the node count discovery: taken back once, by the
+    // first count, the window's closing or its deletion.
+    std::unique_ptr<OverrideCursorGuard> discoveryCursor;
     // The tab bar of deviceTab, where the wheel must not switch tabs.
     QPointer<QTabBar> deviceTabBar;
     // The Vivra Player's effect keys, one per item of the show combo box and

@@ -5,6 +5,7 @@
 #include "devicemanager.h"
 #include "fakerigcore.h"
 #include "messagecapture.h"
+#include "supplyframetesting.h"
 #include "testenvironment.h"
 #include "ui_vmqconfigurationframe.h"
 #include "vmqconfigurationframe.h"
@@ -138,10 +139,7 @@ class SupplyConfigFormTest : public QObject
     template <typename T>
     T* control(const QString& name)
     {
-        T* found = frame->findChild<T*>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
+        return SupplyFrameTesting::control<T>(*frame, name);
     }
 
 private Q_SLOTS:

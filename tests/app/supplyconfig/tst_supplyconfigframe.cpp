@@ -8,6 +8,7 @@
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "testcontrollers.h"
+#include "supplyframetesting.h"
 #include "testenvironment.h"
 #include "vmqconfigurationframe.h"
 
@@ -26,6 +27,7 @@
 #include <memory>
 
 using Verdalo::Testing::FakeRigcore;
+using SupplyFrameTesting::level;
 using Verdalo::Testing::TestDevice;
 
 namespace {
@@ -58,16 +60,6 @@ Tick tick(BaseFrame& frame)
     return {length, startCode, QByteArray(reinterpret_cast<const char*>(buffer), 512)};
 }
 
-// The level of the solid colour on all 512 channels; -1 when the channels
-// differ or nothing was filled.
-int level(BaseFrame& frame)
-{
-    const Tick t = tick(frame);
-    if (t.length != 512 || t.startCode != 0)
-        return -1;
-    const char first = t.bytes.at(0);
-    return t.bytes == QByteArray(512, first) ? quint8(first) : -1;
-}
 
 QString tabFlags(QTabWidget* tabs)
 {
@@ -98,10 +90,7 @@ class SupplyConfigFrameTest : public QObject
     template <typename T>
     T* control(const QString& name)
     {
-        T* found = frame->findChild<T*>(name);
-        if (!found)
-            qFatal("no control %s", qPrintable(name));
-        return found;
+        return SupplyFrameTesting::control<T>(*frame, name);
     }
 
     QTabWidget* tabs() { return control<QTabWidget>("deviceTab"); }
