@@ -316,9 +316,16 @@ bool DeviceManager::setCurrentDeviceIP(QString ipAddress)
         return false;
     }
     checkIpReachable(ipAddress);
-    uidByIp.remove(getDeviceProperty(currentUid, QStringLiteral("ip")).toString());
+    const QString oldAddress = getDeviceProperty(currentUid, QStringLiteral("ip")).toString();
+    // The address table follows the controller only once it was told its
+    // new address; otherwise the old address would look free.
+    if (!rigcoreInterface->setDeviceProperty(currentUid, QStringLiteral("ip"), ipAddress)) {
+        Q_EMIT logAppend(tr("ERROR: the IP address of %1 could not be set to %2").arg(getDeviceName(currentUid), ipAddress));
+        return false;
+    }
+    uidByIp.remove(oldAddress);
     uidByIp.insert(ipAddress, currentUid);
-    return rigcoreInterface->setDeviceProperty(currentUid, QStringLiteral("ip"), ipAddress);
+    return true;
 }
 
 // Picture and product page ----------------------------------------------------

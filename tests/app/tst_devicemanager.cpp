@@ -550,10 +550,19 @@ private Q_SLOTS:
         QCOMPARE(FakeRigcore::callCount("setDeviceProperty"), 0);
         QCOMPARE(answered.count(), 0);
 
-        // The result is the library's.
+        // The result is the library's. A refused address leaves the table
+        // as it was and says so.
         FakeRigcore::queueResults("setDeviceProperty", {false});
         FakeRigcore::setResult("setDeviceProperty", true);
+        QSignalSpy logged(&manager, &DeviceManager::logAppend);
         QVERIFY(!manager.setCurrentDeviceIP("10.0.0.9"));
+        QCOMPARE(logged.size(), 1);
+        QCOMPARE(logged.first().first().toString(),
+                 QStringLiteral("ERROR: the IP address of %1 could not be set to 10.0.0.9").arg(supply->getDeviceName()));
+        QVERIFY(DeviceManagerTestAccess::knowsAddress(manager, "10.0.0.5"));
+        QVERIFY(!DeviceManagerTestAccess::knowsAddress(manager, "10.0.0.9"));
+        // The fake stores what it was given; the library keeps the old address.
+        supply->setProperty("ip", "10.0.0.5");
         QVERIFY(manager.setCurrentDeviceIP("10.0.0.8"));
         QCOMPARE(answered.count(), 2);
         QCOMPARE(FakeRigcore::calls("setDeviceProperty").last().arguments,

@@ -11,6 +11,7 @@ namespace Testing {
 namespace {
 const quint16 RaylinkPort = 6038;
 const int DiscoverType = 0x0001;
+const int SetIPType = 0x0003;
 } // namespace
 
 RaylinkSimulator::RaylinkSimulator(QObject* parent)
@@ -66,6 +67,15 @@ void RaylinkSimulator::readBroadcasts()
             for (SimulatedSupply* supply : supplies) {
                 if (supply->config().answersDiscovery)
                     supply->answer(datagram);
+            }
+        }
+        // A new address reaches every supply; the one it names moves.
+        if (datagram.type() == SetIPType) {
+            onListener.clear();
+            for (SimulatedSupply* supply : supplies) {
+                supply->answer(datagram);
+                if (supply->sharesSocket())
+                    onListener.insert(supply->config().address.toIPv4Address(), supply);
             }
         }
     }

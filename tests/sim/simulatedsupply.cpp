@@ -16,6 +16,7 @@ const quint32 Magic = 0x4ADC0104u;
 enum Type : quint16 {
     Discover = 0x0001,
     DiscoverResponse = 0x0002,
+    SetIP = 0x0003,
     SetUniverse = 0x0005,
     SetName = 0x0006,
     DiscoverPorts = 0x000A,
@@ -138,6 +139,9 @@ void SimulatedSupply::answer(const ReceivedDatagram& request)
         break;
     case SetValue:
         obeySetValue(request);
+        break;
+    case SetIP:
+        obeySetIP(request);
         break;
     case SetName:
         obeySetName(request);
@@ -300,6 +304,22 @@ void SimulatedSupply::obeySetName(const ReceivedDatagram& request)
     if (nul >= 0)
         name.truncate(nul);
     settings.name = name;
+}
+
+void SimulatedSupply::obeySetIP(const ReceivedDatagram& request)
+{
+    // Broadcast to every supply: only the one with the named MAC moves.
+    if (!settings.followsSetIP || request.data.size() < 28 || request.u32At(12) != settings.guardWord
+        || request.data.mid(16, 6) != settings.mac.leftJustified(6, '\0', true))
+        return;
+    const QHostAddress newAddress(qFromBigEndian<quint32>(request.data.constData() + 24));
+    if (newAddress == settings.address)
+        return;
+    settings.address = newAddress;
+    if (!shared) {
+        socket.close();
+        bind();
+    }
 }
 
 void SimulatedSupply::obeySetUniverse(const ReceivedDatagram& request)

@@ -34,6 +34,7 @@ public:
     bool bind();
     // Answers through the given socket, which receives for it, instead.
     void shareSocket(QUdpSocket* listener) { shared = listener; }
+    bool sharesSocket() const { return shared != nullptr; }
     QString errorText() const { return socket.errorString(); }
 
     int index() const { return supplyIndex; }
@@ -63,6 +64,8 @@ private:
     void answerEERead(const ReceivedDatagram& request);
     void answerGetValue(const ReceivedDatagram& request);
     void obeySetValue(const ReceivedDatagram& request);
+    // Moves the supply to the new address when the request names its MAC.
+    void obeySetIP(const ReceivedDatagram& request);
     void obeySetName(const ReceivedDatagram& request);
     void obeySetUniverse(const ReceivedDatagram& request);
     // Channel data goes out on the outputs, where the fixtures pick up the

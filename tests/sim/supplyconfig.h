@@ -54,7 +54,11 @@ struct SupplyConfig
     bool answersDiscovery = true;
     QList<SimulatedPort> ports;
     QHash<quint16, quint32> variables; // answered by GetValue, written by SetValue
-    // SetName and SetUniverse are obeyed only with this word.
+    // A supply that takes a new address from SetIP (naming its MAC) moves
+    // there; off by default, so a test that sends SetIP finds the supply
+    // where it left it.
+    bool followsSetIP = false;
+    // SetIP, SetName and SetUniverse are obeyed only with this word.
     quint32 guardWord = 0xDEADBEEFu;
     // The fixtures enter advanced mode only on an entry frame carrying this
     // payload (the library's default setting).

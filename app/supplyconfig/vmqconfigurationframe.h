@@ -1,0 +1,110 @@
+#ifndef VERDALO_VMQCONFIGURATIONFRAME_H
+#define VERDALO_VMQCONFIGURATIONFRAME_H
+
+#include "baseframe.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace Ui {
+class VMQConfigurationFrameClass;
+}
+
+class OverrideCursorGuard;
+class QTabBar;
+class QTableWidget;
+class QTableWidgetItem;
+class SolidColorEffect;
+
+// The supply and controller configuration frame: a device box for the
+// selected controller and one tab per kind of controller it configures, of
+// which only those that suit the selected controller can be used. While
+// current it lights every channel of the controller in a dim white, and
+// full white for a moment after a device was changed, so the installer sees
+// which device a change reached.
+class VMQConfigurationFrame : public BaseFrame
+{
+    Q_OBJECT
+
+public:
+    VMQConfigurationFrame(DeviceManager* deviceManager, QWidget* parent);
+    ~VMQConfigurationFrame() override;
+
+    QString startMessage() override;
+    void prepareFrame(bool takeFocus, bool is_allSupplies) override;
+    void leaveFrame() override;
+    void handleNewControllerSelected(bool is_allSupplies) override;
+    void loadLastSettings() override;
+    void loadDefaultSettings() override;
+    void saveLastSettings() override;
+
+    // Closes the node count window if it is open.
+    void closeNodeCountTable();
+    // Full white on every channel for three seconds; each call schedules
+    // its own return to the resting colour.
+    void flashSelectedDevice();
+
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+Q_SIGNALS:
+    void useTimer(bool useIt);
+    void logMessage(QString msg);
+    void disableButtonsForLWg2(bool disable);
+
+public Q_SLOTS:
+    // Back to the resting colour.
+    void setBufferGreen();
+
+    // The device box.
+    void on_setNameButton_clicked();
+    void on_setAddressButton_clicked();
+    void on_setUniverseButton_clicked();
+    void ipTextChanged(QString text);
+    void hasReachableDevice(bool isReachable);
+
+    // Values read back from controllers.
+    void handleUpdatedDevice(int uid, QString propertyName, QVariant propertyValue);
+    void handleDiscoveredFixture(quint64 sn);
+    void clearCurrentValues();
+
+    int parseFirmwareVersion(QVariant version);
+
+    // The Lumavet node count window.
+    void on_lumavetNodeCountButton_clicked();
+    void handleUpdatedNodeCount(int uid, int portNum, int nodeCount);
+
+private:
+    void setColorLevel(int level);
+    void deleteNodeCountTable();
+    void fillDeviceInfo();
+    void logDeviceMessage(const QString& text);
+    // Applies one value the current controller reported.
+    void showDeviceValue(const QString& propertyName, int value);
+    void enablePowerTime(bool enable);
+    void updateLWProWarning();
+    void fitNodeCountTable(int rows, int margin);
+    void placeNodeCountTable();
+    static QTableWidgetItem* nodeCountCell(const QString& text);
+
+    std::unique_ptr<Ui::VMQConfigurationFrameClass> ui;
+    // The frame's effect, wherever it is held: in effect while the frame
+    // drives the output, in parkedEffect while All Supplies is selected. A
+    // flash colours it either way. Owned by the frame as its child.
+    SolidColorEffect* colorEffect;
+    // The Lumavet node count window; it has no parent, the frame owns it.
+    std::unique_ptr<QTableWidget> nodeCountTable;
+    // The wait cursor of the node count discovery: taken back once, by the
+    // first count, the window's closing or its deletion.
+    std::unique_ptr<OverrideCursorGuard> discoveryCursor;
+    // The tab bar of deviceTab, where the wheel must not switch tabs.
+    QPointer<QTabBar> deviceTabBar;
+    // The Vivra Player's effect keys, one per item of the show combo box and
+    // page of the effect pages, and its white mode keys.
+    QStringList effectKeys;
+    QStringList whiteModeKeys;
+};
+
+#endif
