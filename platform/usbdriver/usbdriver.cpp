@@ -1,0 +1,64 @@
+#include "usbdriver.h"
+
+namespace Verdalo {
+namespace UsbDriver {
+
+namespace {
+Driver* installedDriver = nullptr;
+}
+
+PendingRequest::~PendingRequest() = default;
+
+Driver::~Driver()
+{
+    if (installedDriver == this)
+        installedDriver = nullptr;
+}
+
+Notification Driver::registerInterfaceNotification(Window, const QUuid&)
+{
+    return 0;
+}
+
+Notification Driver::registerHandleNotification(Window, Handle)
+{
+    return 0;
+}
+
+bool Driver::unregisterNotification(Notification)
+{
+    return true;
+}
+
+bool Driver::request(Handle handle, quint32 code, const uchar* in, quint32 inLength, uchar* out, quint32 outCapacity,
+                     quint32* bytesReturned)
+{
+    *bytesReturned = 0;
+    std::unique_ptr<PendingRequest> pending;
+    switch (start(handle, code, in, inLength, out, outCapacity, bytesReturned, &pending, SynchronousBoundMs)) {
+    case Outcome::Completed:
+        return true;
+    case Outcome::Failed:
+        return false;
+    case Outcome::Pending:
+        break;
+    }
+    if (!pending || pending->wait(SynchronousBoundMs) != WaitResult::Signalled)
+        return false;
+    return pending->result(bytesReturned);
+}
+
+Driver* Driver::install(Driver* driver)
+{
+    Driver* previous = installedDriver;
+    installedDriver = driver;
+    return previous;
+}
+
+Driver* Driver::installed()
+{
+    return installedDriver;
+}
+
+} // namespace UsbDriver
+} // namespace Verdalo
