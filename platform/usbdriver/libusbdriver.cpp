@@ -27,16 +27,6 @@ quint32 failureStatus(int libusbError)
     return libusbError < 0 ? static_cast<quint32>(-libusbError) : 1u;
 }
 
-bool answerValue(uchar* out, quint32 outCapacity, quint32 value, quint32 width, quint32* bytesReturned)
-{
-    if (!out || outCapacity < width)
-        return false;
-    for (quint32 i = 0; i < width; ++i)
-        out[i] = static_cast<uchar>((value >> (8 * i)) & 0xFF);
-    *bytesReturned = width;
-    return true;
-}
-
 } // namespace
 
 LibusbDriver::LibusbDriver(const QUuid& servedClass, std::function<quint16()> vendorId)

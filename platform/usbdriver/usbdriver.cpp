@@ -48,6 +48,16 @@ bool Driver::request(Handle handle, quint32 code, const uchar* in, quint32 inLen
     return pending->result(bytesReturned);
 }
 
+bool Driver::answerValue(uchar* out, quint32 outCapacity, quint32 value, quint32 width, quint32* bytesReturned)
+{
+    if (!out || outCapacity < width || width > 4)
+        return false;
+    for (quint32 i = 0; i < width; ++i)
+        out[i] = static_cast<uchar>((value >> (8 * i)) & 0xFF);
+    *bytesReturned = width;
+    return true;
+}
+
 Driver* Driver::install(Driver* driver)
 {
     Driver* previous = installedDriver;

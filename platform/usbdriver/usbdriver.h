@@ -83,6 +83,11 @@ public:
     // caller keeps ownership.
     static Driver* install(Driver* driver);
     static Driver* installed();
+
+protected:
+    // Answers a request for a value of width bytes (little-endian) in the
+    // caller's buffer; false when the buffer cannot hold it.
+    static bool answerValue(uchar* out, quint32 outCapacity, quint32 value, quint32 width, quint32* bytesReturned);
 };
 
 } // namespace UsbDriver

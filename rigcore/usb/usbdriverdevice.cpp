@@ -31,6 +31,15 @@ constexpr quint8 StandardDeviceToHost = 0x80;
 constexpr quint8 DeviceDescriptorType = 1;
 constexpr quint8 StringDescriptorType = 3;
 
+// The first endpoint of a kind in each direction is the one used.
+template <typename Kind>
+void takeFirst(Kind*& in, Kind*& out, UsbEndpoint* endpoint)
+{
+    Kind*& slot = endpoint->reads() ? in : out;
+    if (!slot)
+        slot = static_cast<Kind*>(endpoint);
+}
+
 } // namespace
 
 UsbDriverDevice::UsbDriverDevice(Window window, const QUuid& interfaceClass, bool openNow, Driver* driver)
@@ -289,25 +298,15 @@ void UsbDriverDevice::classifyEndpoints(UsbInterface* interface)
             continue;
         if (version < DirectTransferVersion)
             endpoint->setDirect(false);
-        const bool in = endpoint->reads();
         switch (endpoint->attributes()) {
         case UsbEndpoint::Isochronous:
-            if (in && !isocIn)
-                isocIn = static_cast<UsbIsocEndpoint*>(endpoint);
-            else if (!in && !isocOut)
-                isocOut = static_cast<UsbIsocEndpoint*>(endpoint);
+            takeFirst(isocIn, isocOut, endpoint);
             break;
         case UsbEndpoint::Bulk:
-            if (in && !bulkIn)
-                bulkIn = static_cast<UsbBulkEndpoint*>(endpoint);
-            else if (!in && !bulkOut)
-                bulkOut = static_cast<UsbBulkEndpoint*>(endpoint);
+            takeFirst(bulkIn, bulkOut, endpoint);
             break;
         case UsbEndpoint::Interrupt:
-            if (in && !interruptIn)
-                interruptIn = static_cast<UsbInterruptEndpoint*>(endpoint);
-            else if (!in && !interruptOut)
-                interruptOut = static_cast<UsbInterruptEndpoint*>(endpoint);
+            takeFirst(interruptIn, interruptOut, endpoint);
             break;
         default:
             break;

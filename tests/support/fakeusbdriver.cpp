@@ -59,15 +59,6 @@ private:
     std::shared_ptr<FakeUsbPending> state;
 };
 
-bool answerWord(uchar* out, quint32 outCapacity, quint32 value, quint32 width, quint32* bytesReturned)
-{
-    if (!out || outCapacity < width)
-        return false;
-    for (quint32 i = 0; i < width; ++i)
-        out[i] = static_cast<uchar>((value >> (8 * i)) & 0xFF);
-    *bytesReturned = width;
-    return true;
-}
 
 } // namespace
 
@@ -161,19 +152,19 @@ Outcome FakeUsbDriver::start(Handle handle, quint32 code, const uchar* in, quint
     FakeUsbDevice& device = *devices[size_t(index)];
     switch (code) {
     case Code::DriverVersion:
-        return device.driverVersionAnswers && answerWord(out, outCapacity, device.driverVersion, 4, bytesReturned)
+        return device.driverVersionAnswers && answerValue(out, outCapacity, device.driverVersion, 4, bytesReturned)
             ? Outcome::Completed
             : Outcome::Failed;
     case Code::InterfaceVersion:
-        return answerWord(out, outCapacity, 0x00010000, 4, bytesReturned) ? Outcome::Completed : Outcome::Failed;
+        return answerValue(out, outCapacity, 0x00010000, 4, bytesReturned) ? Outcome::Completed : Outcome::Failed;
     case Code::AlternateSetting:
-        return device.alternateSettingAnswers && answerWord(out, outCapacity, device.alternateSetting, 1, bytesReturned)
+        return device.alternateSettingAnswers && answerValue(out, outCapacity, device.alternateSetting, 1, bytesReturned)
             ? Outcome::Completed
             : Outcome::Failed;
     case Code::DriverValue:
-        return answerWord(out, outCapacity, 7, 1, bytesReturned) ? Outcome::Completed : Outcome::Failed;
+        return answerValue(out, outCapacity, 7, 1, bytesReturned) ? Outcome::Completed : Outcome::Failed;
     case Code::BusSpeed:
-        return answerWord(out, outCapacity, device.busSpeed, 4, bytesReturned) ? Outcome::Completed : Outcome::Failed;
+        return answerValue(out, outCapacity, device.busSpeed, 4, bytesReturned) ? Outcome::Completed : Outcome::Failed;
     case Code::FirstName:
     case Code::SecondName:
         if (!out || outCapacity < 4)

@@ -60,8 +60,8 @@ private slots:
     void pendingTransfersMoveTheirData();
     void controlTimeoutInSeconds_data();
     void controlTimeoutInSeconds();
-    void silentBulkInIsAbortedAndFails();
-    void transferThatOutlivesItsAbortClosesTheDevice();
+    void timedOutTransferIsAborted_data();
+    void timedOutTransferIsAborted();
     void failingPipeFailsAtOnce();
     void bytesMovedStayWithinTheRequest_data();
     void bytesMovedStayWithinTheRequest();
@@ -335,12 +335,25 @@ void UsbDriverDeviceTest::controlTimeoutInSeconds()
     QCOMPARE(block.endpointAddress, quint8(0));
 }
 
-void UsbDriverDeviceTest::silentBulkInIsAbortedAndFails()
+void UsbDriverDeviceTest::timedOutTransferIsAborted_data()
 {
+    QTest::addColumn<int>("pipe");
+    QTest::addColumn<bool>("staysOpen");
+    // A driver that gives the transfer back after the abort keeps the
+    // device; one that does not within the bound loses it.
+    QTest::newRow("silent device, driver ends it at the abort")
+        << int(FakeUsbDevice::Pipe::CompletesAfterAbort) << true;
+    QTest::newRow("transfer outlives its abort") << int(FakeUsbDevice::Pipe::Silent) << false;
+}
+
+void UsbDriverDeviceTest::timedOutTransferIsAborted()
+{
+    QFETCH(int, pipe);
+    QFETCH(bool, staysOpen);
     FakeUsbDriver driver;
     FakeUsbDevice& fake = driver.addDevice();
     UsbDescriptors::scriptBox(fake);
-    fake.pipes[0x81] = FakeUsbDevice::Pipe::CompletesAfterAbort;
+    fake.pipes[0x81] = static_cast<FakeUsbDevice::Pipe>(pipe);
     auto device = openedDevice(driver);
     device->bulkInEndpoint()->setTimeout(100);
     uchar in[64] = {};
@@ -352,33 +365,18 @@ void UsbDriverDeviceTest::silentBulkInIsAbortedAndFails()
     QCOMPARE(aborts.first().input, bytesOf("81"));
     // The transfer's own time-out, then the bounded wait after the abort.
     QCOMPARE(driver.waits, (QList<int>{100, 1000}));
-    // The driver let go of it: the device stays open and usable.
-    QVERIFY(device->isOpen());
+    QCOMPARE(device->isOpen(), staysOpen);
+    QCOMPARE(driver.openHandles(), staysOpen ? 1 : 0);
+
+    const int before = driver.requests.size();
     uchar out[2] = {1, 2};
     length = 2;
-    QVERIFY(device->bulkOutEndpoint()->transfer(out, length));
-}
-
-void UsbDriverDeviceTest::transferThatOutlivesItsAbortClosesTheDevice()
-{
-    FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
-    fake.pipes[0x81] = FakeUsbDevice::Pipe::Silent;
-    auto device = openedDevice(driver);
-    device->bulkInEndpoint()->setTimeout(100);
-    uchar in[64] = {};
-    int length = 64;
-    QVERIFY(!device->bulkInEndpoint()->transfer(in, length));
-    QCOMPARE(driver.waits, (QList<int>{100, 1000}));
-    QVERIFY(!device->isOpen());
-    QCOMPARE(driver.openHandles(), 0);
-    // Every later request fails without reaching the driver.
-    const int before = driver.requests.size();
-    length = 2;
-    QVERIFY(!device->bulkOutEndpoint()->transfer(in, length));
-    QVERIFY(!device->bulkInEndpoint()->abortPipe());
-    QCOMPARE(driver.requests.size(), before);
+    QCOMPARE(device->bulkOutEndpoint()->transfer(out, length), staysOpen);
+    if (!staysOpen) {
+        // Every later request fails without reaching the driver.
+        QVERIFY(!device->bulkInEndpoint()->abortPipe());
+        QCOMPARE(driver.requests.size(), before);
+    }
     QVERIFY(device->close());
 }
 
