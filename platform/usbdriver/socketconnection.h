@@ -60,21 +60,6 @@ private:
     std::deque<std::shared_ptr<SocketRequestSlot>> waiting;
 };
 
-// The caller's side of a request sent on a connection.
-class SocketPendingRequest : public PendingRequest
-{
-public:
-    SocketPendingRequest(std::shared_ptr<SocketConnection> connection, std::shared_ptr<SocketRequestSlot> slot);
-    ~SocketPendingRequest() override;
-
-    WaitResult wait(int ms) override;
-    bool result(quint32* bytesReturned) override;
-
-private:
-    std::shared_ptr<SocketConnection> connection;
-    std::shared_ptr<SocketRequestSlot> slot;
-};
-
 } // namespace UsbDriver
 } // namespace Verdalo
 

@@ -1,6 +1,7 @@
 #include "socketfolderdriver.h"
 
 #include "socketconnection.h"
+#include "socketpendingrequest.h"
 #include "usbdrivercodes.h"
 #include "usbrequestblock.h"
 

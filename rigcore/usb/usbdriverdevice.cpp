@@ -74,8 +74,9 @@ quint8 UsbDriverDevice::countDevices()
 
 bool UsbDriverDevice::open(quint8 index)
 {
-    // A device whose handle could not be let go of is not opened over.
-    if (isOpen() && !close())
+    // A device whose handle could not be let go of is not opened over; a
+    // device whose handle a stuck transfer closed still forgets what it read.
+    if (!close())
         return false;
     const QStringList paths = link->driver().deviceInterfaces(interfaceClass);
     count = static_cast<quint8>(std::min(paths.size(), MaxDevices));

@@ -376,6 +376,22 @@ void UsbDriverDeviceTest::timedOutTransferIsAborted()
         // Every later request fails without reaching the driver.
         QVERIFY(!device->bulkInEndpoint()->abortPipe());
         QCOMPARE(driver.requests.size(), before);
+        // Opening again starts afresh: nothing read before survives, even
+        // when this open reads less.
+        const QByteArray configuration = fake.descriptors.take(FakeUsbDevice::descriptorKey(2, 0));
+        QVERIFY(!device->open(0));
+        QVERIFY(!device->configuration(0));
+        QVERIFY(!device->endpoint(0));
+        QVERIFY(!device->bulkInEndpoint());
+        fake.descriptors[FakeUsbDevice::descriptorKey(2, 0)] = configuration;
+        fake.pipes.remove(0x81);
+        fake.inData[0x81] = "again";
+        QVERIFY(device->open(0));
+        QCOMPARE(driver.openHandles(), 1);
+        QCOMPARE(device->endpoint(0), static_cast<UsbEndpoint*>(device->controlEndpoint()));
+        length = 64;
+        QVERIFY(device->bulkInEndpoint()->transfer(in, length));
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(in), length), QByteArray("again"));
     }
     QVERIFY(device->close());
 }
