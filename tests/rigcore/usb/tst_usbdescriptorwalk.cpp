@@ -8,6 +8,7 @@
 #include "testenvironment.h"
 #include "usb/usbconfiguration.h"
 #include "usb/usbdriverdevice.h"
+#include "usb/usbdriverlink.h"
 #include "usb/usbendpoint.h"
 #include "usb/usbinterface.h"
 #include "usbdescriptors.h"
@@ -16,6 +17,9 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <cstring>
+#include <memory>
 
 using namespace ZRRigcore;
 using namespace UsbDescriptors;
@@ -74,6 +78,7 @@ private slots:
     void truncatedTexts();
     void shortDeviceDescriptor();
     void randomDescriptorSets();
+    void randomCopiesReadNothingPastTheirEnd();
 };
 
 void UsbDescriptorWalkTest::malformedConfigurations_data()
@@ -344,6 +349,9 @@ void UsbDescriptorWalkTest::randomDescriptorSets()
         if (usb.open(0))
             ++opened;
         QVERIFY(usb.isOpen());
+        fake.pipes.clear();
+        for (int address = 0; address < 256; address += random.bounded(1, 40))
+            fake.pipes[quint8(address)] = static_cast<FakeUsbDevice::Pipe>(random.bounded(0, 5));
         // Bounded work: a walk that looped would make a request count or the
         // round's time explode; the structures stay within their limits.
         QVERIFY(driver.requests.size() < 40);
@@ -360,14 +368,59 @@ void UsbDescriptorWalkTest::randomDescriptorSets()
             }
         }
         for (int position = 1; position <= UsbInterface::MaxEndpoints; ++position) {
-            if (UsbEndpoint* endpoint = usb.endpoint(position))
-                QVERIFY(endpoint->attributes() <= 3);
+            UsbEndpoint* endpoint = usb.endpoint(position);
+            if (!endpoint)
+                continue;
+            QVERIFY(endpoint->attributes() <= 3);
+            // Whatever count the driver reports, a transfer moves no more
+            // than was asked into a buffer of exactly that size.
+            const qint64 counts[] = {-1, 0, random.bounded(0, 120), 0xFFFFFFF0};
+            fake.reportedBytes = counts[random.bounded(0, 4)];
+            fake.inData[endpoint->address()] = randomBytes(random, 80);
+            const int asked = random.bounded(0, 64);
+            std::unique_ptr<uchar[]> buffer(new uchar[size_t(std::max(1, asked))]());
+            int length = asked;
+            endpoint->setTimeout(static_cast<quint32>(random.bounded(0, 3000)));
+            endpoint->transfer(buffer.get(), length);
+            QVERIFY(length >= 0 && length <= asked);
         }
-        QVERIFY(usb.close());
+        fake.reportedBytes = -1;
+        if (usb.isOpen())
+            QVERIFY(usb.close());
         QCOMPARE(driver.openHandles(), 0);
     }
     // The sets are not all broken: some open.
     QVERIFY(opened > 100);
+}
+
+void UsbDescriptorWalkTest::randomCopiesReadNothingPastTheirEnd()
+{
+    // Each copy lives in a heap block of exactly its size, so the sanitizer
+    // sees a read of even one byte past it (a byte array's own spare room
+    // would hide that).
+    QRandomGenerator random(0xC0FFEE);
+    FakeUsbDriver driver;
+    auto link = std::make_shared<UsbDriverLink>(driver);
+    int interfacesSeen = 0;
+    for (int round = 0; round < 10000; ++round) {
+        const QByteArray source = randomConfiguration(random);
+        std::unique_ptr<uchar[]> exact(new uchar[size_t(std::max(1, source.size()))]);
+        std::memcpy(exact.get(), source.constData(), size_t(source.size()));
+        const QByteArray copy = QByteArray::fromRawData(reinterpret_cast<const char*>(exact.get()), source.size());
+        UsbConfiguration configuration(copy, link);
+        QVERIFY(configuration.interfacesFound() <= UsbConfiguration::MaxInterfaces);
+        for (int i = 0; i < configuration.interfacesFound(); ++i) {
+            const UsbInterface* interface = configuration.interface(i);
+            QVERIFY(interface->totalLength() <= copy.size());
+            QVERIFY(interface->usedSlots() <= UsbInterface::MaxEndpoints);
+            for (int slot = 1; slot <= UsbInterface::MaxEndpoints; ++slot) {
+                if (const UsbEndpoint* endpoint = interface->endpoint(slot))
+                    QVERIFY(endpoint->maxPacketSize() <= 2047 * 4);
+            }
+            ++interfacesSeen;
+        }
+    }
+    QVERIFY(interfacesSeen > 1000);
 }
 
 VERDALO_TEST_MAIN(UsbDescriptorWalkTest)
