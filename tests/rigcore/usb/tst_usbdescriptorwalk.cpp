@@ -140,8 +140,7 @@ void UsbDescriptorWalkTest::malformedConfigurations()
     QFETCH(int, delivered);
     QFETCH(QList<int>, interfaces);
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.descriptors[ConfigKey0] = copy;
     if (delivered >= 0)
         fake.deliveredLimit[ConfigKey0] = delivered;
@@ -166,8 +165,7 @@ void UsbDescriptorWalkTest::malformedConfigurations()
 void UsbDescriptorWalkTest::onlyTwoConfigurationsAreRead()
 {
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.descriptors[DeviceKey] = device(0x1234, 0x206D, 3);
     fake.descriptors[ConfigKey1] = configuration(interface(0, 0, 1) + endpoints(1));
     fake.descriptors[ConfigKey2] = configuration(interface(0, 0, 3) + endpoints(3));
@@ -228,8 +226,7 @@ void UsbDescriptorWalkTest::truncatedTexts()
     QFETCH(quint16, language);
     QFETCH(QString, product);
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.descriptors[LanguageKey] = languages;
     if (languagesDelivered >= 0)
         fake.deliveredLimit[LanguageKey] = languagesDelivered;
@@ -247,8 +244,7 @@ void UsbDescriptorWalkTest::shortDeviceDescriptor()
 {
     // Only the first eight bytes arrive: no vendor, no configurations.
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.deliveredLimit[DeviceKey] = 8;
     UsbDriverDevice usb(0, UsbDriverDevice::DriverInterfaceClass, false, &driver);
     QVERIFY(!usb.open(0));

@@ -95,8 +95,8 @@ void UsbDriverDeviceTest::noDeviceMeansEveryOpenFails()
 void UsbDriverDeviceTest::openAtTheCountFailsWithoutAHandle()
 {
     FakeUsbDriver driver;
-    UsbDescriptors::scriptBox(driver.addDevice());
-    UsbDescriptors::scriptBox(driver.addDevice(), 0x1234, 0x0001);
+    UsbDescriptors::addBox(driver);
+    UsbDescriptors::addBox(driver, 0x1234, 0x0001);
     UsbDriverDevice device(0, UsbDriverDevice::DriverInterfaceClass, false, &driver);
     QCOMPARE(device.countDevices(), quint8(2));
     QVERIFY(!device.open(2));
@@ -115,7 +115,7 @@ void UsbDriverDeviceTest::deviceCountStopsAt255()
 {
     FakeUsbDriver driver;
     for (int i = 0; i < 300; ++i)
-        UsbDescriptors::scriptBox(driver.addDevice());
+        UsbDescriptors::addBox(driver);
     UsbDriverDevice device(0, UsbDriverDevice::DriverInterfaceClass, false, &driver);
     QCOMPARE(device.countDevices(), quint8(255));
     QVERIFY(device.open(254));
@@ -125,7 +125,7 @@ void UsbDriverDeviceTest::deviceCountStopsAt255()
 void UsbDriverDeviceTest::openReadsTheDescriptorsStringsAndDriverValues()
 {
     FakeUsbDriver driver;
-    UsbDescriptors::scriptBox(driver.addDevice(), 0xABCD, 0x206D);
+    UsbDescriptors::addBox(driver, 0xABCD, 0x206D);
     auto device = openedDevice(driver);
     QVERIFY(device->isOpen());
     QCOMPARE(device->vendorId(), quint16(0xABCD));
@@ -175,8 +175,7 @@ void UsbDriverDeviceTest::languageChoice()
     QFETCH(QList<quint16>, offered);
     QFETCH(quint16, chosen);
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.descriptors[FakeUsbDevice::descriptorKey(3, 0)] = UsbDescriptors::languages(offered);
     auto device = openedDevice(driver);
     QCOMPARE(device->languageId(), chosen);
@@ -211,8 +210,7 @@ void UsbDriverDeviceTest::transferModeFollowsTheDriverVersion()
     QFETCH(bool, versionAnswers);
     QFETCH(quint32, code);
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.driverVersion = version;
     fake.driverVersionAnswers = versionAnswers;
     fake.inData[0x81] = "reply";
@@ -245,7 +243,7 @@ void UsbDriverDeviceTest::transferModeFollowsTheDriverVersion()
 void UsbDriverDeviceTest::directBlockByteForByte()
 {
     FakeUsbDriver driver;
-    UsbDescriptors::scriptBox(driver.addDevice());
+    UsbDescriptors::addBox(driver);
     auto device = openedDevice(driver);
     uchar data[300] = {};
     int length = 300;
@@ -269,8 +267,7 @@ void UsbDriverDeviceTest::pendingTransfersMoveTheirData()
 {
     QFETCH(quint32, version);
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.driverVersion = version;
     fake.pipes[0x81] = FakeUsbDevice::Pipe::AnswersLater;
     fake.pipes[0x02] = FakeUsbDevice::Pipe::AnswersLater;
@@ -308,7 +305,7 @@ void UsbDriverDeviceTest::controlTimeoutInSeconds()
     QFETCH(quint32, ms);
     QFETCH(quint32, seconds);
     FakeUsbDriver driver;
-    UsbDescriptors::scriptBox(driver.addDevice());
+    UsbDescriptors::addBox(driver);
     auto device = openedDevice(driver);
     UsbControlEndpoint* control = device->controlEndpoint();
     control->setTimeout(ms);
@@ -351,8 +348,7 @@ void UsbDriverDeviceTest::timedOutTransferIsAborted()
     QFETCH(int, pipe);
     QFETCH(bool, staysOpen);
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.pipes[0x81] = static_cast<FakeUsbDevice::Pipe>(pipe);
     auto device = openedDevice(driver);
     device->bulkInEndpoint()->setTimeout(100);
@@ -399,8 +395,7 @@ void UsbDriverDeviceTest::timedOutTransferIsAborted()
 void UsbDriverDeviceTest::failingPipeFailsAtOnce()
 {
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.pipes[0x02] = FakeUsbDevice::Pipe::Fails;
     auto device = openedDevice(driver);
     uchar out[4] = {};
@@ -432,8 +427,7 @@ void UsbDriverDeviceTest::bytesMovedStayWithinTheRequest()
     QFETCH(qint64, reported);
     QFETCH(int, moved);
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.driverVersion = version;
     fake.inData[0x81] = QByteArray(64, 'x');
     fake.reportedBytes = reported;
@@ -448,8 +442,7 @@ void UsbDriverDeviceTest::bytesMovedStayWithinTheRequest()
 void UsbDriverDeviceTest::statusWordFailsABufferedTransfer()
 {
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.driverVersion = 0x01000000;
     fake.firstStatus = 0xC0000004;
     auto device = openedDevice(driver);
@@ -462,8 +455,7 @@ void UsbDriverDeviceTest::statusWordFailsABufferedTransfer()
 void UsbDriverDeviceTest::endpointKindsByAttributeByte()
 {
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     using namespace UsbDescriptors;
     fake.descriptors[FakeUsbDevice::descriptorKey(2, 0)] =
         configuration(interface(0, 0, 6) + endpoint(0x81, 0x05) + endpoint(0x82, 0x01) + endpoint(0x03, 0x02)
@@ -484,8 +476,7 @@ void UsbDriverDeviceTest::endpointKindsByAttributeByte()
 void UsbDriverDeviceTest::firstEndpointOfEachKindAndDirection()
 {
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     using namespace UsbDescriptors;
     QByteArray body = interface(0, 0, 12);
     for (int round = 0; round < 2; ++round) {
@@ -517,8 +508,7 @@ void UsbDriverDeviceTest::alternateSettingSelectsTheInterface()
     };
     for (const Case& c : {Case{0, true, 0}, Case{1, true, 1}, Case{7, true, -1}, Case{0, false, -1}}) {
         FakeUsbDriver driver;
-        FakeUsbDevice& fake = driver.addDevice();
-        UsbDescriptors::scriptBox(fake);
+        FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
         fake.descriptors[FakeUsbDevice::descriptorKey(2, 0)] = configuration(body, 2);
         fake.alternateSetting = c.alternate;
         fake.alternateSettingAnswers = c.answers;
@@ -556,8 +546,7 @@ void UsbDriverDeviceTest::packetsPerMicroframeMultiplyTheSize()
     QFETCH(quint16, size);
     QFETCH(quint16, perMicroframe);
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.descriptors[FakeUsbDevice::descriptorKey(2, 0)] = UsbDescriptors::configuration(
         UsbDescriptors::interface(0, 0, 1) + UsbDescriptors::endpoint(0x81, 1, wMaxPacketSize, 4));
     auto device = openedDevice(driver);
@@ -570,8 +559,7 @@ void UsbDriverDeviceTest::packetsPerMicroframeMultiplyTheSize()
 void UsbDriverDeviceTest::isocWithoutPacketSizeRefusesTransfers()
 {
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.descriptors[FakeUsbDevice::descriptorKey(2, 0)] =
         UsbDescriptors::configuration(UsbDescriptors::interface(0, 0, 1) + UsbDescriptors::endpoint(0x01, 1, 0));
     for (quint32 version : {0x01000000u, 0x01050500u}) {
@@ -590,8 +578,7 @@ void UsbDriverDeviceTest::isocWithoutPacketSizeRefusesTransfers()
 void UsbDriverDeviceTest::isocPacketList()
 {
     FakeUsbDriver driver;
-    FakeUsbDevice& fake = driver.addDevice();
-    UsbDescriptors::scriptBox(fake);
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
     fake.descriptors[FakeUsbDevice::descriptorKey(2, 0)] =
         UsbDescriptors::configuration(UsbDescriptors::interface(0, 0, 1) + UsbDescriptors::endpoint(0x01, 1, 100));
     fake.driverVersion = 0x01000000;
@@ -617,7 +604,7 @@ void UsbDriverDeviceTest::isocPacketList()
 void UsbDriverDeviceTest::closedDeviceReachesNoDriver()
 {
     FakeUsbDriver driver;
-    UsbDescriptors::scriptBox(driver.addDevice());
+    UsbDescriptors::addBox(driver);
     UsbDriverDevice device(0, UsbDriverDevice::DriverInterfaceClass, true, &driver);
     QVERIFY(device.isOpen());
     QVERIFY(device.close());
@@ -639,7 +626,7 @@ void UsbDriverDeviceTest::failingClose()
     QFETCH(bool, notificationFails);
     QFETCH(QString, line);
     FakeUsbDriver driver;
-    UsbDescriptors::scriptBox(driver.addDevice());
+    UsbDescriptors::addBox(driver);
     {
         auto device = openedDevice(driver, 0, 0x77);
         QVERIFY(device->isOpen());
@@ -670,7 +657,7 @@ void UsbDriverDeviceTest::failingClose()
 void UsbDriverDeviceTest::destroyingNeverThrows()
 {
     FakeUsbDriver driver;
-    UsbDescriptors::scriptBox(driver.addDevice());
+    UsbDescriptors::addBox(driver);
     driver.handleNotificationRemovalFails = true;
     driver.interfaceNotificationRemovalFails = true;
     MessageCapture capture;
@@ -693,8 +680,8 @@ void UsbDriverDeviceTest::destroyingNeverThrows()
 void UsbDriverDeviceTest::openOverAnOpenDeviceClosesItFirst()
 {
     FakeUsbDriver driver;
-    UsbDescriptors::scriptBox(driver.addDevice());
-    UsbDescriptors::scriptBox(driver.addDevice(), 0x1234, 0x0002);
+    UsbDescriptors::addBox(driver);
+    UsbDescriptors::addBox(driver, 0x1234, 0x0002);
     auto device = openedDevice(driver);
     QVERIFY(device->open(1));
     QCOMPARE(driver.openHandles(), 1);

@@ -2,6 +2,7 @@
 #define VERDALO_TESTS_USBDESCRIPTORS_H
 
 #include "fakeusbdevice.h"
+#include "fakeusbdriver.h"
 
 #include <QByteArray>
 #include <QList>
@@ -92,6 +93,15 @@ inline void scriptBox(Verdalo::Testing::FakeUsbDevice& device, quint16 vendor = 
     device.descriptors[FakeUsbDevice::descriptorKey(3, 3)] = string(QStringLiteral("0042"));
     device.descriptors[FakeUsbDevice::descriptorKey(2, 0)] =
         configuration(interface(0, 0, 2) + endpoint(0x81, 2, 512) + endpoint(0x02, 2, 512));
+}
+
+// A box added to the fake driver.
+inline Verdalo::Testing::FakeUsbDevice& addBox(Verdalo::Testing::FakeUsbDriver& driver, quint16 vendor = 0x1234,
+                                               quint16 product = 0x206D)
+{
+    Verdalo::Testing::FakeUsbDevice& device = driver.addDevice();
+    scriptBox(device, vendor, product);
+    return device;
 }
 
 } // namespace UsbDescriptors
