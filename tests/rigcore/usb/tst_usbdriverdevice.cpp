@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 using namespace ZRRigcore;
 using Verdalo::Testing::FakeUsbDevice;
@@ -51,6 +52,8 @@ private slots:
     void openAtTheCountFailsWithoutAHandle();
     void deviceCountStopsAt255();
     void openReadsTheDescriptorsStringsAndDriverValues();
+    void stringIndexZeroNamesNoString();
+    void controlDataStageIsBounded();
     void languageChoice_data();
     void languageChoice();
     void transferModeFollowsTheDriverVersion_data();
@@ -159,6 +162,42 @@ void UsbDriverDeviceTest::openReadsTheDescriptorsStringsAndDriverValues()
     QVERIFY(!device->bulkInEndpoint());
     QVERIFY(!device->configuration(0));
     QCOMPARE(device->deviceCount(), quint8(0));
+}
+
+void UsbDriverDeviceTest::stringIndexZeroNamesNoString()
+{
+    FakeUsbDriver driver;
+    FakeUsbDevice& fake = UsbDescriptors::addBox(driver);
+    fake.descriptors[FakeUsbDevice::descriptorKey(1, 0)] = UsbDescriptors::device(0x1234, 0x206D, 1, 64, 0, 2, 0);
+    auto device = openedDevice(driver);
+    QVERIFY(device->isOpen());
+    // The language list is string 0; it is never read as a text.
+    QCOMPARE(device->manufacturer(), QString());
+    QCOMPARE(device->serialNumber(), QString());
+    QCOMPARE(device->product(), QStringLiteral("DMX box"));
+    int languageReads = 0;
+    for (const auto& request : driver.requestsWith(Code::ControlTransfer)) {
+        const auto block = Verdalo::UsbDriver::RequestBlock::read(reinterpret_cast<const uchar*>(request.input.constData()));
+        languageReads += block.value == 0x0300 ? 1 : 0;
+    }
+    QCOMPARE(languageReads, 2);
+}
+
+void UsbDriverDeviceTest::controlDataStageIsBounded()
+{
+    // The request block carries the data length in 16 bits.
+    FakeUsbDriver driver;
+    UsbDescriptors::addBox(driver);
+    auto device = openedDevice(driver);
+    driver.requests.clear();
+    std::vector<uchar> data(0x10000);
+    int length = 0x10000;
+    QVERIFY(!device->controlEndpoint()->transfer(data.data(), length));
+    QCOMPARE(length, 0);
+    QVERIFY(driver.requests.isEmpty());
+    length = 0xFFFF;
+    QVERIFY(device->controlEndpoint()->transfer(data.data(), length));
+    QCOMPARE(length, 0xFFFF);
 }
 
 void UsbDriverDeviceTest::languageChoice_data()
