@@ -55,4 +55,10 @@ QString ProtocolSettings::bootloaderEraseArgument()
     return QString::fromLatin1(readBytes("bootloader_erase_argument", "0000FFFF", 4).toHex().toUpper());
 }
 
+quint16 ProtocolSettings::makerUsbVendorId()
+{
+    const QByteArray bytes = readBytes("maker_usb_vendor_id", "FFFF", 2);
+    return static_cast<quint16>((quint8(bytes[0]) << 8) | quint8(bytes[1]));
+}
+
 } // namespace ZRRigcore

@@ -1,0 +1,19 @@
+#ifndef ZRRIGCORE_USBBULKENDPOINT_H
+#define ZRRIGCORE_USBBULKENDPOINT_H
+
+#include "usb/usbendpoint.h"
+
+namespace ZRRigcore {
+
+class UsbBulkEndpoint : public UsbEndpoint
+{
+public:
+    using UsbEndpoint::UsbEndpoint;
+
+protected:
+    bool startTransfer(Transfer& transfer) override;
+};
+
+} // namespace ZRRigcore
+
+#endif
