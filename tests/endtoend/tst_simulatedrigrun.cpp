@@ -2,13 +2,12 @@
 // uses starts the simulated rig and the program, built in this tree, on a
 // virtual X display. The program finds every supply of the rig (each is
 // asked for its outputs, which the library does for every supply it lists),
-// connects the first of its list and drives it at the timer's rate; when
+// connects the first that answered and drives it at the timer's rate; when
 // the window is closed, the user presses Ctrl+C or the program crashes, the
 // launcher ends and leaves no simulator running.
 
 #include "testenvironment.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -168,20 +167,9 @@ class SimulatedRigRunTest : public QObject
         return frames;
     }
 
-    // The supply the program lists first: its list is in the natural order
-    // of the supplies' names.
-    int firstListed() const
-    {
-        QCollator collator;
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        SupplyLine first = supplies.first();
-        for (const SupplyLine& supply : supplies) {
-            if (collator.compare(supply.name, first.name) < 0)
-                first = supply;
-        }
-        return first.number;
-    }
+    // The supply the program connects to on its own: the first that
+    // answers its discovery, and the simulator answers in the rig's order.
+    static int firstToAnswer() { return 1; }
 
     // Starts the launcher in a session of its own, as a terminal would run
     // scripts/run, and waits until the program drives its first supply.
@@ -215,7 +203,7 @@ class SimulatedRigRunTest : public QObject
                      StartTimeoutMs),
                  output.right(4000).constData());
         QVERIFY(supplies.size() >= 7);
-        QVERIFY(waitFor([this] { return framesAt(firstListed()) >= 3; }, StartTimeoutMs));
+        QVERIFY(waitFor([this] { return framesAt(firstToAnswer()) >= 3; }, StartTimeoutMs));
     }
 
     void verifyNothingLeft()
@@ -256,7 +244,9 @@ private Q_SLOTS:
     void listsTheRigAndDrivesTheFirstSupplyAtTheTimersRate()
     {
         startRun();
-        const int first = firstListed();
+        if (QTest::currentTestFailed())
+            return;
+        const int first = firstToAnswer();
         received.clear();
         QElapsedTimer clock;
         clock.start();
@@ -276,6 +266,8 @@ private Q_SLOTS:
     void closingTheWindowStopsEverySimulator()
     {
         startRun();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(closeWindowNamed(display, "Verdalo Pro"));
         verifyNothingLeft();
         QCOMPARE(launcher->exitStatus(), QProcess::NormalExit);
@@ -284,6 +276,8 @@ private Q_SLOTS:
     void ctrlCStopsEverySimulator()
     {
         startRun();
+        if (QTest::currentTestFailed())
+            return;
         // A terminal's Ctrl+C goes to the whole foreground process group.
         QCOMPARE(::kill(-pid_t(launcher->processId()), SIGINT), 0);
         verifyNothingLeft();
@@ -293,6 +287,8 @@ private Q_SLOTS:
     void aCrashOfTheProgramStopsEverySimulator()
     {
         startRun();
+        if (QTest::currentTestFailed())
+            return;
         const QList<qint64> programs = processesOf(binFolder() + QStringLiteral("/VerdaloPro"));
         QCOMPARE(programs.size(), 1);
         QCOMPARE(::kill(pid_t(programs.first()), SIGKILL), 0);
