@@ -162,11 +162,16 @@ private Q_SLOTS:
         const QList<QSize> sizes = sizesFrom(window.minimumSizeHint());
         for (const QSize& size : sizes) {
             showAt(window, size);
+            // The one the user sees: hidden dialogs hold widgets of the
+            // same names.
             auto find = [&window](const char* name) {
-                QWidget* widget = window.findChild<QWidget*>(QLatin1String(name));
-                if (!widget)
-                    qFatal("no widget %s", name);
-                return widget;
+                const QList<QWidget*> widgets = window.findChildren<QWidget*>(QLatin1String(name));
+                for (QWidget* widget : widgets) {
+                    if (widget->isVisible())
+                        return widget;
+                }
+                qFatal("no visible widget %s", name);
+                return static_cast<QWidget*>(nullptr);
             };
             const QString at = QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height());
             QStringList faults;

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <X11/Xatom.h>
@@ -59,24 +60,31 @@ QList<qint64> processesOf(const QString& executable)
     return found;
 }
 
-// Asks the window with this title to close, as a window manager does
-// when the user clicks its close button.
-bool closeWindowNamed(const QByteArray& display, const QByteArray& title)
+// Asks the shown window with this title to close, as a window manager does
+// when the user clicks its close button. The program shows its window only
+// once it has started, which may be after it has begun driving a supply.
+bool closeWindowNamed(const QByteArray& display, const QByteArray& title, int timeoutMs)
 {
     Display* x = XOpenDisplay(display.constData());
     if (!x)
         return false;
-    bool sent = false;
     const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i) {
-            char* name = nullptr;
-            if (XFetchName(x, children[i], &name) && name) {
+    bool sent = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!sent && clock.elapsed() < timeoutMs) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                XWindowAttributes attributes;
+                char* name = nullptr;
+                if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable
+                    || !XFetchName(x, children[i], &name) || !name)
+                    continue;
                 if (title == name) {
                     XEvent event = {};
                     event.xclient.type = ClientMessage;
@@ -89,11 +97,13 @@ bool closeWindowNamed(const QByteArray& display, const QByteArray& title)
                 }
                 XFree(name);
             }
+            if (children)
+                XFree(children);
         }
-        if (children)
-            XFree(children);
+        XSync(x, False);
+        if (!sent)
+            QTest::qWait(200);
     }
-    XSync(x, False);
     XCloseDisplay(x);
     return sent;
 }
@@ -112,6 +122,7 @@ class SimulatedRigRunTest : public QObject
 
     QProcess xserver;
     QByteArray display;
+    std::unique_ptr<QTemporaryDir> home;
     std::unique_ptr<QProcess> launcher;
     QByteArray output;
     int parsedUpTo = 0;
@@ -181,6 +192,14 @@ class SimulatedRigRunTest : public QObject
         received.clear();
         launcher = std::make_unique<QProcess>();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Each run as a first start: after a run ended by a signal the
+        // program would ask about its unclean end first.
+        home = std::make_unique<QTemporaryDir>();
+        QVERIFY(home->isValid());
+        environment.insert(QStringLiteral("HOME"), home->path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home->path() + QStringLiteral("/.config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home->path() + QStringLiteral("/.local/share"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home->path() + QStringLiteral("/.cache"));
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("RAYLINK_SIM_OPTIONS"), QStringLiteral("--verbose"));
@@ -208,7 +227,7 @@ class SimulatedRigRunTest : public QObject
 
     void verifyNothingLeft()
     {
-        QVERIFY(launcher->waitForFinished(EndTimeoutMs));
+        QVERIFY2(launcher->waitForFinished(EndTimeoutMs), output.right(2000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(processesOf(binFolder() + QStringLiteral("/raylink-sim")).isEmpty(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(processesOf(binFolder() + QStringLiteral("/VerdaloPro")).isEmpty(), 5000);
     }
@@ -268,9 +287,10 @@ private Q_SLOTS:
         startRun();
         if (QTest::currentTestFailed())
             return;
-        QVERIFY(closeWindowNamed(display, "Verdalo Pro"));
+        QVERIFY(closeWindowNamed(display, "Verdalo Pro", StartTimeoutMs));
         verifyNothingLeft();
         QCOMPARE(launcher->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(launcher->exitCode(), 0);
     }
 
     void ctrlCStopsEverySimulator()
