@@ -5,6 +5,7 @@
 // however wide the window grows (measured on the real widgets, from the
 // edge of one control's visible content to the next).
 
+#include "devicecodes.h"
 #include "preferencesdlg.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
@@ -158,6 +159,8 @@ private Q_SLOTS:
     void mainWindowKeepsItsGroups()
     {
         StartedWindow started;
+        // As the default run shows it: a supply selected, the frames usable.
+        started.selectController(InterfaceType::Raylink, DeviceType::PellisSupply);
         QMainWindow& window = started.window;
         const QList<QSize> sizes = sizesFrom(window.minimumSizeHint());
         for (const QSize& size : sizes) {
