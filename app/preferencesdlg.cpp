@@ -5,6 +5,7 @@
 #include "prompts.h"
 #include "proxypassword.h"
 #include "updater.h"
+#include "wrappedtextfit.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -64,6 +65,9 @@ PreferencesDlg::PreferencesDlg(DeviceManager* manager, QWidget* parent)
     , selectedInterfaceRow(0)
 {
     ui->setupUi(this);
+    // The notes wrap; their pages must grow to show them whole.
+    for (int tab = 0; tab < ui->tabWidget->count(); ++tab)
+        WrappedTextFit::keep(ui->tabWidget->widget(tab));
     ui->refreshDelaySpinbox->installEventFilter(this);
     connect(Updater::instance(), &Updater::updateLabelShouldReset, this, &PreferencesDlg::resetUpdateLabel);
 

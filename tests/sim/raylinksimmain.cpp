@@ -1,11 +1,13 @@
 // A stand-alone network of simulated Raylink supplies for trying the program
 // by hand. It must run inside tests/support/netns-run, like the program it
-// answers, so nothing it does can reach a real network:
+// answers, so nothing it does can reach a real network; scripts/run starts
+// it that way beside the program:
 //
-//   tests/support/netns-run sh -c 'build/bin/raylink-sim --supplies 3 & build/bin/VerdaloPro'
+//   tests/support/netns-run sh -c 'build/bin/raylink-sim & build/bin/VerdaloPro'
 
 #include "networkguard.h"
 #include "raylinksimulator.h"
+#include "rigplan.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,16 +17,47 @@ using namespace Verdalo::Testing;
 
 namespace {
 
-int intOption(const QCommandLineParser& parser, const QString& name, int low, int high, bool* ok)
+int intOption(const QCommandLineParser& parser, const QString& name, bool* ok)
 {
     bool parsed = false;
     const int value = parser.value(name).toInt(&parsed);
-    if (!parsed || value < low || value > high) {
-        QTextStream(stderr) << "raylink-sim: --" << name << " must be a number from " << low << " to " << high
-                            << "\n";
+    if (!parsed) {
+        QTextStream(stderr) << "raylink-sim: --" << name << " must be a number\n";
         *ok = false;
     }
     return value;
+}
+
+// The plan from the options; false after saying why.
+bool planFromOptions(const QCommandLineParser& parser, RigPlan* plan)
+{
+    QString error;
+    bool ok = true;
+    if (parser.isSet(QStringLiteral("protocol")))
+        ok = ok && plan->setDefaultProtocol(intOption(parser, QStringLiteral("protocol"), &ok), &error);
+    if (ok && parser.isSet(QStringLiteral("ports")))
+        ok = plan->setDefaultPorts(intOption(parser, QStringLiteral("ports"), &ok), &error);
+    if (ok && parser.isSet(QStringLiteral("fixtures")))
+        ok = plan->setDefaultFixtures(parser.value(QStringLiteral("fixtures")), &error);
+    const QStringList rigFiles = parser.values(QStringLiteral("rig"));
+    for (int i = 0; ok && i < rigFiles.size(); ++i)
+        ok = plan->addRigFile(rigFiles.at(i), &error);
+    const QStringList groups = parser.values(QStringLiteral("supplies"));
+    for (int i = 0; ok && i < groups.size(); ++i)
+        ok = plan->addSupplies(groups.at(i), &error);
+    if (ok && plan->isEmpty())
+        ok = plan->addBuiltInRig(&error);
+    if (!ok && !error.isEmpty())
+        QTextStream(stderr) << "raylink-sim: " << error << "\n";
+    return ok;
+}
+
+int fixtureCount(const SupplyConfig& config)
+{
+    int count = 0;
+    for (const SimulatedPort& port : config.ports)
+        count += port.fixtures.size();
+    return count;
 }
 
 } // namespace
@@ -36,28 +69,38 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Simulated Raylink supplies on 10.1.1.1 upwards, for manual trials inside netns-run."));
+        QStringLiteral("Simulated Raylink supplies on 10.1.1.1 upwards, for manual trials inside netns-run.\n\n")
+        + RigPlan::syntaxHelp());
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("supplies"), QStringLiteral("Number of supplies (1-200)."), QStringLiteral("n"),
-                      QStringLiteral("1")});
-    parser.addOption({QStringLiteral("protocol"), QStringLiteral("Raylink protocol version of the supplies (1 or 2)."),
-                      QStringLiteral("v"), QStringLiteral("2")});
-    parser.addOption({QStringLiteral("ports"), QStringLiteral("Outputs per supply (1-8)."), QStringLiteral("n"),
-                      QStringLiteral("2")});
-    parser.addOption({QStringLiteral("fixtures"), QStringLiteral("Fixtures per output (0-170)."), QStringLiteral("n"),
-                      QStringLiteral("2")});
-    parser.addOption({QStringLiteral("quiet"), QStringLiteral("Do not print the datagrams received.")});
+    parser.addOption({QStringLiteral("supplies"),
+                      QStringLiteral("A group of supplies (repeatable): [COUNT*]CLASS[:KEY=VALUE,...] or a count."),
+                      QStringLiteral("group")});
+    parser.addOption({QStringLiteral("rig"), QStringLiteral("Read supply groups from a rig file (repeatable)."),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("protocol"),
+                      QStringLiteral("Raylink protocol version (1 or 2) of groups that name none."),
+                      QStringLiteral("v")});
+    parser.addOption({QStringLiteral("ports"), QStringLiteral("Outputs (1-8) of groups that name none."),
+                      QStringLiteral("n")});
+    parser.addOption({QStringLiteral("fixtures"),
+                      QStringLiteral("Fixtures on every output of groups that name none: [COUNT*]MODEL[+...] or a "
+                                     "count."),
+                      QStringLiteral("fixtures")});
+    parser.addOption({QStringLiteral("verbose"), QStringLiteral("Print every datagram received.")});
     parser.process(app);
 
     NetworkGuard::requirePrivateNamespace();
 
-    bool ok = true;
-    const int supplies = intOption(parser, QStringLiteral("supplies"), 1, 200, &ok);
-    const int protocol = intOption(parser, QStringLiteral("protocol"), 1, 2, &ok);
-    const int ports = intOption(parser, QStringLiteral("ports"), 1, 8, &ok);
-    const int fixtures = intOption(parser, QStringLiteral("fixtures"), 0, 170, &ok);
-    if (!ok)
+    RigPlan plan;
+    QList<SupplyConfig> configs;
+    QString error;
+    if (!planFromOptions(parser, &plan))
         return 2;
+    if (!plan.build(&configs, &error) || configs.isEmpty()) {
+        QTextStream(stderr) << "raylink-sim: " << (error.isEmpty() ? QStringLiteral("no supplies asked for") : error)
+                            << "\n";
+        return 2;
+    }
 
     QTextStream out(stdout);
     RaylinkSimulator simulator;
@@ -65,19 +108,21 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "raylink-sim: cannot listen on 0.0.0.0:6038: " << simulator.errorText() << "\n";
         return 1;
     }
-    for (int n = 1; n <= supplies; ++n) {
-        const SupplyConfig config = SupplyConfig::numbered(n, quint16(protocol), ports, fixtures);
+    for (int n = 0; n < configs.size(); ++n) {
+        const SupplyConfig& config = configs.at(n);
         if (!simulator.addSupply(config)) {
             QTextStream(stderr) << "raylink-sim: cannot bind " << config.address.toString() << ":6038: "
                                 << simulator.errorText() << "\n";
             return 1;
         }
-        out << "supply " << n << ": " << config.address.toString() << " serial "
-            << QString::number(config.serial, 16) << " \"" << config.name << "\"\n";
+        out << "supply " << n + 1 << ": " << config.address.toString() << " serial "
+            << QString::number(config.serial, 16) << " \"" << config.name << "\", protocol "
+            << config.protocolVersion << ", " << config.ports.size() << " outputs, " << fixtureCount(config)
+            << " fixtures\n";
     }
     out.flush();
 
-    if (!parser.isSet(QStringLiteral("quiet"))) {
+    if (parser.isSet(QStringLiteral("verbose"))) {
         QObject::connect(&simulator, &RaylinkSimulator::datagramRecorded, &simulator, [&](int position) {
             const ReceivedDatagram& d = simulator.datagrams().at(position);
             const QString receiver = d.receiver == ReceivedDatagram::ListenerIndex
@@ -89,5 +134,9 @@ int main(int argc, char* argv[])
             out.flush();
         });
     }
+    // A trial runs for hours at twenty frames a second: keep nothing once
+    // it has been printed.
+    QObject::connect(&simulator, &RaylinkSimulator::datagramRecorded, &simulator,
+                     [&simulator] { simulator.clearDatagrams(); });
     return app.exec();
 }
