@@ -55,4 +55,12 @@ QString ProtocolSettings::bootloaderEraseArgument()
     return QString::fromLatin1(readBytes("bootloader_erase_argument", "0000FFFF", 4).toHex().toUpper());
 }
 
+QByteArray ProtocolSettings::showplayerIdentityPrefix()
+{
+    static const char fallback[] = "QL";
+    const QString text = readText("showplayer_identity_prefix", fallback);
+    const bool wellFormed = QRegularExpression(QStringLiteral("^[!-~]{2}$")).match(text).hasMatch();
+    return wellFormed ? text.toLatin1() : QByteArray(fallback);
+}
+
 } // namespace ZRRigcore

@@ -17,6 +17,7 @@ namespace ZRRigcore {
 //   fixture_unlock_payload        6 bytes,  default 55 AA 5A A5 C3 3C
 //   bootload_request_marker       2 bytes,  default 42 4C
 //   bootloader_erase_argument     8 digits, default 0000FFFF
+//   showplayer_identity_prefix    2 characters as text, default QL
 // A value that is missing or malformed falls back to the default.
 class ProtocolSettings
 {
@@ -25,6 +26,7 @@ public:
     static QByteArray fixtureUnlockPayload();
     static QByteArray bootloadRequestMarker();
     static QString bootloaderEraseArgument();
+    static QByteArray showplayerIdentityPrefix();
 
     static const char* const OrganizationName;
     static const char* const ApplicationName;
