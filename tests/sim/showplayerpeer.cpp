@@ -330,9 +330,16 @@ void ShowPlayerPeer::fileRequest(const Request& request, quint16 replyCode, Faul
         if (handle == RootDirectory) {
             source = directory();
             if (current == EndlessDirectory && !source.isEmpty()) {
-                while (source.size() < int(directoryPosition) + count)
-                    source.append(directory());
-            } else if (current != NoEndEntry) {
+                // The entries again and again, wherever the read starts.
+                QByteArray data(count, '\0');
+                for (int i = 0; i < count; ++i)
+                    data[i] = source.at(int((directoryPosition + quint32(i)) % quint32(source.size())));
+                directoryPosition += quint32(count);
+                for (int offset = 0; offset < data.size(); offset += readChunk)
+                    reply(replyCode, request.sequence, data.mid(offset, readChunk));
+                return;
+            }
+            if (current != NoEndEntry) {
                 source.append(QByteArray(EntrySize, '\0'));
             }
             position = &directoryPosition;

@@ -57,7 +57,8 @@ void FakeFtdiChip::queueReply(const QByteArray& bytes)
 
 FT_STATUS FakeFtdiChip::openChip()
 {
-    calls << QStringLiteral("open");
+    if (logging)
+        calls << QStringLiteral("open");
     if (busyElsewhere || open)
         return FT_DEVICE_NOT_OPENED;
     const FT_STATUS status = outcome(Open);
@@ -68,13 +69,15 @@ FT_STATUS FakeFtdiChip::openChip()
 
 void FakeFtdiChip::closeChip()
 {
-    calls << QStringLiteral("close");
+    if (logging)
+        calls << QStringLiteral("close");
     open = false;
 }
 
 FT_STATUS FakeFtdiChip::setTimeouts(DWORD readMs, DWORD writeMs)
 {
-    calls << QStringLiteral("timeouts %1 %2").arg(readMs).arg(writeMs);
+    if (logging)
+        calls << QStringLiteral("timeouts %1 %2").arg(readMs).arg(writeMs);
     const FT_STATUS status = outcome(SetTimeouts);
     if (status == FT_OK) {
         readTimeout = readMs;
@@ -85,7 +88,8 @@ FT_STATUS FakeFtdiChip::setTimeouts(DWORD readMs, DWORD writeMs)
 
 FT_STATUS FakeFtdiChip::setLatencyTimer(UCHAR ms)
 {
-    calls << QStringLiteral("latency %1").arg(ms);
+    if (logging)
+        calls << QStringLiteral("latency %1").arg(ms);
     const FT_STATUS status = outcome(SetLatencyTimer);
     if (status == FT_OK)
         latency = ms;
@@ -94,7 +98,8 @@ FT_STATUS FakeFtdiChip::setLatencyTimer(UCHAR ms)
 
 FT_STATUS FakeFtdiChip::purge(DWORD mask)
 {
-    calls << QStringLiteral("purge %1").arg(mask);
+    if (logging)
+        calls << QStringLiteral("purge %1").arg(mask);
     const FT_STATUS status = outcome(Purge);
     if (status == FT_OK && (mask & FT_PURGE_RX))
         toRead.clear();
@@ -104,7 +109,8 @@ FT_STATUS FakeFtdiChip::purge(DWORD mask)
 FT_STATUS FakeFtdiChip::write(const UCHAR* data, DWORD length, DWORD* written)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), int(length));
-    calls << QStringLiteral("write %1").arg(QString::fromLatin1(bytes.toHex()));
+    if (logging)
+        calls << QStringLiteral("write %1").arg(QString::fromLatin1(bytes.toHex()));
     const FT_STATUS status = outcome(Write);
     if (status != FT_OK || writeStalled)
         return status;
@@ -117,7 +123,8 @@ FT_STATUS FakeFtdiChip::write(const UCHAR* data, DWORD length, DWORD* written)
 
 FT_STATUS FakeFtdiChip::read(UCHAR* data, DWORD length, DWORD* got)
 {
-    calls << QStringLiteral("read %1").arg(length);
+    if (logging)
+        calls << QStringLiteral("read %1").arg(length);
     const FT_STATUS status = outcome(Read);
     if (status != FT_OK)
         return status;
@@ -130,7 +137,8 @@ FT_STATUS FakeFtdiChip::read(UCHAR* data, DWORD length, DWORD* got)
 
 FT_STATUS FakeFtdiChip::readEeprom(FtdiEeprom* eeprom)
 {
-    calls << QStringLiteral("eeprom read");
+    if (logging)
+        calls << QStringLiteral("eeprom read");
     const FT_STATUS status = outcome(EepromRead);
     if (status == FT_OK)
         *eeprom = eepromData;
@@ -139,7 +147,8 @@ FT_STATUS FakeFtdiChip::readEeprom(FtdiEeprom* eeprom)
 
 FT_STATUS FakeFtdiChip::programEeprom(const FtdiEeprom& eeprom)
 {
-    calls << QStringLiteral("eeprom program");
+    if (logging)
+        calls << QStringLiteral("eeprom program");
     const FT_STATUS status = outcome(EepromProgram);
     if (status != FT_OK)
         return status;
@@ -150,7 +159,8 @@ FT_STATUS FakeFtdiChip::programEeprom(const FtdiEeprom& eeprom)
 
 FT_STATUS FakeFtdiChip::userAreaSize(DWORD* size)
 {
-    calls << QStringLiteral("ua size");
+    if (logging)
+        calls << QStringLiteral("ua size");
     const FT_STATUS status = outcome(UserAreaSize);
     if (status == FT_OK)
         *size = DWORD(userAreaLength);
@@ -159,7 +169,8 @@ FT_STATUS FakeFtdiChip::userAreaSize(DWORD* size)
 
 FT_STATUS FakeFtdiChip::readUserArea(UCHAR* data, DWORD length, DWORD* got)
 {
-    calls << QStringLiteral("ua read %1").arg(length);
+    if (logging)
+        calls << QStringLiteral("ua read %1").arg(length);
     const FT_STATUS status = outcome(UserAreaRead);
     if (status != FT_OK)
         return status;
@@ -171,7 +182,8 @@ FT_STATUS FakeFtdiChip::readUserArea(UCHAR* data, DWORD length, DWORD* got)
 
 FT_STATUS FakeFtdiChip::writeUserArea(const UCHAR* data, DWORD length)
 {
-    calls << QStringLiteral("ua write %1").arg(QString::fromLatin1(
+    if (logging)
+        calls << QStringLiteral("ua write %1").arg(QString::fromLatin1(
                  QByteArray(reinterpret_cast<const char*>(data), int(length)).toHex()));
     const FT_STATUS status = outcome(UserAreaWrite);
     if (status != FT_OK)
@@ -184,7 +196,8 @@ FT_STATUS FakeFtdiChip::writeUserArea(const UCHAR* data, DWORD length)
 
 FT_STATUS FakeFtdiChip::driverVersion(DWORD* version)
 {
-    calls << QStringLiteral("driver version");
+    if (logging)
+        calls << QStringLiteral("driver version");
     const FT_STATUS status = outcome(DriverVersion);
     if (status == FT_OK)
         *version = driver;

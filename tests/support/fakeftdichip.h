@@ -72,6 +72,8 @@ public:
     QByteArray written() const { return writtenBytes; }
     QStringList log() const { return calls; }
     void clearLog() { calls.clear(); }
+    // Long runs switch the log off to keep their memory flat.
+    void setLogging(bool on) { logging = on; }
     DWORD readTimeoutMs() const { return readTimeout; }
     DWORD writeTimeoutMs() const { return writeTimeout; }
     UCHAR latencyMs() const { return latency; }
@@ -115,6 +117,7 @@ private:
     QByteArray toRead;
     QByteArray writtenBytes;
     QStringList calls;
+    bool logging = true;
     DWORD readTimeout = 0;
     DWORD writeTimeout = 0;
     UCHAR latency = 16;
