@@ -49,8 +49,9 @@ void FakeFtdiChip::queueReply(const QByteArray& bytes)
 {
     toRead.append(bytes);
     if (replyListener) {
-        const QByteArray queued = toRead;
+        const QByteArray queued = toRead.mid(readOffset);
         toRead.clear();
+        readOffset = 0;
         replyListener(queued);
     }
 }
@@ -101,8 +102,10 @@ FT_STATUS FakeFtdiChip::purge(DWORD mask)
     if (logging)
         calls << QStringLiteral("purge %1").arg(mask);
     const FT_STATUS status = outcome(Purge);
-    if (status == FT_OK && (mask & FT_PURGE_RX))
+    if (status == FT_OK && (mask & FT_PURGE_RX)) {
         toRead.clear();
+        readOffset = 0;
+    }
     return status;
 }
 
@@ -128,9 +131,14 @@ FT_STATUS FakeFtdiChip::read(UCHAR* data, DWORD length, DWORD* got)
     const FT_STATUS status = outcome(Read);
     if (status != FT_OK)
         return status;
-    const int count = int(qMin<DWORD>(length, DWORD(toRead.size())));
-    memcpy(data, toRead.constData(), size_t(count));
-    toRead.remove(0, count);
+    const int count = int(qMin<DWORD>(length, DWORD(toRead.size() - readOffset)));
+    memcpy(data, toRead.constData() + readOffset, size_t(count));
+    // Bytes read are dropped in bulk, so reading a byte at a time stays cheap.
+    readOffset += count;
+    if (readOffset == toRead.size() || readOffset > 65536) {
+        toRead.remove(0, readOffset);
+        readOffset = 0;
+    }
     *got = DWORD(count);
     return FT_OK;
 }

@@ -63,7 +63,7 @@ public:
 
     // The device's side.
     void queueReply(const QByteArray& bytes);
-    QByteArray pendingReply() const { return toRead; }
+    QByteArray pendingReply() const { return toRead.mid(readOffset); }
     // Called whenever bytes are queued (the socket server forwards them).
     void setReplyListener(std::function<void(const QByteArray&)> listener) { replyListener = std::move(listener); }
 
@@ -115,6 +115,7 @@ private:
     FtdiChipPeer* chipPeer = nullptr;
     std::function<void(const QByteArray&)> replyListener;
     QByteArray toRead;
+    int readOffset = 0;
     QByteArray writtenBytes;
     QStringList calls;
     bool logging = true;
