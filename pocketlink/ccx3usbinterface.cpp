@@ -1,5 +1,6 @@
 #include "ccx3usbinterface.h"
 
+#include "cx3usbcommands.h"
 #include "cx3usbpacket.h"
 #include "cx3usbraw.h"
 #include "protocolsettings.h"
@@ -9,28 +10,6 @@
 
 namespace {
 
-enum Command : quint16 {
-    ConnectCommand = 1,
-    LivePlayCommand = 7,
-    DisconnectCommand = 9,
-    ButtonAutoCalCommand = 11,
-    SetDateTimeCommand = 12,
-    GetDateTimeCommand = 13,
-    GetFirmwareVersionCommand = 14,
-    GetButtonDataCommand = 15,
-    GetButtonCalCommand = 16,
-    SetButtonCalCommand = 17,
-    SetPrefCommand = 18,
-    GetPrefCommand = 19,
-    GetExpansionPortCommand = 20,
-    TestSpeakerCommand = 21,
-    TestLcdCommand = 22,
-    TestLedsCommand = 23,
-    GetMemoryInfoCommand = 24,
-    SetButtonThreshCommand = 25,
-    DmxFrameCommand = 26,
-    EnterBootLoaderCommand = 0xDEAD,
-};
 
 const char* const LibraryVersion = "1.0.26";
 const int ReceiveCapacity = 1024;
@@ -156,7 +135,7 @@ Cx3USB_Error CCx3USBInterface::connect()
     if (!transport->Open(deviceIndex))
         return Cx3USB_NotConnected;
     const uchar payload[ShortPayload] = {0, 0, 0, 0};
-    const Cx3USB_Error result = getAck(sendRequest(ConnectCommand, payload, sizeof payload), DefaultTimeoutMs);
+    const Cx3USB_Error result = getAck(sendRequest(Cx3USBCommand::Connect, payload, sizeof payload), DefaultTimeoutMs);
     if (result == Cx3USB_Ok)
         state = Cx3USB_Connected;
     return result;
@@ -165,7 +144,7 @@ Cx3USB_Error CCx3USBInterface::connect()
 Cx3USB_Error CCx3USBInterface::disconnect()
 {
     if (transport && state == Cx3USB_Connected)
-        getAck(sendRequest(DisconnectCommand, nullptr, 0), DefaultTimeoutMs);
+        getAck(sendRequest(Cx3USBCommand::Disconnect, nullptr, 0), DefaultTimeoutMs);
     transport.reset();
     state = Cx3USB_Disconnected;
     return Cx3USB_Ok;
@@ -187,13 +166,13 @@ Cx3USB_Error CCx3USBInterface::sendFrame(quint16 command, const uchar header[4],
 Cx3USB_Error CCx3USBInterface::livePlay(uchar port, const uchar* data, int length)
 {
     const uchar header[ShortPayload] = {port, 0, 0, 0};
-    return sendFrame(LivePlayCommand, header, data, length);
+    return sendFrame(Cx3USBCommand::LivePlay, header, data, length);
 }
 
 Cx3USB_Error CCx3USBInterface::dmxFrame(uchar port, uchar startCode, const uchar* data, int length)
 {
     const uchar header[ShortPayload] = {port, startCode, uchar(length), uchar(length >> 8)};
-    return sendFrame(DmxFrameCommand, header, data, length);
+    return sendFrame(Cx3USBCommand::DmxFrame, header, data, length);
 }
 
 Cx3USB_Error CCx3USBInterface::buttonAutoCal(uchar value)
@@ -201,7 +180,7 @@ Cx3USB_Error CCx3USBInterface::buttonAutoCal(uchar value)
     if (state != Cx3USB_Connected || !transport)
         return Cx3USB_NotConnected;
     const uchar payload[ShortPayload] = {value, 0, 0, 0};
-    const quint32 used = sendRequest(ButtonAutoCalCommand, payload, sizeof payload);
+    const quint32 used = sendRequest(Cx3USBCommand::ButtonAutoCal, payload, sizeof payload);
     Verdalo::Sleeper::wait(ButtonAutoCalWaitMs);
     return getAck(used, DefaultTimeoutMs);
 }
@@ -213,13 +192,13 @@ Cx3USB_Error CCx3USBInterface::setDateTime(const tm* time)
     const uchar payload[8] = {uchar(time->tm_year - 100), uchar(time->tm_mon + 1), uchar(time->tm_mday),
                               uchar(time->tm_wday + 1), uchar(time->tm_hour), uchar(time->tm_min),
                               uchar(time->tm_sec), 0};
-    return request(SetDateTimeCommand, payload, sizeof payload);
+    return request(Cx3USBCommand::SetDateTime, payload, sizeof payload);
 }
 
 Cx3USB_Error CCx3USBInterface::getDateTime(tm* time)
 {
     uchar reply[DateTimeSize] = {};
-    const Cx3USB_Error result = dataRequest(GetDateTimeCommand, nullptr, 0, reply, DateTimeSize,
+    const Cx3USB_Error result = dataRequest(Cx3USBCommand::GetDateTime, nullptr, 0, reply, DateTimeSize,
                                             Cx3USB_DateTimeFailed);
     if (result != Cx3USB_DateTimeFailed && result != Cx3USB_NotConnected && time) {
         time->tm_year = reply[0] + 100;
@@ -236,7 +215,7 @@ Cx3USB_Error CCx3USBInterface::getDateTime(tm* time)
 Cx3USB_Error CCx3USBInterface::getFirmwareVersion(quint32* version)
 {
     uchar reply[FirmwareVersionSize] = {};
-    const Cx3USB_Error result = dataRequest(GetFirmwareVersionCommand, nullptr, 0, reply, FirmwareVersionSize,
+    const Cx3USB_Error result = dataRequest(Cx3USBCommand::GetFirmwareVersion, nullptr, 0, reply, FirmwareVersionSize,
                                             Cx3USB_FirmwareVersionFailed);
     if (result != Cx3USB_FirmwareVersionFailed && result != Cx3USB_NotConnected && version)
         *version = Cx3USBPacket::read32(reply);
@@ -246,7 +225,7 @@ Cx3USB_Error CCx3USBInterface::getFirmwareVersion(quint32* version)
 Cx3USB_Error CCx3USBInterface::getButtonData(uchar data[10])
 {
     uchar reply[ButtonDataSize] = {};
-    const Cx3USB_Error result = dataRequest(GetButtonDataCommand, nullptr, 0, reply, ButtonDataSize,
+    const Cx3USB_Error result = dataRequest(Cx3USBCommand::GetButtonData, nullptr, 0, reply, ButtonDataSize,
                                             Cx3USB_ButtonDataFailed);
     if (result != Cx3USB_ButtonDataFailed && result != Cx3USB_NotConnected && data)
         memcpy(data, reply, ButtonDataSize);
@@ -256,7 +235,7 @@ Cx3USB_Error CCx3USBInterface::getButtonData(uchar data[10])
 Cx3USB_Error CCx3USBInterface::getButtonCal(uchar data[21])
 {
     uchar reply[ButtonCalSize] = {};
-    const Cx3USB_Error result = dataRequest(GetButtonCalCommand, nullptr, 0, reply, ButtonCalSize,
+    const Cx3USB_Error result = dataRequest(Cx3USBCommand::GetButtonCal, nullptr, 0, reply, ButtonCalSize,
                                             Cx3USB_ButtonCalFailed);
     if (result != Cx3USB_ButtonCalFailed && result != Cx3USB_NotConnected && data)
         memcpy(data, reply, ButtonCalSize);
@@ -266,20 +245,20 @@ Cx3USB_Error CCx3USBInterface::getButtonCal(uchar data[21])
 Cx3USB_Error CCx3USBInterface::setButtonCal(uchar a, uchar b, uchar c)
 {
     const uchar payload[ShortPayload] = {a, b, c, 0};
-    return request(SetButtonCalCommand, payload, sizeof payload);
+    return request(Cx3USBCommand::SetButtonCal, payload, sizeof payload);
 }
 
 Cx3USB_Error CCx3USBInterface::setPref(uchar id, short value)
 {
     const uchar payload[ShortPayload] = {id, 0, uchar(value), uchar(quint16(value) >> 8)};
-    return request(SetPrefCommand, payload, sizeof payload);
+    return request(Cx3USBCommand::SetPref, payload, sizeof payload);
 }
 
 Cx3USB_Error CCx3USBInterface::getPref(uchar id, short* value)
 {
     const uchar payload[ShortPayload] = {id, 0, 0, 0};
     uchar reply[PrefReplySize] = {};
-    const Cx3USB_Error result = dataRequest(GetPrefCommand, payload, sizeof payload, reply, PrefReplySize,
+    const Cx3USB_Error result = dataRequest(Cx3USBCommand::GetPref, payload, sizeof payload, reply, PrefReplySize,
                                             Cx3USB_PrefFailed, DefaultTimeoutMs, id);
     if (result == Cx3USB_PrefFailed || result == Cx3USB_NotConnected)
         return result;
@@ -294,11 +273,11 @@ Cx3USB_Error CCx3USBInterface::getExpansionPortData(uchar port, uchar* data, int
         return Cx3USB_NotConnected;
     const int capacity = length && data ? qMax(0, *length) : 0;
     const uchar payload[ShortPayload] = {port, 0, 0, 0};
-    const quint32 used = sendRequest(GetExpansionPortCommand, payload, sizeof payload);
+    const quint32 used = sendRequest(Cx3USBCommand::GetExpansionPort, payload, sizeof payload);
     uchar packet[ReceiveCapacity];
     int received = 0;
     if (!getPacket(packet, sizeof packet, &received, DefaultTimeoutMs) || !Cx3USBPacket::isValid(packet, received)
-        || Cx3USBPacket::code(packet) != quint16(GetExpansionPortCommand + Cx3USBPacket::ReplyOffset))
+        || Cx3USBPacket::code(packet) != quint16(Cx3USBCommand::GetExpansionPort + Cx3USBPacket::ReplyOffset))
         return Cx3USB_ExpansionPortFailed;
     const int replyLength = Cx3USBPacket::payloadLength(packet);
     if (replyLength < ShortPayload || replyLength - ShortPayload > capacity)
@@ -315,25 +294,25 @@ Cx3USB_Error CCx3USBInterface::getExpansionPortData(uchar port, uchar* data, int
 
 Cx3USB_Error CCx3USBInterface::testSpeaker()
 {
-    return request(TestSpeakerCommand, nullptr, 0);
+    return request(Cx3USBCommand::TestSpeaker, nullptr, 0);
 }
 
 Cx3USB_Error CCx3USBInterface::testLCD(uchar value)
 {
     const uchar payload[ShortPayload] = {value, 0, 0, 0};
-    return request(TestLcdCommand, payload, sizeof payload);
+    return request(Cx3USBCommand::TestLcd, payload, sizeof payload);
 }
 
 Cx3USB_Error CCx3USBInterface::testLEDs(uchar value)
 {
     const uchar payload[ShortPayload] = {value, 0, 0, 0};
-    return request(TestLedsCommand, payload, sizeof payload);
+    return request(Cx3USBCommand::TestLeds, payload, sizeof payload);
 }
 
 Cx3USB_Error CCx3USBInterface::getMemoryInfo(Cx3USB_MemoryInfo* info)
 {
     uchar reply[MemoryInfoSize] = {};
-    const Cx3USB_Error result = dataRequest(GetMemoryInfoCommand, nullptr, 0, reply, MemoryInfoSize,
+    const Cx3USB_Error result = dataRequest(Cx3USBCommand::GetMemoryInfo, nullptr, 0, reply, MemoryInfoSize,
                                             Cx3USB_MemoryInfoFailed, MemoryInfoTimeoutMs);
     if (result != Cx3USB_MemoryInfoFailed && result != Cx3USB_NotConnected && info) {
         info->first = Cx3USBPacket::read32(reply);
@@ -345,18 +324,18 @@ Cx3USB_Error CCx3USBInterface::getMemoryInfo(Cx3USB_MemoryInfo* info)
 Cx3USB_Error CCx3USBInterface::setButtonThresh(uchar a, uchar b)
 {
     const uchar payload[ShortPayload] = {a, b, 0, 0};
-    return request(SetButtonThreshCommand, payload, sizeof payload);
+    return request(Cx3USBCommand::SetButtonThresh, payload, sizeof payload);
 }
 
 Cx3USB_Error CCx3USBInterface::enterBootLoader()
 {
-    return request(EnterBootLoaderCommand, nullptr, 0);
+    return request(Cx3USBCommand::EnterBootLoader, nullptr, 0);
 }
 
 bool CCx3USBInterface::pingCX3(Cx3USBRaw& transport)
 {
     const uchar payload[1] = {1};
-    const QByteArray wire = Cx3USBPacket::stuff(Cx3USBPacket::build(ConnectCommand, 0, payload, sizeof payload));
+    const QByteArray wire = Cx3USBPacket::stuff(Cx3USBPacket::build(Cx3USBCommand::Connect, 0, payload, sizeof payload));
     if (transport.Write(reinterpret_cast<const uchar*>(wire.constData()), wire.size(), PingTimeoutMs) < wire.size())
         return false;
     uchar reply[PingReplySize] = {};

@@ -2,20 +2,13 @@
 
 #include "ccx3usbinterface.h"
 
+#include "cx3usbcommands.h"
 #include "cx3usbpacket.h"
 
 #include <cstring>
 
 namespace {
 
-enum : quint16 {
-    OpenCommand = 2,
-    SeekCommand = 3,
-    ReadCommand = 4,
-    WriteCommand = 5,
-    CloseCommand = 6,
-    RmCommand = 10,
-};
 
 const int ReadReplyCapacity = 8192;
 const int ReceiveCapacity = 1024;
@@ -89,7 +82,7 @@ Cx3USB_Error CCx3USBInterface::open(uchar mode, int dir, const uchar* name, int*
     putHandle(payload + 2, dir);
     memcpy(payload + 4, name, strlen(reinterpret_cast<const char*>(name)));
     uchar reply[HandleReplySize] = {};
-    const Cx3USB_Error result = dataRequest(OpenCommand, payload, sizeof payload, reply, HandleReplySize,
+    const Cx3USB_Error result = dataRequest(Cx3USBCommand::Open, payload, sizeof payload, reply, HandleReplySize,
                                             Cx3USB_OpenFailed);
     if (result != Cx3USB_OpenFailed && handle)
         *handle = qint16(Cx3USBPacket::read16(reply));
@@ -101,7 +94,7 @@ Cx3USB_Error CCx3USBInterface::seek(int handle, quint32 offset)
     uchar payload[8] = {};
     putHandle(payload, handle);
     Cx3USBPacket::write32(payload + 4, offset);
-    return request(SeekCommand, payload, sizeof payload);
+    return request(Cx3USBCommand::Seek, payload, sizeof payload);
 }
 
 Cx3USB_Error CCx3USBInterface::read(int handle, uint count, uchar* data, uint* got)
@@ -115,7 +108,7 @@ Cx3USB_Error CCx3USBInterface::read(int handle, uint count, uchar* data, uint* g
     uchar payload[4] = {};
     putHandle(payload, handle);
     Cx3USBPacket::write16(payload + 2, quint16(count));
-    const quint32 used = sendRequest(ReadCommand, payload, sizeof payload);
+    const quint32 used = sendRequest(Cx3USBCommand::Read, payload, sizeof payload);
 
     std::unique_ptr<uchar[]> packet(new uchar[ReadReplyCapacity]);
     int received = 0;
@@ -123,7 +116,7 @@ Cx3USB_Error CCx3USBInterface::read(int handle, uint count, uchar* data, uint* g
     while (total < count) {
         if (!getPacket(packet.get(), ReadReplyCapacity, &received, DefaultTimeoutMs)
             || !Cx3USBPacket::isValid(packet.get(), received)
-            || Cx3USBPacket::code(packet.get()) != ReadCommand + Cx3USBPacket::ReplyOffset)
+            || Cx3USBPacket::code(packet.get()) != Cx3USBCommand::Read + Cx3USBPacket::ReplyOffset)
             return Cx3USB_ReadFailed;
         const uint length = Cx3USBPacket::payloadLength(packet.get());
         if (length == 0)
@@ -155,14 +148,14 @@ Cx3USB_Error CCx3USBInterface::write(int handle, uint length, const uchar* data)
     putHandle(payload.get(), handle);
     if (length > 0)
         memcpy(payload.get() + 4, data, length);
-    return request(WriteCommand, payload.get(), int(4 + length));
+    return request(Cx3USBCommand::Write, payload.get(), int(4 + length));
 }
 
 Cx3USB_Error CCx3USBInterface::close(int handle)
 {
     uchar payload[4] = {};
     putHandle(payload, handle);
-    return request(CloseCommand, payload, sizeof payload);
+    return request(Cx3USBCommand::Close, payload, sizeof payload);
 }
 
 Cx3USB_Error CCx3USBInterface::rm(int dir, const uchar* name)
@@ -174,7 +167,7 @@ Cx3USB_Error CCx3USBInterface::rm(int dir, const uchar* name)
     uchar payload[4 + NameField] = {};
     putHandle(payload, dir);
     memcpy(payload + 2, name, strlen(reinterpret_cast<const char*>(name)));
-    return request(RmCommand, payload, sizeof payload, RmAckTimeoutMs);
+    return request(Cx3USBCommand::Rm, payload, sizeof payload, RmAckTimeoutMs);
 }
 
 Cx3USB_Error CCx3USBInterface::ls(int dir, std::vector<Cx3USB_FileInfo>& list)

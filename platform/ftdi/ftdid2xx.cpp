@@ -41,6 +41,36 @@ HandleTable& handles()
     return table;
 }
 
+// A value read from an open chip; 0 whenever it is not read.
+FT_STATUS readValue(FT_HANDLE handle, DWORD* value, FT_STATUS (FtdiChannel::*read)(DWORD*))
+{
+    if (value)
+        *value = 0;
+    FtdiChannel* channel = handles().find(handle);
+    if (!channel)
+        return FT_INVALID_HANDLE;
+    if (!value)
+        return FT_INVALID_PARAMETER;
+    return (channel->*read)(value);
+}
+
+// Bytes read from an open chip; the count never exceeds what was asked.
+FT_STATUS readBytes(FT_HANDLE handle, UCHAR* data, DWORD length, DWORD* got,
+                    FT_STATUS (FtdiChannel::*read)(UCHAR*, DWORD, DWORD*))
+{
+    if (got)
+        *got = 0;
+    FtdiChannel* channel = handles().find(handle);
+    if (!channel)
+        return FT_INVALID_HANDLE;
+    if (!got || (!data && length > 0))
+        return FT_INVALID_PARAMETER;
+    const FT_STATUS status = (channel->*read)(data, length, got);
+    if (*got > length)
+        *got = length;
+    return status;
+}
+
 } // namespace
 
 FT_STATUS FT_CreateDeviceInfoList(DWORD* count)
@@ -133,17 +163,7 @@ FT_STATUS FT_Write(FT_HANDLE handle, const void* data, DWORD length, DWORD* writ
 
 FT_STATUS FT_Read(FT_HANDLE handle, void* data, DWORD length, DWORD* got)
 {
-    if (got)
-        *got = 0;
-    FtdiChannel* channel = handles().find(handle);
-    if (!channel)
-        return FT_INVALID_HANDLE;
-    if (!got || (!data && length > 0))
-        return FT_INVALID_PARAMETER;
-    const FT_STATUS status = channel->read(static_cast<UCHAR*>(data), length, got);
-    if (*got > length)
-        *got = length;
-    return status;
+    return readBytes(handle, static_cast<UCHAR*>(data), length, got, &FtdiChannel::read);
 }
 
 FT_STATUS FT_EE_Read(FT_HANDLE handle, FT_PROGRAM_DATA* data)
@@ -172,29 +192,12 @@ FT_STATUS FT_EE_Program(FT_HANDLE handle, const FT_PROGRAM_DATA* data)
 
 FT_STATUS FT_EE_UASize(FT_HANDLE handle, DWORD* size)
 {
-    if (size)
-        *size = 0;
-    FtdiChannel* channel = handles().find(handle);
-    if (!channel)
-        return FT_INVALID_HANDLE;
-    if (!size)
-        return FT_INVALID_PARAMETER;
-    return channel->userAreaSize(size);
+    return readValue(handle, size, &FtdiChannel::userAreaSize);
 }
 
 FT_STATUS FT_EE_UARead(FT_HANDLE handle, UCHAR* data, DWORD length, DWORD* got)
 {
-    if (got)
-        *got = 0;
-    FtdiChannel* channel = handles().find(handle);
-    if (!channel)
-        return FT_INVALID_HANDLE;
-    if (!got || (!data && length > 0))
-        return FT_INVALID_PARAMETER;
-    const FT_STATUS status = channel->readUserArea(data, length, got);
-    if (*got > length)
-        *got = length;
-    return status;
+    return readBytes(handle, data, length, got, &FtdiChannel::readUserArea);
 }
 
 FT_STATUS FT_EE_UAWrite(FT_HANDLE handle, const UCHAR* data, DWORD length)
@@ -209,14 +212,7 @@ FT_STATUS FT_EE_UAWrite(FT_HANDLE handle, const UCHAR* data, DWORD length)
 
 FT_STATUS FT_GetDriverVersion(FT_HANDLE handle, DWORD* version)
 {
-    if (version)
-        *version = 0;
-    FtdiChannel* channel = handles().find(handle);
-    if (!channel)
-        return FT_INVALID_HANDLE;
-    if (!version)
-        return FT_INVALID_PARAMETER;
-    return channel->driverVersion(version);
+    return readValue(handle, version, &FtdiChannel::driverVersion);
 }
 
 FT_STATUS FT_GetLibraryVersion(DWORD* version)

@@ -1,34 +1,15 @@
 #include "showplayerpeer.h"
 
+#include "cx3usbcommands.h"
 #include "cx3usbpacket.h"
 #include "fakeftdichip.h"
 
 namespace Verdalo {
 namespace Testing {
 
-namespace {
+using namespace Cx3USBCommand;
 
-enum : quint16 {
-    Connect = 1,
-    LivePlay = 7,
-    Disconnect = 9,
-    GetDateTime = 13,
-    SetDateTime = 12,
-    GetFirmwareVersion = 14,
-    GetButtonData = 15,
-    GetButtonCal = 16,
-    SetPref = 18,
-    GetPref = 19,
-    GetExpansionPort = 20,
-    GetMemoryInfo = 24,
-    DmxFrame = 26,
-    Open = 2,
-    Seek = 3,
-    Read = 4,
-    Write = 5,
-    Close = 6,
-    Rm = 10,
-};
+namespace {
 
 const int EntrySize = 32;
 const quint16 RootDirectory = 0xFFFF;
