@@ -61,4 +61,12 @@ quint16 ProtocolSettings::makerUsbVendorId()
     return static_cast<quint16>((quint8(bytes[0]) << 8) | quint8(bytes[1]));
 }
 
+QByteArray ProtocolSettings::showplayerIdentityPrefix()
+{
+    static const char fallback[] = "QL";
+    const QString text = readText("showplayer_identity_prefix", fallback);
+    const bool wellFormed = QRegularExpression(QStringLiteral("^[!-~]{2}$")).match(text).hasMatch();
+    return wellFormed ? text.toLatin1() : QByteArray(fallback);
+}
+
 } // namespace ZRRigcore

@@ -18,6 +18,7 @@ namespace ZRRigcore {
 //   bootload_request_marker       2 bytes,  default 42 4C
 //   bootloader_erase_argument     8 digits, default 0000FFFF
 //   maker_usb_vendor_id           4 digits, default FFFF (the maker's USB devices)
+//   showplayer_identity_prefix    2 characters as text, default QL
 // A value that is missing or malformed falls back to the default.
 class ProtocolSettings
 {
@@ -27,6 +28,7 @@ public:
     static QByteArray bootloadRequestMarker();
     static QString bootloaderEraseArgument();
     static quint16 makerUsbVendorId();
+    static QByteArray showplayerIdentityPrefix();
 
     static const char* const OrganizationName;
     static const char* const ApplicationName;

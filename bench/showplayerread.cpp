@@ -1,0 +1,182 @@
+// Reading a file from the show player: the CPU time per byte of
+// CCx3USBInterface::read, in requests of 4096 bytes over files of several
+// sizes, beside reading the same wire bytes from the simulated chip one byte
+// per call as the packet reader does, with no protocol work. The show
+// player's answers are recorded from the simulated show player once and
+// replayed, so its own work is not timed. Prints the ratio per size; the
+// target is at most 3.
+//
+//   tests/support/netns-run build-bench/bin/bench_showplayerread
+
+#include "ccx3usbinterface.h"
+#include "fakeftdibus.h"
+#include "ftdid2xx.h"
+#include "medianreporter.h"
+#include "showplayerpeer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Verdalo::Testing;
+using namespace Verdalo::Ftdi;
+
+namespace {
+
+const int RequestSize = 4096;
+
+// Keeps the median CPU time of each benchmark by name and argument.
+class SizeReporter : public MedianReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.aggregate_name == "median")
+                bySize[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedCPUTime();
+        MedianReporter::ReportRuns(runs);
+    }
+
+    std::map<std::string, double> bySize;
+};
+const int Handle = 1;
+
+// Records the simulated show player's answers, then plays them back in order.
+class ReplayPeer : public FtdiChipPeer
+{
+public:
+    ShowPlayerPeer player;
+    QList<QByteArray> answers;
+    bool recording = true;
+    int next = 0;
+
+    void received(FakeFtdiChip& chip, const QByteArray& bytes) override
+    {
+        if (recording) {
+            const int before = chip.pendingReply().size();
+            player.received(chip, bytes);
+            answers.append(chip.pendingReply().mid(before));
+            return;
+        }
+        chip.queueReply(answers.at(next++ % answers.size()));
+    }
+};
+
+struct Fixture {
+    FakeFtdiBus bus;
+    FakeFtdiChip& showPlayerChip = bus.addChip();
+    FakeFtdiChip& rawChip = bus.addChip();
+    ReplayPeer peer;
+    CCx3USBInterface cx3{0, 0};
+    CCx3USBInterface start{0, 0};
+    FT_HANDLE rawHandle = nullptr;
+    QByteArray wire;
+    QByteArray buffer;
+    int size = 0;
+
+    explicit Fixture(int fileSize) : size(fileSize)
+    {
+        showPlayerChip.setLogging(false);
+        rawChip.setLogging(false);
+        showPlayerChip.setPeer(&peer);
+        QByteArray content(fileSize, '\0');
+        for (int i = 0; i < fileSize; ++i)
+            content[i] = char(i * 31);
+        peer.player.setFile("SHOW.BIN", content);
+        cx3.connect();
+        int handle = 0;
+        cx3.open(1, -1, reinterpret_cast<const uchar*>("SHOW.BIN"), &handle);
+        start = cx3;
+        peer.answers.clear();
+        buffer = QByteArray(fileSize, '\0');
+        readWhole();
+        for (const QByteArray& answer : peer.answers)
+            wire.append(answer);
+        peer.recording = false;
+        FT_Open(1, &rawHandle);
+    }
+
+    ~Fixture() { FT_Close(rawHandle); }
+
+    bool readWhole()
+    {
+        cx3 = start;
+        peer.next = 0;
+        bool ok = cx3.seek(Handle, 0) == Cx3USB_Ok;
+        for (int offset = 0; offset < size; offset += RequestSize) {
+            uint got = 0;
+            ok = ok && cx3.read(Handle, uint(qMin(RequestSize, size - offset)),
+                                reinterpret_cast<uchar*>(buffer.data()) + offset, &got) == Cx3USB_Ok;
+        }
+        return ok;
+    }
+
+    DWORD readRaw()
+    {
+        rawChip.queueReply(wire);
+        DWORD total = 0;
+        UCHAR byte = 0;
+        DWORD got = 0;
+        while (FT_Read(rawHandle, &byte, 1, &got) == FT_OK && got == 1)
+            ++total;
+        return total;
+    }
+};
+
+// Built on first use, gone before the layer's own statics at exit.
+std::map<int, std::unique_ptr<Fixture>> fixtures;
+
+std::unique_ptr<Fixture>& fixtureFor(int size)
+{
+    std::unique_ptr<Fixture>& fixture = fixtures[size];
+    if (!fixture)
+        fixture.reset(new Fixture(size));
+    return fixture;
+}
+
+void BM_ShowPlayerRead(benchmark::State& state)
+{
+    Fixture& fixture = *fixtureFor(int(state.range(0)));
+    for (auto _ : state) {
+        const bool ok = fixture.readWhole();
+        if (!ok)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_RawFakeBusRead(benchmark::State& state)
+{
+    Fixture& fixture = *fixtureFor(int(state.range(0)));
+    for (auto _ : state) {
+        const DWORD total = fixture.readRaw();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_RawFakeBusRead)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShowPlayerRead)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    SizeReporter reporter;
+    runBenchmarksInTurns(argc, argv, reporter);
+    for (const char* size : {"65536", "262144", "1048576"}) {
+        const auto protocol = reporter.bySize.find(std::string("BM_ShowPlayerRead/") + size);
+        const auto raw = reporter.bySize.find(std::string("BM_RawFakeBusRead/") + size);
+        if (protocol == reporter.bySize.end() || raw == reporter.bySize.end() || raw->second <= 0)
+            continue;
+        std::printf("read of %s bytes / raw reads of its wire bytes, CPU per byte: %.2f (target at most 3)\n", size,
+                    protocol->second / raw->second);
+    }
+    fixtures.clear();
+    return 0;
+}

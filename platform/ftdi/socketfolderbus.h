@@ -1,0 +1,41 @@
+#ifndef VERDALO_SOCKETFOLDERBUS_H
+#define VERDALO_SOCKETFOLDERBUS_H
+
+#include "ftdibus.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace Verdalo {
+namespace Ftdi {
+
+// The simulated chips served on the Unix stream sockets "<folder>/*.sock",
+// one chip per socket, in name order (messages in socketbusmessage.h). Lets
+// simulators run as programs beside the real program; USB is never touched.
+class SocketFolderBus : public FtdiBus
+{
+public:
+    explicit SocketFolderBus(const QString& folder);
+
+    QString folder() const { return folderPath; }
+
+    FT_STATUS count(DWORD* count) override;
+    FT_STATUS identity(DWORD index, FtdiEeprom* eeprom) override;
+    FT_STATUS open(DWORD index, std::unique_ptr<FtdiChannel>* channel) override;
+    DWORD libraryVersion() const override;
+
+    // The version both the library and the "driver" of this bus report.
+    static const DWORD Version = 0x00010000;
+    // How long the bus waits for a chip to answer a request of its own.
+    static const int ReplyTimeoutMs = 1000;
+
+private:
+    QStringList socketPaths() const;
+
+    QString folderPath;
+};
+
+} // namespace Ftdi
+} // namespace Verdalo
+
+#endif
