@@ -20,9 +20,13 @@ DmxMapFixture::DmxMapFixture(QObject* parent, QString name, quint64 serialNumber
     setNumChannels(numChannels);
 }
 
-// The cells are children of this object and go with it; each leaves its
-// scene as it goes.
-DmxMapFixture::~DmxMapFixture() = default;
+// The cells go first, while this is still a whole fixture: a cell that
+// leaves its scene selected makes the scene tell its listeners, who may
+// read the cell's fixture.
+DmxMapFixture::~DmxMapFixture()
+{
+    deleteChannels();
+}
 
 QString DmxMapFixture::serialText(quint64 serialNumber)
 {
@@ -207,6 +211,8 @@ void DmxMapFixture::handleChannelDragged(DmxMapChannel* inChannel, int inNewChan
 
 void DmxMapFixture::deleteChannels()
 {
+    // However many selected cells go, the scene tells its listeners once.
+    DmxMapScene::SelectionBatch batch(channelItems);
     const QList<DmxMapChannel*> cells = channelItems;
     channelItems.clear();
     for (DmxMapChannel* cell : cells) {

@@ -71,7 +71,11 @@ void DmxMapScene::buildBackground(int n)
             oldFixtures.append(cell->fixture());
     }
     background.clear();
-    qDeleteAll(oldFixtures);
+    {
+        // Listeners hear once that the selected cells went.
+        SelectionBatch batch(this);
+        qDeleteAll(oldFixtures);
+    }
     selectedBackgroundCells = 0;
 
     const int whole = Channels / n;
@@ -493,6 +497,8 @@ void DmxMapScene::cellJoined(DmxMapChannel* cell)
 
 void DmxMapScene::cellLeft(DmxMapChannel* cell)
 {
+    if (cell->isSelected() && batchDepth > 0)
+        batchChangedSelection = true;
     const int slot = slotOf.take(cell);
     DmxMapChannel* last = cells.takeLast();
     if (last != cell) {

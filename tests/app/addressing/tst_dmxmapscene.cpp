@@ -43,6 +43,7 @@ private Q_SLOTS:
     void labelSlicesMatchOneLabelAcrossTheCells_data();
     void labelSlicesMatchOneLabelAcrossTheCells();
     void reflowRejectsForeignItems();
+    void listenersReadTheSceneWhileCellsGo();
 };
 
 namespace {
@@ -577,6 +578,39 @@ void TestDmxMapScene::reflowRejectsForeignItems()
     MessageCapture capture;
     map.scene.reflowAllItems();
     QCOMPARE(capture.lines(), QStringList{"Rejecting an item of type 3"});
+}
+
+// A listener that turns the selection into a frame on every change, as the
+// channel test does, hears once when selected cells go and reads only whole
+// cells and fixtures.
+void TestDmxMapScene::listenersReadTheSceneWhileCellsGo()
+{
+    MapTestbed map;
+    map.scene.buildBackground(3);
+    map.scene.setBackgroundSelectable(true);
+    auto* fixture = new DmxMapFixture(map.owner, "Bar", 1, 3, 30);
+    for (DmxMapChannel* cell : fixture->channels())
+        map.scene.addChannel(cell);
+    fixture->setDmxAddress(30);
+    map.scene.setBackgroundSelectable(true);
+    map.scene.selectAllBackground(true);
+    fixture->setSelected(true);
+    int told = 0;
+    QByteArray last;
+    connect(&map.scene, &QGraphicsScene::selectionChanged, [&]() {
+        ++told;
+        last = map.buffer();
+    });
+
+    map.scene.buildBackground(5);
+    QCOMPARE(told, 1);
+    QByteArray expected(512, '\0');
+    expected.replace(30, 3, QByteArray(3, char(255)));
+    QCOMPARE(last, expected);
+
+    delete fixture;
+    QCOMPARE(told, 2);
+    QCOMPARE(last, QByteArray(512, '\0'));
 }
 
 VERDALO_TEST_MAIN(TestDmxMapScene)
