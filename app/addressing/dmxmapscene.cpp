@@ -155,7 +155,7 @@ bool qualifies(const DmxMapChannel* cell, bool background, bool selected)
 
 } // namespace
 
-DmxMapChannel* DmxMapScene::lowestCell(bool background, int fromChannel, bool selected) const
+DmxMapChannel* DmxMapScene::extremeCell(bool background, bool selected, bool lowest, int limit) const
 {
     DmxMapChannel* found = nullptr;
     // From the top of the stacking order down, so that of cells on the same
@@ -165,28 +165,23 @@ DmxMapChannel* DmxMapScene::lowestCell(bool background, int fromChannel, bool se
         if (item->type() != DmxMapChannel::Type)
             continue;
         auto* cell = static_cast<DmxMapChannel*>(item);
-        if (!qualifies(cell, background, selected) || cell->channel() < fromChannel)
+        const int channel = cell->channel();
+        if (!qualifies(cell, background, selected) || (lowest ? channel < limit : channel > limit))
             continue;
-        if (!found || cell->channel() < found->channel())
+        if (!found || (lowest ? channel < found->channel() : channel > found->channel()))
             found = cell;
     }
     return found;
 }
 
+DmxMapChannel* DmxMapScene::lowestCell(bool background, int fromChannel, bool selected) const
+{
+    return extremeCell(background, selected, true, fromChannel);
+}
+
 DmxMapChannel* DmxMapScene::highestCell(bool background, int toChannel, bool selected) const
 {
-    DmxMapChannel* found = nullptr;
-    const QList<QGraphicsItem*> all = items(Qt::DescendingOrder);
-    for (QGraphicsItem* item : all) {
-        if (item->type() != DmxMapChannel::Type)
-            continue;
-        auto* cell = static_cast<DmxMapChannel*>(item);
-        if (!qualifies(cell, background, selected) || cell->channel() > toChannel)
-            continue;
-        if (!found || cell->channel() > found->channel())
-            found = cell;
-    }
-    return found;
+    return extremeCell(background, selected, false, toChannel);
 }
 
 DmxMapChannel* DmxMapScene::neighbourCell(bool background, int step) const

@@ -98,6 +98,9 @@ private Q_SLOTS:
 
 private:
     int columns() const;
+    // The selectable cell of the given kind and state with the lowest
+    // channel from limit on, or the highest up to limit.
+    DmxMapChannel* extremeCell(bool background, bool selected, bool lowest, int limit) const;
     void addBackgroundFixture(int index, int firstChannel, int numChannels);
     void updateSceneRect();
     // Places every cell as the layout asks, without the cell's fixture

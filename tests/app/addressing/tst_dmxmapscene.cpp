@@ -406,22 +406,20 @@ void TestDmxMapScene::selectableBackgroundFollowsTheFixtures()
     DmxMapFixture* c = map.place("C", 3, 1, 200);
     c->channels().first()->setPos(map.scene.channelPosition(201));
 
+    const auto selectable = [&map]() {
+        QList<int> channels;
+        for (const DmxMapChannel* cell : map.scene.backgroundChannels()) {
+            if (cell->flags() & QGraphicsItem::ItemIsSelectable)
+                channels.append(cell->channel());
+        }
+        return channels;
+    };
     const QList<int> expected{100, 101, 102, 201, 300};
-    QList<int> selectable;
-    for (const DmxMapChannel* cell : map.scene.backgroundChannels()) {
-        if (cell->flags() & QGraphicsItem::ItemIsSelectable)
-            selectable.append(cell->channel());
-    }
-    QCOMPARE(selectable, expected);
+    QCOMPARE(selectable(), expected);
     // The full update deselects the background first; so does each move.
     QVERIFY(selectedChannels(map.scene, true).isEmpty());
     map.scene.updateSelectableBackground();
-    selectable.clear();
-    for (const DmxMapChannel* cell : map.scene.backgroundChannels()) {
-        if (cell->flags() & QGraphicsItem::ItemIsSelectable)
-            selectable.append(cell->channel());
-    }
-    QCOMPARE(selectable, expected);
+    QCOMPARE(selectable(), expected);
 }
 
 void TestDmxMapScene::overlapMarkerAndMenu()
