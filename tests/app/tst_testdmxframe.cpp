@@ -234,6 +234,24 @@ private Q_SLOTS:
         QCOMPARE(tick(*frame), channelsAt({20, 21}, 60));
     }
 
+    // The grid takes the keyboard when the frame is shown with focus and
+    // after a press on the frame itself.
+    void gridTakesTheFocus()
+    {
+        auto frame = makeFrame();
+        auto* spinBox = control<QSpinBox>(*frame, "dmxValue_spinBox");
+        spinBox->setFocus();
+        QCOMPARE(frame->focusWidget(), spinBox);
+        frame->prepareFrame(false, false);
+        QCOMPARE(frame->focusWidget(), spinBox);
+        frame->prepareFrame(true, false);
+        QCOMPARE(frame->focusWidget(), view(*frame));
+        spinBox->setFocus();
+        QTest::mouseClick(frame.get(), Qt::LeftButton, Qt::NoModifier, QPoint(2, frame->height() - 2));
+        QCOMPARE(frame->focusWidget(), view(*frame));
+        QCOMPARE(frame->objectName(), QString("TestDmxFrameClass"));
+    }
+
     void settingsDefaultsAndRoundTrip()
     {
         {
