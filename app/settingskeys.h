@@ -62,6 +62,7 @@ const QString NqPellisBrightness = QStringLiteral("NQ_PELLIS_BRIGHTNESS");
 const int DefaultNqPellisBrightness = 100;
 
 } // namespace FixtureConfigKeys
+
 // The supply configuration frame's two VMQ-24xb tabs: the values to program
 // through a DMX interface (COMBO_) and through a plain DMX output (VMQ_).
 namespace SupplyConfigKeys {
@@ -87,5 +88,18 @@ const int DefaultStartColor = 25;
 const bool DefaultSameAddress = false;
 
 } // namespace SupplyConfigKeys
+
+// The channel test: zoom and grouping as indexes of their lists, and the
+// test value.
+namespace TestDmxKeys {
+
+const QString Zoom = QStringLiteral("ZOOM");
+const int DefaultZoom = 2;
+const QString TestValue = QStringLiteral("TEST_VALUE");
+const int DefaultTestValue = 255;
+const QString FixtureChannels = QStringLiteral("FIXTURE_CHANNELS");
+const int DefaultFixtureChannels = 0;
+
+} // namespace TestDmxKeys
 
 #endif

@@ -14,6 +14,8 @@
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
@@ -162,6 +164,34 @@ private Q_SLOTS:
         QCOMPARE(sends().size(), 1);
         QCOMPARE(sends().first().arguments,
                  (QVariantList{uid, 0, 0u, QByteArray(reinterpret_cast<const char*>(values), 512)}));
+    }
+
+    // The channel test's own frame, driven by its controls: all 512
+    // channels go out on every tick, also under a reduced frame with a DMX
+    // range of 24 channels.
+    void channelTestSendsEveryChannelWhateverTheRange()
+    {
+        useProgramSettingsScope();
+        QSettings().setValue("dmx_full_range", false);
+        StartedWindow started;
+        QSettings().remove("dmx_full_range");
+        const int uid = started.selectController(InterfaceType::Raylink, 0);
+        started.manager().setReducedFrame(true);
+        QVERIFY(QMetaObject::invokeMethod(&started.manager(), "handleDmxRangeChanged", Q_ARG(int, 0), Q_ARG(int, 23)));
+        QCOMPARE(started.manager().getFrameSize(), 24);
+        QTest::mouseClick(started.button(3), Qt::LeftButton);
+        BaseFrame* frame = VerdaloProTestAccess::frame(started.window, 3);
+        QCOMPARE(VerdaloProTestAccess::currentFrame(started.window), frame);
+        frame->findChild<QSpinBox*>("dmxValue_spinBox")->setValue(77);
+        QTest::mouseClick(frame->findChild<QPushButton*>("allOnButton"), Qt::LeftButton);
+        FakeRigcore::clearCalls();
+
+        for (int tick = 0; tick < 3; ++tick)
+            VerdaloProTestAccess::tick(started.window);
+
+        QCOMPARE(sends().size(), 3);
+        for (const auto& send : sends())
+            QCOMPARE(send.arguments, (QVariantList{uid, 0, 0u, QByteArray(512, char(77))}));
     }
 
     void mapHandOver_data()

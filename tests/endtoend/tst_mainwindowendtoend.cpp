@@ -17,6 +17,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QSettings>
 #include <QTextEdit>
 #include <QtTest>
@@ -184,6 +187,36 @@ private Q_SLOTS:
         for (const PortOutFrame& out : frames) {
             QCOMPARE(out.startCode, quint16(startCode));
             QCOMPARE(out.channels, bytes);
+        }
+    }
+
+    // The channel test over the real library: "All On" at 77 puts 77 on all
+    // 512 channels of every frame the supply gets, one per tick; "All Off"
+    // puts 0 there.
+    void channelTestReachesTheSupply()
+    {
+        window->findChild<QAbstractButton*>("DMXButton")->click();
+        BaseFrame* frame = VerdaloProTestAccess::frame(*window, 3);
+        QCOMPARE(VerdaloProTestAccess::currentFrame(*window), frame);
+        QVERIFY(VerdaloProTestAccess::effectTimer(*window)->isActive());
+        frame->findChild<QSpinBox*>("dmxValue_spinBox")->setValue(77);
+
+        const QList<QPair<QString, char>> steps{{"allOnButton", char(77)}, {"allOffButton", char(0)}};
+        for (const auto& step : steps) {
+            QTest::mouseClick(frame->findChild<QPushButton*>(step.first), Qt::LeftButton);
+            QVERIFY(rig.simulator().flush(firstSupply()->index()));
+            rig.simulator().clearDatagrams();
+            QElapsedTimer clock;
+            clock.start();
+            QTest::qWait(MeasureMs / 2);
+            const QList<PortOutFrame> frames = framesAtFirstSupply();
+            const double expected = double(clock.elapsed()) / VerdaloProTestAccess::effectTimer(*window)->interval();
+            QVERIFY2(frames.size() >= 0.5 * expected && frames.size() <= 1.5 * expected,
+                     qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames.size()).arg(expected)));
+            for (const PortOutFrame& out : frames) {
+                QCOMPARE(out.startCode, quint16(0));
+                QCOMPARE(out.channels, QByteArray(512, step.second));
+            }
         }
     }
 };
