@@ -16,6 +16,7 @@
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
+#include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
 #include "serialnumberframe.h"
@@ -179,24 +180,24 @@ BENCHMARK(BM_Export)->Apply(sizes);
 BENCHMARK(BM_QFileWrite)->Apply(sizes);
 
 // Keeps the median time per iteration by benchmark and size.
-class SizeReporter : public benchmark::ConsoleReporter
+class SizeReporter : public MedianReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.aggregate_name == "median")
-                medians[run.run_name.function_name][std::stoi(run.run_name.args)] = run.GetAdjustedRealTime();
+                bySize[run.run_name.function_name][std::stoi(run.run_name.args)] = run.GetAdjustedRealTime();
         }
-        ConsoleReporter::ReportRuns(runs);
+        MedianReporter::ReportRuns(runs);
     }
 
-    std::map<std::string, std::map<int, double>> medians;
+    std::map<std::string, std::map<int, double>> bySize;
 };
 
 void printPerRowRatios(SizeReporter& reporter, const char* name)
 {
-    const auto& times = reporter.medians[name];
+    const auto& times = reporter.bySize[name];
     const auto base = times.find(Sizes[0]);
     if (base == times.end() || base->second <= 0)
         return;
@@ -209,8 +210,8 @@ void printPerRowRatios(SizeReporter& reporter, const char* name)
 
 void printExportRatios(SizeReporter& reporter)
 {
-    const auto& exports = reporter.medians["BM_Export"];
-    const auto& plain = reporter.medians["BM_QFileWrite"];
+    const auto& exports = reporter.bySize["BM_Export"];
+    const auto& plain = reporter.bySize["BM_QFileWrite"];
     for (const auto& [rows, time] : exports) {
         const auto baseline = plain.find(rows);
         if (baseline == plain.end() || baseline->second <= 0)
@@ -240,14 +241,8 @@ int main(int argc, char* argv[])
     DeviceManagerTestAccess::setKnownControllers(deviceManager, {supply->getUid()});
     DeviceManagerTestAccess::select(deviceManager, supply->getUid(), true);
 
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int argumentCount = int(arguments.size());
-    benchmark::Initialize(&argumentCount, arguments.data());
     SizeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarksInTurns(argc, argv, reporter);
 
     printPerRowRatios(reporter, "BM_Mappings");
     printPerRowRatios(reporter, "BM_Import");

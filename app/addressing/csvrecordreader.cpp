@@ -28,6 +28,7 @@ bool CsvRecordReader::next(QStringList& fields, QString& text)
 {
     fields.clear();
     text.clear();
+    openAtEnd = false;
     if (stream.atEnd())
         return false;
     text = stream.readLine();
@@ -38,10 +39,10 @@ bool CsvRecordReader::next(QStringList& fields, QString& text)
     int i = 0;
     for (;;) {
         if (i >= text.size()) {
-            // A quoted field goes on on the next line, if there is one.
+            // A quoted field goes on on the next line, if there is one; the
+            // line end is read into it from the text.
             if (inQuotes && !stream.atEnd()) {
                 text += QLatin1Char('\n');
-                field += QLatin1Char('\n');
                 text += stream.readLine();
                 continue;
             }
@@ -73,5 +74,6 @@ bool CsvRecordReader::next(QStringList& fields, QString& text)
         }
     }
     fields << field;
+    openAtEnd = inQuotes;
     return true;
 }

@@ -22,9 +22,13 @@ public:
     // quotes as "\n"). False at the end of the stream.
     bool next(QStringList& fields, QString& text);
     bool atEnd() const;
+    // The last record ended with the stream inside a quoted field: a quote
+    // was never closed, and the rest of the file went into that field.
+    bool unterminated() const { return openAtEnd; }
 
 private:
     QTextStream& stream;
+    bool openAtEnd = false;
 };
 
 #endif

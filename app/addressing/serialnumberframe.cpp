@@ -325,6 +325,7 @@ bool SerialNumberFrame::readImportFile(QTextStream& stream, QStringList& dmxList
     case SerialNumberImportReader::Accepted:
         return true;
     case SerialNumberImportReader::MissingColumns:
+    case SerialNumberImportReader::Unreadable:
         return refuse(tr("Error"), tr("Unable to read file. Please check that your file is a CSV file, and that it "
                                       "contains column headers for 'DMX Address' and 'Serial Number'."));
     case SerialNumberImportReader::DuplicateColumns:

@@ -87,6 +87,8 @@ SerialNumberImportReader::Outcome SerialNumberImportReader::read(QTextStream& st
     QStringList fields;
     QString text;
     records.next(fields, text);
+    if (records.unterminated())
+        return Unreadable;
 
     const ColumnMatch serialColumn = findColumn(fields, serialPattern);
     const ColumnMatch dmxColumn = findColumn(fields, dmxPattern);
@@ -104,6 +106,8 @@ SerialNumberImportReader::Outcome SerialNumberImportReader::read(QTextStream& st
     QSet<quint64> serialsTaken;
     QSet<QString> addressesTaken;
     while (records.next(fields, text)) {
+        if (records.unterminated())
+            return Unreadable;
         if (QString(text).remove(QLatin1Char(',')).isEmpty())
             continue;
         const QString serial = fieldAt(fields, serialColumn.first);

@@ -20,8 +20,8 @@ struct SerialNumberRows
 // Reads and checks a whole serial-number list before anything is
 // programmed: the columns are found by their headers in any order (so the
 // address map's export is read too), and the file is refused for missing
-// or repeated columns, an illegal address or serial number, or a serial
-// number given twice. Rows without an address or serial number are
+// or repeated columns, a quote never closed, an illegal address or serial
+// number, or a serial number given twice. Rows without an address or serial number are
 // dropped, and those and repeated addresses are reported as doubts for
 // the user to confirm. Rows of fixtures that are never addressed from a
 // list (Flarion HXT, Pellis) are dropped without a word.
@@ -32,6 +32,9 @@ public:
         Accepted,
         // Refusals: nothing may be programmed.
         MissingColumns,
+        // A quote that is never closed: the rows after it cannot be told
+        // apart.
+        Unreadable,
         DuplicateColumns,
         IllegalDmxAddress,
         IllegalSerialLength,

@@ -8,6 +8,7 @@
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
+#include "managertestbed.h"
 #include "promptscript.h"
 #include "serialnumberframe.h"
 #include "serialnumberframetesting.h"
@@ -179,6 +180,9 @@ private Q_SLOTS:
         QTest::newRow("quoted fields keep their commas")
             << Header + "1A2B3C4D,3,\"Hall, left\",\"The \"\"big\"\" one\",10.0.0.1\n" << none << noBoxes << ""
             << QStringList{"1A2B3C4D>2"} << QStringList{"1A2B3C4D|3|Hall, left|10.0.0.1|The \"big\" one"};
+        QTest::newRow("a quoted line break, and quotes inside an unquoted field")
+            << Header + "11111111,1,\"Hall\nleft\",5\" spot\n" << none << noBoxes << "" << QStringList{"11111111>0"}
+            << QStringList{"11111111|1|Hall\nleft||5\" spot"};
         QTest::newRow("CR LF line ends, byte-order mark, comma-only lines")
             << QByteArray("\xEF\xBB\xBF") + "Serial Number,DMX Address\r\n,,\r\n1A2B3C4D,4\r\n\r\n" << none << noBoxes
             << "" << QStringList{"1A2B3C4D>3"} << QStringList{"1A2B3C4D|4|||"};
@@ -194,6 +198,9 @@ private Q_SLOTS:
         QTest::newRow("no DMX address column")
             << QByteArray("Serial Number,Address\n1A2B3C4D,1\n") << refused << QStringList{"Error"} << ErrorText << nothing
             << nothing;
+        QTest::newRow("a quote never closed swallows the rows after it")
+            << Header + "11111111,1,\"Hall,x,y\n22222222,2\n33333333,3\n" << refused << QStringList{"Error"}
+            << ErrorText << nothing << nothing;
         QTest::newRow("two serial-number columns")
             << QByteArray("Serial Number,DMX Address,serial  number\n1A2B3C4D,1,1\n") << refused
             << QStringList{"Duplicate Columns"} << "" << nothing << nothing;
@@ -306,7 +313,7 @@ private Q_SLOTS:
             QCOMPARE(FakeRigcore::callCount("fixtureReset"), 0);
             QCOMPARE(timer.count(), 2);
         }
-        QCOMPARE(emittedLines(log), expectedLog);
+        QCOMPARE(emittedTexts(log), expectedLog);
         QVERIFY(button(*frame, "importButton")->isEnabled());
     }
 
@@ -418,7 +425,7 @@ private Q_SLOTS:
                                           Q_ARG(QString, "ip")));
 
         QCOMPARE(::programmed(), programmed);
-        QCOMPARE(emittedLines(lines), log);
+        QCOMPARE(emittedTexts(lines), log);
         QCOMPARE(rows(*frame).size(), programmed.size());
         // Advanced mode, the programming wait and the resets, whatever the row.
         QCOMPARE(FakeRigcore::callCount("fixtureEnterAdvancedMode"), 1);
@@ -461,23 +468,6 @@ private Q_SLOTS:
         QVERIFY(button(*frame, "importButton")->isEnabled());
         QVERIFY(button(*frame, "exportButton")->isEnabled());
         QVERIFY(button(*frame, "clearButton")->isEnabled());
-    }
-
-private:
-    static QStringList emittedLines(const QSignalSpy& spy)
-    {
-        QStringList lines;
-        for (const QList<QVariant>& emission : spy)
-            lines << emission.at(0).toString();
-        return lines;
-    }
-
-    static QVariantList emittedValues(const QSignalSpy& spy)
-    {
-        QVariantList values;
-        for (const QList<QVariant>& emission : spy)
-            values << emission.at(0);
-        return values;
     }
 };
 
