@@ -74,6 +74,14 @@ std::unique_ptr<SerialNumberFrame> shownFrame()
     return frame;
 }
 
+// A list to export: nothing on the screen, so filling it paints nothing.
+std::unique_ptr<SerialNumberFrame> filledHiddenFrame(int rows)
+{
+    auto frame = std::make_unique<SerialNumberFrame>(manager, nullptr);
+    addRows(*frame, rows);
+    return frame;
+}
+
 void BM_Mappings(benchmark::State& state)
 {
     const int rows = int(state.range(0));
@@ -138,8 +146,7 @@ void BM_Import(benchmark::State& state)
 void BM_Export(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    auto frame = shownFrame();
-    addRows(*frame, rows);
+    const auto frame = filledHiddenFrame(rows);
     const QString path = folder->filePath(QStringLiteral("export.csv"));
     for (auto _ : state)
         SerialNumberFrameTestAccess::exportToFile(*frame, path);
@@ -150,10 +157,7 @@ void BM_Export(benchmark::State& state)
 void BM_QFileWrite(benchmark::State& state)
 {
     const int rows = int(state.range(0));
-    auto frame = shownFrame();
-    addRows(*frame, rows);
-    const QByteArray bytes = frame->toCsv().toLatin1();
-    frame.reset();
+    const QByteArray bytes = filledHiddenFrame(rows)->toCsv().toLatin1();
     const QString path = folder->filePath(QStringLiteral("plain.csv"));
     for (auto _ : state) {
         QFile file(path);

@@ -24,13 +24,20 @@ QString CsvLine::field(const QString& value)
     return Quote + quoted + Quote;
 }
 
+void CsvLine::append(QString& line, const QString& value, bool first)
+{
+    if (!first)
+        line += QLatin1Char(',');
+    if (needsQuotes(value))
+        line += field(value);
+    else
+        line += value;
+}
+
 QString CsvLine::join(const QStringList& fields)
 {
     QString line;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += QLatin1Char(',');
-        line += field(fields.at(i));
-    }
+    for (int i = 0; i < fields.size(); ++i)
+        append(line, fields.at(i), i == 0);
     return line;
 }

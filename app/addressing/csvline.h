@@ -14,6 +14,9 @@ public:
     // The fields joined, without a line end.
     static QString join(const QStringList& fields);
     static QString field(const QString& value);
+    // Appends the value as one field, after a "," unless it is the line's
+    // first; for long lists built without a list per line.
+    static void append(QString& line, const QString& value, bool first);
 };
 
 #endif

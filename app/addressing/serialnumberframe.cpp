@@ -216,9 +216,15 @@ QString SerialNumberFrame::toCsv() const
                                  QStringLiteral("Supply"), QStringLiteral("Fixture"),
                                  QStringLiteral("IP Address/Device Serial Number")}) +
                   lineEnd;
+    // Roughly what a row of serial, address, names and address takes.
+    const int typicalRowLength = 64;
+    csv.reserve(csv.size() + serialNumbers.size() * typicalRowLength);
     for (int i = 0; i < serialNumbers.size(); ++i) {
-        csv += CsvLine::join({serialNumbers.at(i), dmxAddresses.at(i), supplyNames.at(i), fixtureNames.at(i),
-                              ipAddresses.at(i)});
+        CsvLine::append(csv, serialNumbers.at(i), true);
+        CsvLine::append(csv, dmxAddresses.at(i), false);
+        CsvLine::append(csv, supplyNames.at(i), false);
+        CsvLine::append(csv, fixtureNames.at(i), false);
+        CsvLine::append(csv, ipAddresses.at(i), false);
         csv += lineEnd;
     }
     return csv;
