@@ -11,6 +11,7 @@
 #include "controllerlistcsv.h"
 #include "datafolder.h"
 #include "devicemanager.h"
+#include "lastfilefolder.h"
 #include "latin1file.h"
 #include "mainwindowkeys.h"
 #include "preferencesdlg.h"
@@ -194,13 +195,12 @@ QString VerdaloPro::dataFolderPath() const
 
 QString VerdaloPro::lastFileFolder()
 {
-    const QString folder = QSettings().value(FilePath).toString();
-    return folder.isEmpty() ? QDir::homePath() : folder;
+    return LastFileFolder::folder();
 }
 
 void VerdaloPro::rememberFileFolder(const QString& chosenFile)
 {
-    QSettings().setValue(FilePath, QFileInfo(chosenFile).absolutePath());
+    LastFileFolder::remember(chosenFile);
 }
 
 void VerdaloPro::saveTextAs(const QString& caption, const QString& offeredName, const QString& filter,
