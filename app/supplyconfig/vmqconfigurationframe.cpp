@@ -1,5 +1,6 @@
 #include "vmqconfigurationframe.h"
 
+#include "colorpickerdialog.h"
 #include "controllerkind.h"
 #include "devicemanager.h"
 #include "firmwarenumber.h"
@@ -94,6 +95,8 @@ VMQConfigurationFrame::VMQConfigurationFrame(DeviceManager* manager, QWidget* pa
 
 VMQConfigurationFrame::~VMQConfigurationFrame()
 {
+    for (const QPointer<ColorPickerDialog>& picker : qAsConst(colorPickers))
+        delete picker.data();
     deleteNodeCountTable();
     Q_EMIT useTimer(true);
 }
