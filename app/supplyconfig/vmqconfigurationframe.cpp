@@ -140,6 +140,8 @@ void VMQConfigurationFrame::prepareFrame(bool takeFocus, bool is_allSupplies)
         OverrideCursorGuard busy(Qt::WaitCursor);
         deviceManager->setCurrentDeviceProperty(QStringLiteral("vpx_playback"),
                                                 QStringList{QStringLiteral("active_effect")});
+        ui->vpxEffectsStackedWidget->setEnabled(false);
+        readVPXPlayback();
     }
 }
 

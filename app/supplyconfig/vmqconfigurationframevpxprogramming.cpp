@@ -72,6 +72,23 @@ void VMQConfigurationFrame::programOneVPX(int uid)
         return number(VpxUnits::durationSeconds(hours, minutes, seconds));
     };
 
+    // The random colour, the colour wash and the rainbow wash: a duration,
+    // a word, a saturation and an intensity.
+    auto timedEffect = [this, &duration](const QString& property, int editor, QComboBox* word, const QString& caption,
+                                   QSpinBox* saturation, QSpinBox* intensity, bool* complete) {
+        *complete = !isCleared((*ui).*VpxDurationEditors[editor].hours) && !isCleared(word) && !isCleared(saturation)
+                    && !isCleared(intensity);
+        EffectWrite timed;
+        QString shown;
+        timed.property = property;
+        timed.list = QStringList{duration(editor, &shown), lowered(word),
+                                 number(VpxUnits::nearestByte(saturation->value())),
+                                 number(VpxUnits::nearestByte(intensity->value()))};
+        timed.summary = shown + caption + word->currentText() + tr(", Saturation: ") + number(saturation->value())
+                        + tr(", Intensity: ") + number(intensity->value());
+        return timed;
+    };
+
     EffectWrite write;
     bool complete = true;
     QWidget* page = ui->vpxEffectsStackedWidget->currentWidget();
@@ -96,41 +113,19 @@ void VMQConfigurationFrame::programOneVPX(int uid)
                         + number(ui->whiteInensitySpinBox->value()) + tr(", Temperature: ")
                         + number(ui->whiteTemperatureSpinBox->value());
     } else if (page == ui->randomColorPage) {
-        complete = !isCleared(ui->randomHrSpinBox) && !isCleared(ui->randColFadeComboBox)
-                   && !isCleared(ui->randColSaturationSpinBox) && !isCleared(ui->randColIntensitySpinBox);
-        QString shown;
-        write.property = QStringLiteral("vpx_random_color_properties");
-        write.list = QStringList{duration(RandomColorDuration, &shown), lowered(ui->randColFadeComboBox),
-                                 number(VpxUnits::nearestByte(ui->randColSaturationSpinBox->value())),
-                                 number(VpxUnits::nearestByte(ui->randColIntensitySpinBox->value()))};
-        write.summary = shown + tr(", Fade: ") + ui->randColFadeComboBox->currentText() + tr(", Saturation: ")
-                        + number(ui->randColSaturationSpinBox->value()) + tr(", Intensity: ")
-                        + number(ui->randColIntensitySpinBox->value());
+        write = timedEffect(QStringLiteral("vpx_random_color_properties"), RandomColorDuration,
+                            ui->randColFadeComboBox, tr(", Fade: "), ui->randColSaturationSpinBox,
+                            ui->randColIntensitySpinBox, &complete);
     } else if (page == ui->colorWashPage) {
-        complete = !isCleared(ui->washHrSpinBox) && !isCleared(ui->washDirectionComboBox)
-                   && !isCleared(ui->washSaturationSpinBox) && !isCleared(ui->washIntenstiySpinBox);
-        QString shown;
-        write.property = QStringLiteral("vpx_color_wash_properties");
-        write.list = QStringList{duration(ColorWashDuration, &shown), lowered(ui->washDirectionComboBox),
-                                 number(VpxUnits::nearestByte(ui->washSaturationSpinBox->value())),
-                                 number(VpxUnits::nearestByte(ui->washIntenstiySpinBox->value()))};
-        write.summary = shown + tr(", Direction: ") + ui->washDirectionComboBox->currentText() + tr(", Saturation: ")
-                        + number(ui->washSaturationSpinBox->value()) + tr(", Intensity: ")
-                        + number(ui->washIntenstiySpinBox->value());
+        write = timedEffect(QStringLiteral("vpx_color_wash_properties"), ColorWashDuration, ui->washDirectionComboBox,
+                            tr(", Direction: "), ui->washSaturationSpinBox, ui->washIntenstiySpinBox, &complete);
     } else if (page == ui->chasingRainbowPage) {
-        complete = !isCleared(ui->rainbowHrSpinBox) && !isCleared(ui->chasingDirectionComboBox)
-                   && !isCleared(ui->chasingWashSaturationSpinBox) && !isCleared(ui->chasingIntensitySpinBox)
-                   && !isCleared(ui->chasingWidthSpinBox);
-        QString shown;
-        write.property = QStringLiteral("vpx_chasing_rainbow_properties");
-        write.list = QStringList{duration(RainbowDuration, &shown), lowered(ui->chasingDirectionComboBox),
-                                 number(VpxUnits::nearestByte(ui->chasingWashSaturationSpinBox->value())),
-                                 number(VpxUnits::nearestByte(ui->chasingIntensitySpinBox->value())),
-                                 number(ui->chasingWidthSpinBox->value())};
-        write.summary = shown + tr(", Direction: ") + ui->chasingDirectionComboBox->currentText()
-                        + tr(", Saturation: ") + number(ui->chasingWashSaturationSpinBox->value())
-                        + tr(", Intensity: ") + number(ui->chasingIntensitySpinBox->value()) + tr(", Width: ")
-                        + number(ui->chasingWidthSpinBox->value());
+        write = timedEffect(QStringLiteral("vpx_chasing_rainbow_properties"), RainbowDuration,
+                            ui->chasingDirectionComboBox, tr(", Direction: "), ui->chasingWashSaturationSpinBox,
+                            ui->chasingIntensitySpinBox, &complete);
+        complete = complete && !isCleared(ui->chasingWidthSpinBox);
+        write.list << number(ui->chasingWidthSpinBox->value());
+        write.summary += tr(", Width: ") + number(ui->chasingWidthSpinBox->value());
     } else if (page == ui->customRainbowPage) {
         complete = !isCleared(ui->customColorCountComboBox) && !isCleared(ui->customFadeComboBox)
                    && !isCleared(ui->customDirectionComboBox);

@@ -33,6 +33,7 @@
 
 using SupplyConfig::VpxPropertyList;
 using SupplyConfig::VpxUnits;
+using SupplyFrameTesting::texts;
 using Verdalo::Testing::FakeRigcore;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::PromptScript;
@@ -43,14 +44,6 @@ namespace {
 
 const int Usb = 2;
 const int VivraPlayer = 6;
-
-QStringList texts(const QSignalSpy& spy)
-{
-    QStringList lines;
-    for (const QList<QVariant>& emission : spy)
-        lines << emission.at(0).toString();
-    return lines;
-}
 
 // The property writes the frame asked for: "uid property=a|b|c".
 QStringList writes()
