@@ -338,6 +338,7 @@ private:
     // usbConnect; a controller that opens again may be reported missing
     // again later.
     bool openUsbConnection(int uid);
+    void noteConnection(int uid, bool opened);
     // The critical box for a USB controller that is gone, then the
     // controller is dropped from the selection.
     void reportUnavailable(int uid);

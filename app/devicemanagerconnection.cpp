@@ -144,19 +144,31 @@ bool DeviceManager::openUsbConnection(int uid)
     return opened;
 }
 
+// Opening another controller (a player programmed in turn, say) says
+// nothing about the current one, whose output must go on or stay stopped.
+// Under All Supplies one more open controller is enough to send.
+void DeviceManager::noteConnection(int uID, bool opened)
+{
+    if (uID == currentUid)
+        controllerConnected = opened;
+    else if (currentUid == AllSuppliesUid && opened)
+        controllerConnected = true;
+}
+
 void DeviceManager::connectToUSBDevice(int uID)
 {
     if (isFakeDevice(uID))
         return;
     if (getDeviceProperty(uID, QStringLiteral("connected")).toBool()) {
-        controllerConnected = true;
+        noteConnection(uID, true);
         reportedUnavailable.remove(uID);
         setFirmwareStr(uID);
         Q_EMIT logAppend(tr("Already connected to %1").arg(getDeviceName(uID)));
     } else if (isDeviceDiscovered(uID)) {
-        controllerConnected = openUsbConnection(uID);
+        const bool opened = openUsbConnection(uID);
+        noteConnection(uID, opened);
         Q_EMIT logAppend(tr("Connecting to %1").arg(setFirmwareStr(uID)));
-        if (controllerConnected && uID == currentUid)
+        if (opened && uID == currentUid)
             checkForCX3Updates(uID);
     } else if (getInterfaceType(uID) == InterfaceType::Usb) {
         reportUnavailable(uID);

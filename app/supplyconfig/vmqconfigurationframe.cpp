@@ -1,5 +1,6 @@
 #include "vmqconfigurationframe.h"
 
+#include "colorpickerdialog.h"
 #include "controllerkind.h"
 #include "devicemanager.h"
 #include "firmwarenumber.h"
@@ -94,6 +95,8 @@ VMQConfigurationFrame::VMQConfigurationFrame(DeviceManager* manager, QWidget* pa
 
 VMQConfigurationFrame::~VMQConfigurationFrame()
 {
+    for (const QPointer<ColorPickerDialog>& picker : qAsConst(colorPickers))
+        delete picker.data();
     deleteNodeCountTable();
     Q_EMIT useTimer(true);
 }
@@ -137,6 +140,8 @@ void VMQConfigurationFrame::prepareFrame(bool takeFocus, bool is_allSupplies)
         OverrideCursorGuard busy(Qt::WaitCursor);
         deviceManager->setCurrentDeviceProperty(QStringLiteral("vpx_playback"),
                                                 QStringList{QStringLiteral("active_effect")});
+        ui->vpxEffectsStackedWidget->setEnabled(false);
+        readVPXPlayback();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "baseframe.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
@@ -17,6 +18,11 @@ class OverrideCursorGuard;
 class QTabBar;
 class QTableWidget;
 class QTableWidgetItem;
+class ColorPickerDialog;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSpinBox;
 class SolidColorEffect;
 
 // The supply and controller configuration frame: a device box for the
@@ -76,6 +82,78 @@ public Q_SLOTS:
     void on_lumavetNodeCountButton_clicked();
     void handleUpdatedNodeCount(int uid, int portNum, int nodeCount);
 
+public:
+    // The Vivra Player tab: reading the player, its effect editors and
+    // programming it.
+    void readVPXPlayback();
+
+private Q_SLOTS:
+    void on_readVivraPlayerButton_clicked();
+    void on_vivraPlayerShow_currentIndexChanged(int index);
+    void readVPXFixedColor();
+    void readVPXFixedWhite();
+    void readVPXRandomColor();
+    void readVPXColorWash();
+    void readVPXChasingRainbow();
+    void readVPXCustomRainbow();
+
+    void programOneVPX(int uid);
+    void on_programVivraPlayerButton_clicked();
+    void programAllVPXs();
+    void on_resetVPXButton_clicked();
+
+    void adjustProgramFixedColor();
+    void adjustProgramColor1();
+    void adjustProgramColor2();
+    void adjustProgramColor3();
+    void adjustProgramColor4();
+    void adjustProgramColor5();
+    void adjustProgramColor6();
+    void on_fixedHueSpinBox_valueChanged(int);
+    void on_fixedSatSpinBox_valueChanged(int);
+    void on_fixedIntstSpinBox_valueChanged(int);
+    void on_color1HueSpinBox_valueChanged(int);
+    void on_color1SatSpinBox_valueChanged(int);
+    void on_color1IntstSpinBox_valueChanged(int);
+    void on_color2HueSpinBox_valueChanged(int);
+    void on_color2SatSpinBox_valueChanged(int);
+    void on_color2IntstSpinBox_valueChanged(int);
+    void on_color3HueSpinBox_valueChanged(int);
+    void on_color3SatSpinBox_valueChanged(int);
+    void on_color3IntstSpinBox_valueChanged(int);
+    void on_color4HueSpinBox_valueChanged(int);
+    void on_color4SatSpinBox_valueChanged(int);
+    void on_color4IntstSpinBox_valueChanged(int);
+    void on_color5HueSpinBox_valueChanged(int);
+    void on_color5SatSpinBox_valueChanged(int);
+    void on_color5IntstSpinBox_valueChanged(int);
+    void on_color6HueSpinBox_valueChanged(int);
+    void on_color6SatSpinBox_valueChanged(int);
+    void on_color6IntstSpinBox_valueChanged(int);
+    void on_fixedColorPushButton_clicked();
+    void on_pickCustomColor1Button_clicked();
+    void on_pickCustomColor2Button_clicked();
+    void on_pickCustomColor3Button_clicked();
+    void on_pickCustomColor4Button_clicked();
+    void on_pickCustomColor5Button_clicked();
+    void on_pickCustomColor6Button_clicked();
+    void handleHSIChanged(QString name, int hue, int saturation, int brightness);
+    void on_randomHrSpinBox_valueChanged(int value);
+    void on_washHrSpinBox_valueChanged(int value);
+    void on_rainbowHrSpinBox_valueChanged(int value);
+    void on_customRainbowHrSpinBox_valueChanged(int value);
+    void on_randomMinSpinBox_valueChanged(int value);
+    void on_washMinSpinBox_valueChanged(int value);
+    void on_rainbowMinSpinBox_valueChanged(int value);
+    void on_customRainbowMinSpinBox_valueChanged(int value);
+    void on_randomSecSpinBox_valueChanged(int value);
+    void on_washSecSpinBox_valueChanged(int value);
+    void on_rainbowSecSpinBox_valueChanged(int value);
+    void on_customRainbowSecSpinBox_valueChanged(int value);
+    void on_whiteTemperatureSpinBox_valueChanged(int value);
+    void on_whiteTemperatureSlider_valueChanged(int value);
+    void disableReadProgramButtonsForVPX(bool disable);
+
 private:
     void setColorLevel(int level);
     void deleteNodeCountTable();
@@ -88,6 +166,19 @@ private:
     void fitNodeCountTable(int rows, int margin);
     void placeNodeCountTable();
     static QTableWidgetItem* nodeCountCell(const QString& text);
+
+    // The Vivra Player tab's helpers.
+    void setVPXBusy(bool busy);
+    void adjustColorEditor(int editor);
+    void openColorPicker(int editor);
+    void applyHoursRule(int editor, int hours);
+    void keepDurationAboveZero(int editor);
+    QColor temperatureColor(int temperature);
+    void showDuration(int editor, int seconds, QLabel* label);
+    void selectByWord(QComboBox* box, const QString& word, QLabel* label);
+    void showPercent(QSpinBox* box, int value, QLabel* label);
+    bool connectOtherPlayer(int uid);
+    QList<int> vivraPlayersLastFirst();
 
     std::unique_ptr<Ui::VMQConfigurationFrameClass> ui;
     // The frame's effect, wherever it is held: in effect while the frame
@@ -105,6 +196,10 @@ private:
     // page of the effect pages, and its white mode keys.
     QStringList effectKeys;
     QStringList whiteModeKeys;
+    // The colour pickers still open; each deletes itself when it finishes.
+    QList<QPointer<ColorPickerDialog>> colorPickers;
+    // The white temperature scale, loaded on first use.
+    QImage temperatureScale;
 };
 
 #endif

@@ -10,7 +10,10 @@
 #include "startedwindow.h"
 #include "testenvironment.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
@@ -295,6 +298,45 @@ private Q_SLOTS:
         QCOMPARE(writes.size(), 1);
         QCOMPARE(writes.first().arguments,
                  (QVariantList{uid, QStringLiteral("vpx_playback"), QStringList{QStringLiteral("passthrough")}}));
+    }
+
+    // Choosing the configuration frame with a Vivra Player hands the player
+    // its own show and then shows the show the player reports and its page.
+    void vivraPlayerShowReadOnEntry()
+    {
+        StartedWindow started;
+        const int uid = started.selectController(InterfaceType::Usb, DeviceType::VivraPlayer);
+        QObject* player = nullptr;
+        for (QObject* device : started.controllers.children())
+            player = device;
+        QVERIFY(player);
+        player->setProperty("vpx_color_wash_properties", QStringList{"5400", "reverse", "255", "128"});
+        // The player reports its playback as (effect, stream) once told to
+        // play its own show.
+        FakeRigcore::setAction(QStringLiteral("getDeviceProperty"), [player] {
+            if (player->property("vpx_playback").toStringList() == QStringList{QStringLiteral("active_effect")})
+                player->setProperty("vpx_playback", QStringList{"color_wash", "1"});
+        });
+        showFrame(started, 0);
+        FakeRigcore::clearCalls();
+
+        QTest::mouseClick(started.button(Configuration), Qt::LeftButton);
+
+        const QList<FakeRigcore::Call> writes = FakeRigcore::calls(QStringLiteral("setDeviceProperty"));
+        QCOMPARE(writes.size(), 1);
+        QCOMPARE(writes.first().arguments,
+                 (QVariantList{uid, QStringLiteral("vpx_playback"), QStringList{QStringLiteral("active_effect")}}));
+        auto* shows = started.window.findChild<QComboBox*>(QStringLiteral("vivraPlayerShow"));
+        QCOMPARE(shows->currentText(), QStringLiteral("Color Wash"));
+        QCOMPARE(started.window.findChild<QLabel*>(QStringLiteral("currenVivraPlayerShow"))->text(),
+                 QStringLiteral("Color Wash"));
+        auto* pages = started.window.findChild<QStackedWidget*>(QStringLiteral("vpxEffectsStackedWidget"));
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("colorWashPage"));
+        QVERIFY(pages->isEnabled());
+        QCOMPARE(started.window.findChild<QLabel*>(QStringLiteral("currentWashSpeed"))->text(),
+                 QStringLiteral("1hr 30min 0sec"));
+        QCOMPARE(started.window.findChild<QComboBox*>(QStringLiteral("washDirectionComboBox"))->currentText(),
+                 QStringLiteral("Reverse"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "baseframe.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QWidget>
 #include <QtTest>
@@ -32,6 +33,15 @@ inline int level(BaseFrame& frame)
         return -1;
     const QByteArray bytes(reinterpret_cast<const char*>(buffer), 512);
     return bytes == QByteArray(512, bytes.at(0)) ? quint8(bytes.at(0)) : -1;
+}
+
+// The first argument of every emission, e.g. the lines of a log signal.
+inline QStringList texts(const QSignalSpy& spy)
+{
+    QStringList lines;
+    for (const QList<QVariant>& emission : spy)
+        lines << emission.at(0).toString();
+    return lines;
 }
 
 // The node count window on screen, if any.

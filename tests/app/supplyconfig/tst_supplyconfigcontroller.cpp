@@ -31,6 +31,7 @@ using Verdalo::Testing::FakeRigcore;
 using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::SleepRecorder;
 using SupplyFrameTesting::level;
+using SupplyFrameTesting::texts;
 using Verdalo::Testing::TestDevice;
 
 namespace {
@@ -38,14 +39,6 @@ namespace {
 const int Raylink = 1;
 const int Usb = 2;
 const int LinkwellPro = 9;
-
-QStringList texts(const QSignalSpy& spy)
-{
-    QStringList lines;
-    for (const QList<QVariant>& emission : spy)
-        lines << emission.at(0).toString();
-    return lines;
-}
 
 QStringList column(QTableWidget* table, int col)
 {
