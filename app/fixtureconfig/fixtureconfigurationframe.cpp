@@ -178,12 +178,7 @@ void FixtureConfigurationFrame::prepareFrame(bool, bool is_allSupplies)
     } else if (deviceType == int(DeviceType::FlarionHXT)) {
         showFlarionHXTPage();
     } else {
-        for (int tab : {ResolutionTab, FixturePageTab, RdmTab})
-            ui.addressingTab->setTabEnabled(tab, false);
-        applyNoPageSettings();
-        if (ui.addressingTab->currentIndex() >= ResolutionTab)
-            ui.addressingTab->setCurrentIndex(DmxAddressTab);
-        rememberAddressingTab();
+        offerAddressTabsOnly();
         ui.addressingTab->setTabEnabled(DmxAddressTab, true);
         ui.addressingTab->setTabEnabled(LightNumberTab, true);
         ui.addressingTab->setCurrentIndex(DmxAddressTab);
@@ -552,6 +547,16 @@ void FixtureConfigurationFrame::applyNoPageSettings()
     ui.addressingTab->setTabText(FixturePageTab, tr("Other"));
     ui.addressingTab->widget(FixturePageTab)->setEnabled(false);
     ui.programAllResolutionCheckBox->setText(tr("Program All Discovered Fixtures"));
+}
+
+void FixtureConfigurationFrame::offerAddressTabsOnly()
+{
+    for (int tab : {ResolutionTab, FixturePageTab, RdmTab})
+        ui.addressingTab->setTabEnabled(tab, false);
+    applyNoPageSettings();
+    if (ui.addressingTab->currentIndex() >= ResolutionTab)
+        ui.addressingTab->setCurrentIndex(DmxAddressTab);
+    rememberAddressingTab();
 }
 
 void FixtureConfigurationFrame::rememberAddressingTab()

@@ -139,6 +139,8 @@ private:
     void selectFixturePage(bool& found);
     void checkFirmwareForResolution(quint64 sn);
     void applyNoPageSettings();
+    // Only the DMX address and light number tabs, no family page.
+    void offerAddressTabsOnly();
     void rememberAddressingTab();
     void showFixturePageIfFound(bool found);
     void showDevicePage(int page);

@@ -165,12 +165,7 @@ void FixtureConfigurationFrame::computeSearchSerialNumber()
     // The serial only exists on the Search tab; elsewhere the boxes were
     // emptied and every fixture is released.
     if (ui.serialNumberTab->currentIndex() != SearchTab || !getSelectedSerial(sn)) {
-        for (int tab : {ResolutionTab, FixturePageTab, RdmTab})
-            ui.addressingTab->setTabEnabled(tab, false);
-        applyNoPageSettings();
-        if (ui.addressingTab->currentIndex() >= ResolutionTab)
-            ui.addressingTab->setCurrentIndex(DmxAddressTab);
-        rememberAddressingTab();
+        offerAddressTabsOnly();
         sendSearchLightUp(0, true, true, true, true);
         return;
     }
