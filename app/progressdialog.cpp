@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QProgressBar>
+#include <QPointer>
 #include <QProgressDialog>
 
 namespace {
@@ -14,6 +15,13 @@ const int EventPassesBeforeWork = 3;
 } // namespace
 
 QProgressDialog* createProgressDialog(const QString& labelText, int maximum, QWidget* parent)
+{
+    QProgressDialog* dialog = makeProgressDialog(labelText, maximum, parent);
+    showProgressDialog(dialog);
+    return dialog;
+}
+
+QProgressDialog* makeProgressDialog(const QString& labelText, int maximum, QWidget* parent)
 {
     auto* dialog = new QProgressDialog(labelText, QCoreApplication::translate("ProgressDialog", "Cancel"), 0, maximum,
                                        parent);
@@ -31,6 +39,14 @@ QProgressDialog* createProgressDialog(const QString& labelText, int maximum, QWi
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setModal(true);
     dialog->setWindowTitle(QCoreApplication::translate("ProgressDialog", "Please Wait"));
+    return dialog;
+}
+
+void showProgressDialog(QProgressDialog* shown)
+{
+    QPointer<QProgressDialog> dialog(shown);
+    if (!dialog)
+        return;
 
     // forceShow shows the dialog now, regardless of the minimum duration, and
     // marks it as shown: only then does setting its value let the event loop
@@ -39,9 +55,8 @@ QProgressDialog* createProgressDialog(const QString& labelText, int maximum, QWi
     dialog->raise();
     dialog->activateWindow();
 
-    for (int i = 0; i < EventPassesBeforeWork; ++i)
+    for (int i = 0; i < EventPassesBeforeWork && dialog; ++i)
         QCoreApplication::processEvents();
-    return dialog;
 }
 
 bool stepProgressDialog(QProgressDialog* dialog)

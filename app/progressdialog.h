@@ -11,6 +11,13 @@ class QWidget;
 // blocks the thread. The caller owns the dialog and deletes it.
 QProgressDialog* createProgressDialog(const QString& labelText, int maximum, QWidget* parent);
 
+// The same in two halves, for a caller that must hold the dialog before any
+// event runs: the first builds it without running events, the second shows
+// it and lets the events pass. The passes stop early when the dialog is
+// deleted meanwhile.
+QProgressDialog* makeProgressDialog(const QString& labelText, int maximum, QWidget* parent);
+void showProgressDialog(QProgressDialog* dialog);
+
 // One step: the value goes up by one and back to the minimum after the
 // maximum, for work whose length cannot be told in advance. Setting the
 // value lets the event loop run, so a click on Cancel is seen; the answer

@@ -221,6 +221,10 @@ private Q_SLOTS:
         started.recordEffectFrames();
         const int uid = started.selectController(InterfaceType::Raylink, deviceType);
         QTest::mouseClick(started.button(shown), Qt::LeftButton);
+        // A fixture found by the frame's discovery: coming back, the frame
+        // keeps its list and sends nothing of its own.
+        if (shown == FixtureConfiguration)
+            Q_EMIT VerdaloProTestAccess::manager(started.window)->discoveredFixture(Q_UINT64_C(0x80000001));
         started.journal.clear();
         started.window.move(100, 50);
         BaseFrame* shownFrame = VerdaloProTestAccess::currentFrame(started.window);

@@ -1,0 +1,212 @@
+#ifndef VERDALO_FIXTURECONFIGURATIONFRAME_H
+#define VERDALO_FIXTURECONFIGURATIONFRAME_H
+
+#include "baseframe.h"
+#include "fixtureconfigsettings.h"
+#include "ui_fixtureconfigurationframe.h"
+
+#include <QList>
+#include <QMap>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class QEvent;
+class QObject;
+class QProgressDialog;
+class QTimer;
+
+// The centre frame in which the installer names one fixture by its serial
+// number (typed, searched byte by byte, or picked from a discovery on the
+// selected controller) and reads or programs it. The lower tab widget offers
+// the tabs and the family page that apply to the named fixture, or to the
+// controller itself for the Pellis supplies and the Flarion HXT.
+class FixtureConfigurationFrame : public BaseFrame
+{
+    Q_OBJECT
+
+public:
+    // Indexes of the form's tab widgets and pages.
+    enum SerialTab { ManualTab = 0, SearchTab = 1, DiscoverTab = 2 };
+    enum AddressingTab { DmxAddressTab = 0, LightNumberTab = 1, ResolutionTab = 2, FixturePageTab = 3, RdmTab = 4 };
+    enum FixturePage {
+        TalvoPage = 0,
+        BeamoraHxtPage = 1,
+        BeamoraG2Page = 2,
+        PellisKordanePage = 3,
+        FlarionHxtPage = 4,
+        LorvanRzPage = 5,
+        NqPellisKordanePage = 6,
+        BeamoraG3Page = 7,
+        PivellaPage = 8,
+        OrvellePage = 9
+    };
+
+    FixtureConfigurationFrame(DeviceManager* deviceManager, QWidget* parent);
+    ~FixtureConfigurationFrame() override;
+
+    QString startMessage() override;
+    void prepareFrame(bool takeFocus, bool is_allSupplies) override;
+    void leaveFrame() override;
+    void handleNewControllerSelected(bool is_allSupplies) override;
+    void loadLastSettings() override;
+    void loadDefaultSettings() override;
+    void saveLastSettings() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The serial number of the current selection; false without one.
+    bool getSelectedSerial(quint64& sn);
+    void focusSerialEntry();
+    // Puts the fixtures on the selected output(s) into advanced mode before
+    // a programming, unless only RDM fixtures are concerned.
+    bool enterAdvancedModeIfNeeded();
+
+    // What the main window calls.
+    void clearSerialCombo();
+    bool isWaitDialogShown() const;
+    void closeWaitDialog();
+    QList<quint64> fixedModeSerials() const;
+    bool isFixedModeSerial(quint64 sn) const;
+
+    // The two decimal digits after the first "V" of a version text; 0 when
+    // there is no such "V", it is the first character, or the two
+    // characters are not both digits.
+    static int firmwareMajorVersion(const QVariant& versionText);
+
+    // ": " and the text form of the serial number, appended to text.
+    static void appendSerialNumber(QString& text, quint64 sn);
+
+    // The frame reacts to the controller manager's fixture news only while
+    // this is set; the main window clears it while the address map is open.
+    bool frameActive;
+
+public Q_SLOTS:
+    void lightUpVMQPort(int uid, int mode, int port, bool allPorts);
+    void lightUpVMQPort(int uid, int mode);
+
+Q_SIGNALS:
+    void newSerialNumberMapping(QString serialNumber, QString dmxValue, QString supplyName, QString fixtureName,
+                                QString ipAddress);
+    void logMessage(QString msg);
+    void clearMapperList(bool clear);
+    void enableDMXtabs(bool enable);
+    void clearFlarionHXTFixedColorValues();
+
+private Q_SLOTS:
+    void on_saveButton_clicked();
+    void on_refreshFixturesButton_clicked();
+    void on_serialNumberTab_currentChanged(int inNewTabIndex);
+    void on_serialCombo_currentIndexChanged(int index);
+    void on_SN_lineEdit_textChanged(QString text);
+    void on_s3_checkBox_stateChanged(int state);
+    void on_s2_checkBox_stateChanged(int state);
+    void on_s1_checkBox_stateChanged(int state);
+    void handleProgressHasBeenMade();
+    void handleDiscoveredFixture(quint64 sn);
+    void handleUpdatedDevice(int uid, QString propertyName, QVariant propertyValue);
+    void handleUpdatedNodeCount(int uID, int portNumber, int count);
+    void handleUpdatedFixture(qint32 devUID, quint8 outputIndex, quint64 sn, QString propertyName,
+                              QVariant propertyValue);
+    void closeWaitDlg();
+    void computeSearchSerialNumber();
+    void makeCurrentValuesUnknown();
+    void clearMirelFlarionValues();
+    void flarionHXTreadTimerTimeOut();
+
+private:
+    friend class FixtureConfigurationFrameTestAccess;
+
+    // The controller's codes as the device library reports them.
+    int currentDeviceType();
+    int currentInterfaceType();
+    bool isUsbController();
+
+    // Enabling rules.
+    void enableReadButtons(quint64 sn, bool canRead);
+    void setButtonsEnabled(bool program, bool read);
+    void setDiscoverEnabled(bool enabled);
+    void setProgramAllEnabled(bool enabled);
+
+    // Choice of tabs and page.
+    void updatePagesForSelection(bool haveSelection, bool restoreTab);
+    void setAddressingTabs(bool resolution, bool fixturePage, bool rdm);
+    void selectFixturePage(bool& found);
+    void checkFirmwareForResolution(quint64 sn);
+    void applyNoPageSettings();
+    // Only the DMX address and light number tabs, no family page.
+    void offerAddressTabsOnly();
+    void rememberAddressingTab();
+    void showFixturePageIfFound(bool found);
+    void showDevicePage(int page);
+    void showPellisKordanePage();
+    void showNQPellisKordanePage();
+    void showFlarionHXTPage();
+
+    // Selection.
+    void resetSerialEntries(bool clearManual, bool clearSearch, bool clearDiscover);
+    // Unfixes search byte first (1 or 2) and every later one.
+    void releaseSearchBytes(int first);
+    void focusHexBox(int byteIndex);
+    void showPreferredAddressingTab();
+    void sendSearchLightUp(quint64 sn, bool mask1, bool mask2, bool mask3, bool mask4);
+
+    // Discovery and its wait.
+    void discoverFixtures();
+    void forgetDiscoveredFixtures();
+    void openWaitDialog();
+    // Steps the wait dialog; true when the user cancelled it.
+    bool stepWaitDialog();
+    void dismissWaitDialog();
+    void rearmDiscoveryTimer();
+    void relabelRdmFixtures();
+
+    // The fixture's current values (filled by the reading code).
+    void readCurrentValues(quint64 sn);
+    void showCurrentDmxAddress(bool known, quint16 address);
+    void showRdmInfo();
+
+    // The fixture list file.
+    QStringList supplyFieldsForExport();
+
+    Ui::FixtureConfigurationFrameClass ui;
+    // Made once the form's widgets exist: it holds them.
+    std::unique_ptr<FixtureConfigSettings> settings;
+
+    QTimer* discoveryTimer;
+    QPointer<QProgressDialog> waitDialog;
+    // Steps of the wait dialog under way (they nest through the event loop)
+    // and the dialogs that ended meanwhile, deleted when the last returns.
+    int stepsUnderWay;
+    QList<QPointer<QProgressDialog>> endedWaitDialogs;
+    QObjectList serialTabChildren;
+    QObjectList addressingTabChildren;
+    QList<quint64> discoveredSerials;
+    // The same serials, for the repeat test of every report.
+    QSet<quint64> discoveredSerialSet;
+    QPixmap snValidPixmap;
+    QPixmap snInvalidPixmap;
+    quint16 fixtureFirmwareVersion;
+    bool retryDiscovery;
+    bool rgbawPickerRequested;
+    bool controllerChanged;
+    bool rgbawReadPending;
+    int savedAddressingTab;
+    bool frameLeft;
+    float readStartupRed;
+    float readStartupGreen;
+    float readStartupBlue;
+    QList<quint64> fixedModeList;
+    QStringList segmentSizeItems;
+    QStringList flarionHXTPropertyKeys;
+    QStringList flarionHXTPropertyCaptions;
+    bool showLightDataWarning;
+    QTimer* flarionHXTReadTimer;
+};
+
+#endif
