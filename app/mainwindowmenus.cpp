@@ -4,6 +4,7 @@
 
 #include "mainwindow.h"
 
+#include "applogging.h"
 #include "ui_mainwindow.h"
 
 #include "aboutdialog.h"
@@ -12,7 +13,7 @@
 #include "datafolder.h"
 #include "devicemanager.h"
 #include "latin1file.h"
-#include "mainwindowkeys.h"
+#include "settingskeys.h"
 #include "preferencesdlg.h"
 #include "programversion.h"
 #include "prompts.h"
@@ -24,7 +25,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -175,7 +175,7 @@ void VerdaloPro::copyStartupScripts()
 
     const QString target = DataFolder().subFolder(DataFolder::StartupScripts);
     if (!QFileInfo(target).isDir()) {
-        qDebug().noquote() << "Unable to create:" << target;
+        qCWarning(lcApp).noquote() << "Unable to create:" << target;
         return;
     }
     StartupScriptCopier::copyMissing(source, QDir(target));

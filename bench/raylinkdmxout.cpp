@@ -9,7 +9,7 @@
 
 #include "medianreporter.h"
 #include "networkguard.h"
-#include "raylink.h"
+#include "raylink/raylink.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_PROTOCOLSETTINGS_H
 #define ZRRIGCORE_PROTOCOLSETTINGS_H
 
+#include "rigcoreexport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -18,7 +20,7 @@ namespace ZRRigcore {
 //   bootload_request_marker       2 bytes,  default 42 4C
 //   bootloader_erase_argument     8 digits, default 0000FFFF
 // A value that is missing or malformed falls back to the default.
-class ProtocolSettings
+class RIGCORE_EXPORT ProtocolSettings
 {
 public:
     static quint32 raylinkGuardWord();

@@ -233,12 +233,6 @@ Rigcore& Rigcore::Instance()
 
 Rigcore::Rigcore()
     : QObject(nullptr)
-    , raylinkFactory(nullptr)
-    , live(true)
-    , cx3Factory(nullptr)
-    , enttecFactory(nullptr)
-    , tetherpodFactory(nullptr)
-    , vpxFactory(nullptr)
 {
 }
 
