@@ -64,6 +64,68 @@ const quint8 BlinkScan2FixtureSizeList = 2;
 
 } // namespace RaylinkWire
 
+// Where the fields of each reply lie, as offsets from the start of the
+// datagram, and how long the reply must at least be before any of them is
+// read. Little-endian unless the decoder says otherwise.
+namespace RaylinkReplyLayout {
+
+namespace DiscoverResponse {
+const int Address = 12;
+const int Mac = 16;
+const int Version = 22;
+const int Serial = 24;
+const int Universe = 28;
+const int Texts = 32; // the version text, then the id text, each NUL-ended
+const int MinLength = Texts;
+}
+namespace DiscoverPortsResponse {
+const int Count = 12;
+const int Entries = 16;
+const int EntrySize = 8; // port number, port type, six bytes unused
+const int MinLength = Entries;
+}
+namespace DeviceVariableReply {
+const int ValueId = 12;
+const int Value = 16;
+const int MinLength = 20;
+}
+namespace GetArrayReply {
+const int ValueId = 12;
+const int Count = 18;
+const int Values = 20;
+const int MinLength = Values;
+}
+namespace BlinkScanResponse {
+const int Serial = 12;
+const int MinLength = 16;
+}
+namespace BlinkEEReadResponse {
+const int Serial = 12;
+const int EepromAddress = 16;
+const int Value = 18;
+const int MinLength = 19;
+}
+namespace BEBlinkScanResponse {
+const int Kind = 12;
+const int Serial = 14; // 48 bits, least significant byte first
+const int SerialSize = 6;
+const int MinLength = Serial + SerialSize;
+}
+namespace CAScanResponse {
+const int FirstCount = 12;
+const int SecondCount = 13;
+const int MinLength = 14;
+}
+namespace BlinkScan2Response {
+const int EntryCount = 12;
+const int More = 13;
+const int Entries = 16;
+const int EntryHeaderSize = 4; // port, kind, list bytes, one byte unused
+const int MinLength = Entries;
+}
+
+} // namespace RaylinkReplyLayout
+
 // One entry of a BlinkScan2Response as handed on with the endpoint's signals.
 // items points at count values that stay valid only while the signal is
 // being delivered.

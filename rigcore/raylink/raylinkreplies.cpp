@@ -14,6 +14,7 @@
 namespace ZRRigcore {
 
 using namespace RaylinkWire;
+namespace L = RaylinkReplyLayout;
 
 namespace {
 
@@ -25,19 +26,23 @@ qint64 minimumLength(RaylinkPacketType type)
     switch (type) {
     case RaylinkPacketType::DiscoverResponse:
     case RaylinkPacketType::DiscoverEOResponse:
-        return 32;
+        return L::DiscoverResponse::MinLength;
     case RaylinkPacketType::DiscoverPortsResponse:
+        return L::DiscoverPortsResponse::MinLength;
     case RaylinkPacketType::BlinkScanResponse:
+        return L::BlinkScanResponse::MinLength;
     case RaylinkPacketType::BlinkScan2Response:
-        return 16;
+        return L::BlinkScan2Response::MinLength;
     case RaylinkPacketType::DeviceVariableReply:
+        return L::DeviceVariableReply::MinLength;
     case RaylinkPacketType::GetArrayReply:
+        return L::GetArrayReply::MinLength;
     case RaylinkPacketType::BEBlinkScanResponse:
-        return 20;
+        return L::BEBlinkScanResponse::MinLength;
     case RaylinkPacketType::BlinkEEReadResponse:
-        return 19;
+        return L::BlinkEEReadResponse::MinLength;
     case RaylinkPacketType::CAScanResponse:
-        return 14;
+        return L::CAScanResponse::MinLength;
     default:
         return -1; // not a reply this endpoint reads
     }
@@ -110,27 +115,30 @@ void Raylink::dispatchDatagram(const uchar* data, qint64 length, const QHostAddr
         dispatchDiscoverPortsResponse(data, length, senderIp);
         break;
     case RaylinkPacketType::DeviceVariableReply:
-        emit signalDeviceVariableReply(senderIp, getU16(data + 12), getU32(data + 16));
+        emit signalDeviceVariableReply(senderIp, getU16(data + L::DeviceVariableReply::ValueId),
+                                       getU32(data + L::DeviceVariableReply::Value));
         break;
     case RaylinkPacketType::GetArrayReply:
         dispatchGetArrayReply(data, length, senderIp);
         break;
     case RaylinkPacketType::BlinkScanResponse:
-        emit signalBlinkScanResponse(addressWord, getU32(data + 12));
+        emit signalBlinkScanResponse(addressWord, getU32(data + L::BlinkScanResponse::Serial));
         break;
     case RaylinkPacketType::BlinkEEReadResponse:
-        emit signalBlinkEEReadResponse(senderIp, getU32(data + 12), data[16], data[18]);
+        emit signalBlinkEEReadResponse(senderIp, getU32(data + L::BlinkEEReadResponse::Serial),
+                                       data[L::BlinkEEReadResponse::EepromAddress], data[L::BlinkEEReadResponse::Value]);
         break;
     case RaylinkPacketType::BEBlinkScanResponse: {
         // The 48-bit serial travels least significant byte first.
-        uchar serial[6];
-        for (int i = 0; i < 6; ++i)
-            serial[i] = data[19 - i];
-        emit signalBEBlinkScanResponse(addressWord, data[12], serial);
+        uchar serial[L::BEBlinkScanResponse::SerialSize];
+        for (int i = 0; i < L::BEBlinkScanResponse::SerialSize; ++i)
+            serial[i] = data[L::BEBlinkScanResponse::Serial + L::BEBlinkScanResponse::SerialSize - 1 - i];
+        emit signalBEBlinkScanResponse(addressWord, data[L::BEBlinkScanResponse::Kind], serial);
         break;
     }
     case RaylinkPacketType::CAScanResponse:
-        emit signalCAScanResponse(addressWord, data[12], data[13]);
+        emit signalCAScanResponse(addressWord, data[L::CAScanResponse::FirstCount],
+                                  data[L::CAScanResponse::SecondCount]);
         break;
     case RaylinkPacketType::BlinkScan2Response:
         dispatchBlinkScan2Response(data, length);
@@ -142,18 +150,19 @@ void Raylink::dispatchDatagram(const uchar* data, qint64 length, const QHostAddr
 
 void Raylink::dispatchDiscoverResponse(const uchar* data, qint64 length, bool asEOResponse)
 {
+    namespace Layout = L::DiscoverResponse;
     char mac[6];
-    std::memcpy(mac, data + 16, sizeof(mac));
-    const quint32 ip = getAddress(data + 12);
-    const quint16 version = getU16(data + 22);
-    const quint32 serial = getU32(data + 24);
-    const quint32 universe = getU32(data + 28);
+    std::memcpy(mac, data + Layout::Mac, sizeof(mac));
+    const quint32 ip = getAddress(data + Layout::Address);
+    const quint16 version = getU16(data + Layout::Version);
+    const quint32 serial = getU32(data + Layout::Serial);
+    const quint32 universe = getU32(data + Layout::Universe);
 
     // The id text starts right after the version text's NUL; a datagram that
     // ends inside the version text has no id text.
     char versionText[MaxReplyText + 1];
     char idText[MaxReplyText + 1];
-    const qint64 textsStart = 32;
+    const qint64 textsStart = Layout::Texts;
     const qint64 versionBytes = copyText(data + textsStart, length - textsStart, versionText);
     copyText(data + textsStart + versionBytes, length - textsStart - versionBytes, idText);
 
@@ -165,9 +174,9 @@ void Raylink::dispatchDiscoverResponse(const uchar* data, qint64 length, bool as
 
 void Raylink::dispatchDiscoverPortsResponse(const uchar* data, qint64 length, quint32 sender)
 {
-    const int EntriesStart = 16;
-    const int EntrySize = 8;
-    const uchar count = data[12];
+    const int EntriesStart = L::DiscoverPortsResponse::Entries;
+    const int EntrySize = L::DiscoverPortsResponse::EntrySize;
+    const uchar count = data[L::DiscoverPortsResponse::Count];
     if (length < EntriesStart + qint64(count) * EntrySize) {
         reportShortReply(quint16(RaylinkPacketType::DiscoverPortsResponse), length, sender);
         return;
@@ -183,8 +192,8 @@ void Raylink::dispatchDiscoverPortsResponse(const uchar* data, qint64 length, qu
 
 void Raylink::dispatchGetArrayReply(const uchar* data, qint64 length, quint32 sender)
 {
-    const int ValuesStart = 20;
-    const quint16 count = getU16(data + 18);
+    const int ValuesStart = L::GetArrayReply::Values;
+    const quint16 count = getU16(data + L::GetArrayReply::Count);
     if (length < ValuesStart + qint64(count) * 4) {
         reportShortReply(quint16(RaylinkPacketType::GetArrayReply), length, sender);
         return;
@@ -192,16 +201,16 @@ void Raylink::dispatchGetArrayReply(const uchar* data, qint64 length, quint32 se
     QVector<quint32> values(count);
     for (int i = 0; i < count; ++i)
         values[i] = getU32(data + ValuesStart + 4 * i);
-    emit signalGetArrayReply(sender, getU16(data + 12), values);
+    emit signalGetArrayReply(sender, getU16(data + L::GetArrayReply::ValueId), values);
 }
 
 void Raylink::dispatchBlinkScan2Response(const uchar* data, qint64 length)
 {
-    const int EntriesStart = 16;
-    const int EntryHeaderSize = 4;
+    const int EntriesStart = L::BlinkScan2Response::Entries;
+    const int EntryHeaderSize = L::BlinkScan2Response::EntryHeaderSize;
     const quint32 ip = getAddress(data + AddressWordOffset);
-    const uchar declared = data[12];
-    const uchar more = data[13];
+    const uchar declared = data[L::BlinkScan2Response::EntryCount];
+    const uchar more = data[L::BlinkScan2Response::More];
 
     // Every value lies inside the datagram, so this many always suffice.
     quint32 values[(ReceiveBufferSize - EntriesStart) / 4];
@@ -231,11 +240,11 @@ void Raylink::dispatchBlinkScan2Response(const uchar* data, qint64 length)
             emit signalBlinkScan2CAResponse(ip, entry.port, entry.count, entry.items);
     }
     if (decoded < declared) {
-        qCWarning(lcRaylink).noquote() << QStringLiteral("Raylink: dropped %1 of %2 BlinkScan2 entries running past the end of "
-                                             "the reply (%3 bytes)")
-                                  .arg(declared - decoded)
-                                  .arg(declared)
-                                  .arg(length);
+        qCWarning(lcRaylink).noquote()
+            << QStringLiteral("Raylink: dropped %1 of %2 BlinkScan2 entries running past the end of the reply (%3 bytes)")
+                   .arg(declared - decoded)
+                   .arg(declared)
+                   .arg(length);
     }
     emit signalBlinkScan2Response(ip, uchar(decoded), more, entries);
 }
