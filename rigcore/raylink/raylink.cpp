@@ -20,14 +20,16 @@ namespace {
 const int SyncsAfterBind = 5;
 const int EEReadSettleMs = 200;
 
-const int DiscoverSize = 16;
-const int SetIPSize = 28;
-const int SetUniverseSize = 20;
-const int SetNameHeaderSize = 16;
+namespace R = RaylinkRequestLayout;
+
+const int DiscoverSize = R::Discover::Size;
+const int SetIPSize = R::SetIP::Size;
+const int SetUniverseSize = R::SetUniverse::Size;
+const int SetNameHeaderSize = R::SetName::Name;
 const int TargetOnlySize = 16; // DiscoverPorts, BlinkScan, BlinkScan2, PortOutSync
-const int BlinkEEReadSize = 20;
-const int GetValueSize = 16;
-const int SetValueSize = 20;
+const int BlinkEEReadSize = R::BlinkEERead::Size;
+const int GetValueSize = R::GetValue::Size;
+const int SetValueSize = R::SetValue::Size;
 const int MacSize = 6;
 
 } // namespace
@@ -67,7 +69,7 @@ bool Raylink::discover(const char* address)
 
     uchar request[DiscoverSize] = {};
     putHeader(request, RaylinkPacketType::Discover, 0);
-    putAddress(request + 12, announced);
+    putAddress(request + R::Discover::AnnouncedAddress, announced);
     return broadcastRequest(request, DiscoverSize);
 }
 
@@ -78,9 +80,9 @@ bool Raylink::setIP(const char* mac, const char* newAddress)
         return false;
     uchar request[SetIPSize] = {};
     putHeader(request, RaylinkPacketType::SetIP, 0);
-    putU32(request + 12, ProtocolSettings::raylinkGuardWord());
-    std::memcpy(request + 16, mac, MacSize);
-    putAddress(request + 24, target);
+    putU32(request + R::SetIP::Guard, ProtocolSettings::raylinkGuardWord());
+    std::memcpy(request + R::SetIP::Mac, mac, MacSize);
+    putAddress(request + R::SetIP::NewAddress, target);
     return broadcastRequest(request, SetIPSize);
 }
 
@@ -90,8 +92,8 @@ bool Raylink::setUniverse(const char* address, quint32 universe)
         return false;
     uchar request[SetUniverseSize] = {};
     putHeader(request, RaylinkPacketType::SetUniverse, 0);
-    putU32(request + 12, ProtocolSettings::raylinkGuardWord());
-    putU32(request + 16, universe);
+    putU32(request + R::SetUniverse::Guard, ProtocolSettings::raylinkGuardWord());
+    putU32(request + R::SetUniverse::Universe, universe);
     return sendRequest(address, request, SetUniverseSize);
 }
 
@@ -101,7 +103,7 @@ bool Raylink::setName(const char* address, const char* name)
         return false;
     uchar request[LargeRequestSize];
     putHeader(request, RaylinkPacketType::SetName, 0);
-    putU32(request + 12, ProtocolSettings::raylinkGuardWord());
+    putU32(request + R::SetName::Guard, ProtocolSettings::raylinkGuardWord());
     int nameLength = 0;
     while (name && nameLength < MaxNameLength && name[nameLength] != '\0')
         ++nameLength;
@@ -155,8 +157,8 @@ bool Raylink::blinkEERead(const char* address, quint32 serial, quint8 eepromAddr
                                    QString::number(eepromAddress, 16).toUpper().rightJustified(2, QLatin1Char('0')));
     uchar request[BlinkEEReadSize] = {};
     putHeader(request, RaylinkPacketType::BlinkEERead, 0);
-    putU32(request + 12, serial);
-    putU16(request + 16, eepromAddress);
+    putU32(request + R::BlinkEERead::Serial, serial);
+    putU16(request + R::BlinkEERead::EepromAddress, eepromAddress);
     const bool sent = sendRequest(address, request, BlinkEEReadSize);
     // The supply needs this long to fetch the byte from the fixture before
     // it takes the next request.
@@ -168,7 +170,7 @@ bool Raylink::getValue(const char* address, quint16 valueID)
 {
     uchar request[GetValueSize] = {};
     putHeader(request, RaylinkPacketType::GetValue, 0);
-    putU16(request + 12, valueID);
+    putU16(request + R::GetValue::ValueId, valueID);
     return sendRequest(address, request, GetValueSize);
 }
 
@@ -179,8 +181,8 @@ bool Raylink::setValue(const char* address, quint16 valueID, quint32 value)
         return false;
     uchar request[SetValueSize] = {};
     putHeader(request, RaylinkPacketType::SetValue, target);
-    putU16(request + 12, valueID);
-    putU32(request + 16, value);
+    putU16(request + R::SetValue::ValueId, valueID);
+    putU32(request + R::SetValue::Value, value);
     return sendRequest(address, request, SetValueSize);
 }
 
@@ -192,11 +194,11 @@ bool Raylink::dmxOut(const char* address, quint8 startCode, quint16 value, const
     }
     uchar request[LargeRequestSize];
     putHeader(request, RaylinkPacketType::DmxOut, 0);
-    request[12] = 0; // port
-    request[13] = 0; // flags
-    putU16(request + 14, value);
-    putU32(request + 16, 0xFFFFFFFFu); // universe
-    request[20] = startCode;
+    request[R::DmxOut::Port] = 0;
+    request[R::DmxOut::Flags] = 0;
+    putU16(request + R::DmxOut::Value, value);
+    putU32(request + R::DmxOut::Universe, 0xFFFFFFFFu);
+    request[R::DmxOut::StartCode] = startCode;
     if (length > 0)
         std::memcpy(request + DmxOutHeaderSize, data, size_t(length));
     return sendRequest(address, request, DmxOutHeaderSize + length);
@@ -211,12 +213,12 @@ bool Raylink::portOut(const char* address, quint32 universe, quint8 portNumber, 
     }
     uchar request[LargeRequestSize];
     putHeader(request, RaylinkPacketType::PortOut, 0);
-    putU32(request + 12, universe);
-    request[16] = portNumber;
-    request[17] = 0;
-    putU16(request + 18, flags);
-    putU16(request + 20, length);
-    putU16(request + 22, startCode);
+    putU32(request + R::PortOut::Universe, universe);
+    request[R::PortOut::PortNumber] = portNumber;
+    request[R::PortOut::Unused] = 0;
+    putU16(request + R::PortOut::Flags, flags);
+    putU16(request + R::PortOut::Length, length);
+    putU16(request + R::PortOut::StartCode, startCode);
     if (length > 0)
         std::memcpy(request + PortOutHeaderSize, data, length);
     return sendRequest(address, request, PortOutHeaderSize + length);

@@ -64,6 +64,63 @@ const quint8 BlinkScan2FixtureSizeList = 2;
 
 } // namespace RaylinkWire
 
+// Where the fields of each request lie, as offsets from the start of the
+// datagram, after the common header (RaylinkWire::HeaderSize).
+namespace RaylinkRequestLayout {
+
+namespace Discover {
+const int AnnouncedAddress = 12;
+const int Size = 16;
+}
+namespace SetIP {
+const int Guard = 12;
+const int Mac = 16;
+const int NewAddress = 24;
+const int Size = 28;
+}
+namespace SetUniverse {
+const int Guard = 12;
+const int Universe = 16;
+const int Size = 20;
+}
+namespace SetName {
+const int Guard = 12;
+const int Name = 16; // NUL-ended
+}
+namespace BlinkEERead {
+const int Serial = 12;
+const int EepromAddress = 16;
+const int Size = 20;
+}
+namespace GetValue {
+const int ValueId = 12;
+const int Size = 16;
+}
+namespace SetValue {
+const int ValueId = 12;
+const int Value = 16;
+const int Size = 20;
+}
+namespace DmxOut {
+const int Port = 12;
+const int Flags = 13;
+const int Value = 14;
+const int Universe = 16;
+const int StartCode = 20;
+const int Data = RaylinkWire::DmxOutHeaderSize;
+}
+namespace PortOut {
+const int Universe = 12;
+const int PortNumber = 16;
+const int Unused = 17;
+const int Flags = 18;
+const int Length = 20;
+const int StartCode = 22;
+const int Data = RaylinkWire::PortOutHeaderSize;
+}
+
+} // namespace RaylinkRequestLayout
+
 // Where the fields of each reply lie, as offsets from the start of the
 // datagram, and how long the reply must at least be before any of them is
 // read. Little-endian unless the decoder says otherwise.
