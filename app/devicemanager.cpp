@@ -6,6 +6,7 @@
 // and devicemanagerpvprofirmware.cpp.
 
 #include "devicemanager.h"
+#include "settingskeys.h"
 
 #include "ui_devicemanager.h"
 
@@ -101,7 +102,7 @@ DeviceManager::DeviceManager(QWidget* parent)
 
 DeviceManager::~DeviceManager()
 {
-    if (QSettings().value(QStringLiteral("send_black_when_changing_supplies"), false).toBool())
+    if (QSettings().value(DeviceManagerKeys::SendBlackWhenChangingSupplies, DeviceManagerKeys::DefaultSendBlackWhenChangingSupplies).toBool())
         sendBlackToAll();
     disconnectFromAllSupplies(true);
     if (linkCursorShown)
@@ -126,7 +127,7 @@ void DeviceManager::init()
             qOverload<int, QString, QVariant>(&DeviceManager::handleUpdatedDevice));
     connect(bridge, &RigcoreInterface::pauseEffect, this, &DeviceManager::setPaused);
 
-    reducedFrame = !QSettings().value(QStringLiteral("dmx_full_range"), true).toBool();
+    reducedFrame = !QSettings().value(MainWindowKeys::DmxFullRange, MainWindowKeys::DefaultDmxFullRange).toBool();
     applyDmxFrameMode(reducedFrame);
 
     setNetworkRigcorePreferredIP();
@@ -150,8 +151,8 @@ bool DeviceManager::setNetworkRigcorePreferredIP()
 {
     QSettings settings;
     QString wanted;
-    if (!settings.value(QStringLiteral("/network_interface/default"), true).toBool())
-        wanted = settings.value(QStringLiteral("/network_interface/ip"), QString()).toString();
+    if (!settings.value(DeviceManagerKeys::NetworkInterfaceDefault, DeviceManagerKeys::DefaultNetworkInterfaceDefault).toBool())
+        wanted = settings.value(DeviceManagerKeys::NetworkInterfaceIp, QString()).toString();
 
     bool found = false;
     if (!wanted.isEmpty()) {
@@ -196,8 +197,8 @@ void DeviceManager::getRaylinkInterface(QHostAddress& ipAddress, quint32& netmas
 void DeviceManager::loadLastSettings()
 {
     QSettings settings;
-    const int start = settings.value(QStringLiteral("START_DMX"), 0).toInt();
-    const int end = settings.value(QStringLiteral("END_DMX"), 511).toInt();
+    const int start = settings.value(DeviceManagerKeys::StartDmx, DeviceManagerKeys::DefaultStartDmx).toInt();
+    const int end = settings.value(DeviceManagerKeys::EndDmx, DeviceManagerKeys::DefaultEndDmx).toInt();
     startDmx = start;
     endDmx = end;
     // Each control reports the range at once, the end box still showing its
@@ -213,41 +214,41 @@ void DeviceManager::saveLastSettings()
     QSettings settings;
     const quint32 interfaceType = getInterfaceType(currentUid);
     if (interfaceType == InterfaceType::Raylink) {
-        settings.setValue(QStringLiteral("last_supply_ip"), getDeviceProperty(currentUid, QStringLiteral("ip")).toString());
+        settings.setValue(DeviceManagerKeys::LastSupplyIp, getDeviceProperty(currentUid, QStringLiteral("ip")).toString());
     } else if (interfaceType == InterfaceType::Usb) {
         // A USB controller is found again by the serial number behind the
         // ": " of its name.
         const QStringList parts = getDeviceName(currentUid).split(QStringLiteral(": "));
-        settings.setValue(QStringLiteral("last_supply_sn"), parts.size() == 2 ? parts.at(1) : notConnectedSuffix());
+        settings.setValue(DeviceManagerKeys::LastSupplySn, parts.size() == 2 ? parts.at(1) : notConnectedSuffix());
     }
-    settings.setValue(QStringLiteral("last_supply_interface"), interfaceType);
+    settings.setValue(DeviceManagerKeys::LastSupplyInterface, interfaceType);
 
     const int start = ui->dmxRangeCtrlsWidget->startValue() - 1;
     const int end = ui->dmxRangeCtrlsWidget->endValue() - 1;
-    settings.setValue(QStringLiteral("START_DMX"), start);
-    settings.setValue(QStringLiteral("END_DMX"), std::max(end, start));
-    settings.setValue(QStringLiteral("PORT_INDEX"), allPorts ? AllOutputs : ui->portCtrlsWidget->currentIndex());
+    settings.setValue(DeviceManagerKeys::StartDmx, start);
+    settings.setValue(DeviceManagerKeys::EndDmx, std::max(end, start));
+    settings.setValue(DeviceManagerKeys::PortIndex, allPorts ? AllOutputs : ui->portCtrlsWidget->currentIndex());
 }
 
 void DeviceManager::loadDefaultSettings()
 {
     QSettings settings;
-    settings.setValue(QStringLiteral("cx3_major"), 0);
-    settings.setValue(QStringLiteral("cx3_minor"), 0);
-    settings.setValue(QStringLiteral("cx3_build"), 0);
-    settings.setValue(QStringLiteral("cx3_url"), QString());
+    settings.setValue(DeviceManagerKeys::Cx3Major, 0);
+    settings.setValue(DeviceManagerKeys::Cx3Minor, 0);
+    settings.setValue(DeviceManagerKeys::Cx3Build, 0);
+    settings.setValue(DeviceManagerKeys::Cx3Url, QString());
     if (getCurrentDeviceProperty(QStringLiteral("device_type")).toUInt() == DeviceType::Cuebox3)
         setFirmwareStr(currentUid);
-    settings.setValue(QStringLiteral("last_supply_ip"), QString());
-    settings.setValue(QStringLiteral("last_supply_sn"), notConnectedSuffix());
-    settings.setValue(QStringLiteral("last_supply_interface"), 0);
-    settings.setValue(QStringLiteral("START_DMX"), 0);
-    settings.setValue(QStringLiteral("END_DMX"), 511);
+    settings.setValue(DeviceManagerKeys::LastSupplyIp, QString());
+    settings.setValue(DeviceManagerKeys::LastSupplySn, notConnectedSuffix());
+    settings.setValue(DeviceManagerKeys::LastSupplyInterface, 0);
+    settings.setValue(DeviceManagerKeys::StartDmx, DeviceManagerKeys::DefaultStartDmx);
+    settings.setValue(DeviceManagerKeys::EndDmx, DeviceManagerKeys::DefaultEndDmx);
     startDmx = 0;
     ui->dmxRangeCtrlsWidget->setStart(1);
     endDmx = 511;
     ui->dmxRangeCtrlsWidget->setEnd(512);
-    settings.setValue(QStringLiteral("PORT_INDEX"), 0);
+    settings.setValue(DeviceManagerKeys::PortIndex, 0);
     ui->portCtrlsWidget->setPortIndex(0);
     restoreLastPort = false;
 }

@@ -3,6 +3,8 @@
 // change of a controller's address; the picture and the product page.
 
 #include "devicemanager.h"
+#include "applogging.h"
+#include "settingskeys.h"
 
 #include "ui_devicemanager.h"
 
@@ -14,7 +16,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QPixmap>
 #include <QSettings>
 #include <QUrl>
@@ -46,7 +47,7 @@ void DeviceManager::connectToController(int uID)
 {
     Q_EMIT useTimer(false);
     ui->firmwareVersionLabel->clear();
-    if (QSettings().value(QStringLiteral("send_black_when_changing_supplies"), false).toBool())
+    if (QSettings().value(DeviceManagerKeys::SendBlackWhenChangingSupplies, DeviceManagerKeys::DefaultSendBlackWhenChangingSupplies).toBool())
         sendBlackToAll();
     paused = true;
 
@@ -93,7 +94,7 @@ void DeviceManager::connectToController(int uID)
                     Q_EMIT logAppend(tr("Connecting to %1").arg(text));
                 updatePortsMenu(uID);
                 if (restoreLastPort)
-                    ui->portCtrlsWidget->setPortIndex(QSettings().value(QStringLiteral("PORT_INDEX"), 1).toInt());
+                    ui->portCtrlsWidget->setPortIndex(QSettings().value(DeviceManagerKeys::PortIndex, DeviceManagerKeys::DefaultPortIndex).toInt());
             }
             ui->deviceCtrlsWidget->setPopupDisabled(false);
         }
@@ -372,7 +373,7 @@ bool DeviceManager::openWebPage(const QString& url)
     if (!page.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         // The address itself may carry credentials: only its scheme is told.
         if (!url.isEmpty())
-            qDebug().noquote() << QStringLiteral("Not opening a page of scheme \"%1\": only http and https pages are opened")
+            qCDebug(lcApp).noquote() << QStringLiteral("Not opening a page of scheme \"%1\": only http and https pages are opened")
                                       .arg(page.scheme());
         return false;
     }

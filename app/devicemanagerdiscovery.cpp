@@ -3,6 +3,7 @@
 // order of the list, and the automatic connection after a discovery.
 
 #include "devicemanager.h"
+#include "settingskeys.h"
 
 #include "ui_devicemanager.h"
 
@@ -25,7 +26,7 @@ const int NumberWidth = 10;
 
 bool sortByIp()
 {
-    return QSettings().value(QStringLiteral("SORT_BY_IP"), false).toBool();
+    return QSettings().value(DeviceManagerKeys::SortByIp, DeviceManagerKeys::DefaultSortByIp).toBool();
 }
 
 // The serial number a USB controller carries behind the ": " of its name;
@@ -135,17 +136,17 @@ void DeviceManager::handleRequestDevicesInfo(int devCount)
 bool DeviceManager::isLastSupply(int uid, quint32 interfaceType)
 {
     QSettings settings;
-    const quint32 lastInterface = settings.value(QStringLiteral("last_supply_interface"), 0).toUInt();
+    const quint32 lastInterface = settings.value(DeviceManagerKeys::LastSupplyInterface, 0).toUInt();
     if (interfaceType != lastInterface)
         return false;
     // Compared whole: a stored 10.0.0.1 must not pick the supply at
     // 10.0.0.12 that happens to answer first.
     if (interfaceType == InterfaceType::Raylink) {
-        const QString wanted = settings.value(QStringLiteral("last_supply_ip"), QString()).toString();
+        const QString wanted = settings.value(DeviceManagerKeys::LastSupplyIp, QString()).toString();
         return !wanted.isEmpty() && getDeviceProperty(uid, QStringLiteral("ip")).toString() == wanted;
     }
     if (interfaceType == InterfaceType::Usb) {
-        const QString wanted = settings.value(QStringLiteral("last_supply_sn"), QString()).toString();
+        const QString wanted = settings.value(DeviceManagerKeys::LastSupplySn, QString()).toString();
         return !wanted.isEmpty() && usbSerialOf(getDeviceName(uid)) == wanted;
     }
     return false;

@@ -5,6 +5,7 @@
 
 #include "devicemanager.h"
 
+#include "applogging.h"
 #include "ui_devicemanager.h"
 
 #include "devicecodes.h"
@@ -12,7 +13,6 @@
 #include "waits.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 namespace {
 
@@ -327,7 +327,7 @@ bool DeviceManager::resetAllFixtures()
         if (!isOutputSelected(output))
             continue;
         if (!rigcoreInterface->fixtureReset(currentUid, output))
-            qDebug() << "Failed to send fixture reset command";
+            qCWarning(lcApp) << "Failed to send fixture reset command";
         QCoreApplication::processEvents();
     }
     sleepAfterReset();
@@ -376,7 +376,7 @@ bool DeviceManager::enterAdvancedMode()
         if (!isOutputSelected(output))
             continue;
         if (!rigcoreInterface->fixtureEnterAdvancedMode(currentUid, output)) {
-            qDebug() << "Failed to send enter advanced mode command, resetting fixtures. Device, port:" << currentUid
+            qCWarning(lcApp) << "Failed to send enter advanced mode command, resetting fixtures. Device, port:" << currentUid
                      << output;
             resetAllFixtures();
             return false;

@@ -3,6 +3,7 @@
 // frames, the VMQ programming frame, and the DMX range with the frame size.
 
 #include "devicemanager.h"
+#include "settingskeys.h"
 
 #include "ui_devicemanager.h"
 
@@ -40,7 +41,10 @@ void DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
             rigcoreInterface->sendBuffer(uid, currentPortIndex, startCode, buffer, bufferSize);
             continue;
         }
-        for (int output = 0; output < getNumberOfOutputs(uid); ++output)
+        // The count is a property read by name: once per controller, not
+        // once per output.
+        const int outputs = getNumberOfOutputs(uid);
+        for (int output = 0; output < outputs; ++output)
             rigcoreInterface->sendBuffer(uid, output, startCode, buffer, bufferSize);
     }
 }
@@ -101,7 +105,7 @@ void DeviceManager::enablePorts(int uID)
     ui->portCtrlsWidget->setEnabled(true);
     updatePortsMenu(uID);
     if (getInterfaceType(uID) == InterfaceType::Raylink && restoreLastPort)
-        ui->portCtrlsWidget->setPortIndex(QSettings().value(QStringLiteral("PORT_INDEX"), 1).toInt());
+        ui->portCtrlsWidget->setPortIndex(QSettings().value(DeviceManagerKeys::PortIndex, DeviceManagerKeys::DefaultPortIndex).toInt());
 }
 
 void DeviceManager::handlePortChanged(int inValue)
@@ -168,7 +172,7 @@ void DeviceManager::applyDmxFrameMode(bool reduced)
         setFrameSize(ui->dmxRangeCtrlsWidget->endValue());
     else
         frameSize = FullFrame;
-    const bool fullRange = QSettings().value(QStringLiteral("dmx_full_range"), true).toBool();
+    const bool fullRange = QSettings().value(MainWindowKeys::DmxFullRange, MainWindowKeys::DefaultDmxFullRange).toBool();
     ui->dmxRangeCtrlsWidget->setFrameLabel(!fullRange);
 }
 

@@ -1,6 +1,6 @@
 #include "lastfilefolder.h"
 
-#include "mainwindowkeys.h"
+#include "settingskeys.h"
 
 #include <QDir>
 #include <QFileInfo>

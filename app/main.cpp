@@ -5,9 +5,16 @@
 #include "mainwindow.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char* argv[])
 {
+#ifdef QT_NO_DEBUG
+    // A release build keeps the libraries' and its own debug lines to itself;
+    // QT_LOGGING_RULES ("verdalo.raylink.debug=true") still switches them on,
+    // as it takes precedence over these rules.
+    QLoggingCategory::setFilterRules(QStringLiteral("verdalo.*.debug=false"));
+#endif
     QApplication application(argc, argv);
 
     auto* window = new VerdaloPro(nullptr, Qt::WindowFlags());

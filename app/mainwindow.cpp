@@ -11,7 +11,7 @@
 #include "devicemanager.h"
 #include "dmxmapcontroller.h"
 #include "fixtureconfigurationframe.h"
-#include "mainwindowkeys.h"
+#include "settingskeys.h"
 #include "serialnumberframe.h"
 #include "solidcoloreffectframe.h"
 #include "splashdlg.h"

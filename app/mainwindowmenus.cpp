@@ -4,6 +4,7 @@
 
 #include "mainwindow.h"
 
+#include "applogging.h"
 #include "ui_mainwindow.h"
 
 #include "aboutdialog.h"
@@ -13,7 +14,7 @@
 #include "devicemanager.h"
 #include "lastfilefolder.h"
 #include "latin1file.h"
-#include "mainwindowkeys.h"
+#include "settingskeys.h"
 #include "preferencesdlg.h"
 #include "programversion.h"
 #include "prompts.h"
@@ -25,7 +26,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -176,7 +176,7 @@ void VerdaloPro::copyStartupScripts()
 
     const QString target = DataFolder().subFolder(DataFolder::StartupScripts);
     if (!QFileInfo(target).isDir()) {
-        qDebug().noquote() << "Unable to create:" << target;
+        qCWarning(lcApp).noquote() << "Unable to create:" << target;
         return;
     }
     StartupScriptCopier::copyMissing(source, QDir(target));

@@ -1,4 +1,5 @@
 #include "portctrlsmanager.h"
+#include "settingskeys.h"
 
 #include "ui_portctrlsmanager.h"
 
@@ -56,7 +57,7 @@ void PortCtrlsManager::fillPorts(int count, bool restoreLast)
     ui->allPorts_checkBox->setEnabled(count >= 1);
 
     if (restoreLast) {
-        const int stored = QSettings().value(QStringLiteral("PORT_INDEX"), 1).toInt();
+        const int stored = QSettings().value(DeviceManagerKeys::PortIndex, DeviceManagerKeys::DefaultPortIndex).toInt();
         if (stored == AllPorts) {
             ui->allPorts_checkBox->setChecked(true);
         } else {

@@ -1,4 +1,6 @@
 #include "preferencesdlg.h"
+#include "applogging.h"
+#include "settingskeys.h"
 #include "ui_preferencesdlg.h"
 
 #include "devicemanager.h"
@@ -9,7 +11,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QDebug>
 #include <QFont>
 #include <QHeaderView>
 #include <QHostAddress>
@@ -21,9 +22,6 @@
 namespace {
 
 const int MinimumRefreshDelay = 24;
-const int DefaultRefreshDelay = 50;
-const int DefaultUpdateInterval = 14;
-const int DefaultProxyPort = 8080;
 // Beyond a year the last check no longer tells the user anything.
 const qint64 NeverCheckedAfterDays = 365;
 
@@ -72,14 +70,14 @@ PreferencesDlg::PreferencesDlg(DeviceManager* manager, QWidget* parent)
     connect(Updater::instance(), &Updater::updateLabelShouldReset, this, &PreferencesDlg::resetUpdateLabel);
 
     QSettings settings;
-    const bool fullRange = settings.value(QStringLiteral("dmx_full_range"), true).toBool();
+    const bool fullRange = settings.value(MainWindowKeys::DmxFullRange, MainWindowKeys::DefaultDmxFullRange).toBool();
     ui->universeRadioButton->setChecked(fullRange);
     ui->channelsRadioButton->setChecked(!fullRange);
-    ui->refreshDelaySpinbox->setValue(settings.value(QStringLiteral("timer_interval"), DefaultRefreshDelay).toInt());
+    ui->refreshDelaySpinbox->setValue(settings.value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt());
     ui->previousSupplyBlackCheckBox->setChecked(
-        settings.value(QStringLiteral("send_black_when_changing_supplies"), false).toBool());
-    ui->sortByIPcheckBox->setChecked(settings.value(QStringLiteral("SORT_BY_IP"), false).toBool());
-    const bool defaultInterface = settings.value(QStringLiteral("network_interface/default"), true).toBool();
+        settings.value(DeviceManagerKeys::SendBlackWhenChangingSupplies, DeviceManagerKeys::DefaultSendBlackWhenChangingSupplies).toBool());
+    ui->sortByIPcheckBox->setChecked(settings.value(DeviceManagerKeys::SortByIp, DeviceManagerKeys::DefaultSortByIp).toBool());
+    const bool defaultInterface = settings.value(DeviceManagerKeys::NetworkInterfaceDefault, DeviceManagerKeys::DefaultNetworkInterfaceDefault).toBool();
     ui->mDefaultNetworkInterfaceRadio->setChecked(defaultInterface);
     ui->mSelectedNetworkInterfaceRadio->setChecked(!defaultInterface);
 
@@ -95,10 +93,10 @@ PreferencesDlg::PreferencesDlg(DeviceManager* manager, QWidget* parent)
     }
 
     connect(ui->proxyCheckBox, &QCheckBox::clicked, ui->proxyFrame, &QWidget::setEnabled);
-    const bool useProxy = settings.value(QStringLiteral("use_proxy"), false).toBool();
-    ui->proxyLineEdit->setText(settings.value(QStringLiteral("proxy_host"), QString()).toString());
-    ui->proxyPortSpinBox->setValue(settings.value(QStringLiteral("proxy_port"), DefaultProxyPort).toInt());
-    ui->usernameLineEdit->setText(settings.value(QStringLiteral("proxy_user"), QString()).toString());
+    const bool useProxy = settings.value(UpdaterKeys::UseProxy, false).toBool();
+    ui->proxyLineEdit->setText(settings.value(UpdaterKeys::ProxyHost, QString()).toString());
+    ui->proxyPortSpinBox->setValue(settings.value(UpdaterKeys::ProxyPort, UpdaterKeys::DefaultProxyPort).toInt());
+    ui->usernameLineEdit->setText(settings.value(UpdaterKeys::ProxyUser, QString()).toString());
     ui->passwordLineEdit->setText(Verdalo::ProxyPassword::read());
     ui->proxyCheckBox->setChecked(useProxy);
     ui->proxyFrame->setEnabled(useProxy);
@@ -109,9 +107,9 @@ PreferencesDlg::PreferencesDlg(DeviceManager* manager, QWidget* parent)
 
     // The key says whether the automatic check is off; the box asks whether
     // it is on.
-    ui->autoCheckForUpdatesCheck->setChecked(!settings.value(QStringLiteral("check_updates_vdp"), true).toBool());
+    ui->autoCheckForUpdatesCheck->setChecked(!settings.value(UpdaterKeys::CheckUpdates, UpdaterKeys::DefaultCheckUpdates).toBool());
     ui->checkForUpdateEveryNDays->setValue(
-        settings.value(QStringLiteral("update_interval"), DefaultUpdateInterval).toInt());
+        settings.value(UpdaterKeys::UpdateInterval, UpdaterKeys::DefaultUpdateInterval).toInt());
     QFont smaller = ui->lastCheckedOnLabel->font();
     if (smaller.pointSizeF() > 1)
         smaller.setPointSizeF(smaller.pointSizeF() - 1);
@@ -123,7 +121,7 @@ PreferencesDlg::~PreferencesDlg() = default;
 
 void PreferencesDlg::fillNetworkInterfaceTable()
 {
-    const QString storedAddress = QSettings().value(QStringLiteral("network_interface/ip"), QString()).toString();
+    const QString storedAddress = QSettings().value(DeviceManagerKeys::NetworkInterfaceIp, QString()).toString();
 
     networkEntries.clear();
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
@@ -185,7 +183,7 @@ void PreferencesDlg::handleNetworkInterfaceSelectionChanged()
 
 void PreferencesDlg::showLastChecked()
 {
-    QDateTime lastCheck = QSettings().value(QStringLiteral("last_check"), neverChecked()).toDateTime();
+    QDateTime lastCheck = QSettings().value(UpdaterKeys::LastCheck, neverChecked()).toDateTime();
     // A value that is no time at all tells of no check.
     if (!lastCheck.isValid())
         lastCheck = neverChecked();
@@ -214,13 +212,13 @@ bool PreferencesDlg::eventFilter(QObject* watched, QEvent* event)
 
 void PreferencesDlg::on_defaultTimingButton_clicked()
 {
-    ui->refreshDelaySpinbox->setValue(DefaultRefreshDelay);
+    ui->refreshDelaySpinbox->setValue(MainWindowKeys::DefaultTimerInterval);
 }
 
 void PreferencesDlg::on_autoCheckForUpdatesCheck_stateChanged(int state)
 {
     // Written at once: Cancel does not take it back.
-    QSettings().setValue(QStringLiteral("check_updates_vdp"), state != Qt::Checked);
+    QSettings().setValue(UpdaterKeys::CheckUpdates, state != Qt::Checked);
 }
 
 void PreferencesDlg::on_checkForUpdatesNowButton_clicked()
@@ -255,23 +253,23 @@ void PreferencesDlg::on_resetButton_clicked()
 
     ui->sortByIPcheckBox->setChecked(false);
     ui->previousSupplyBlackCheckBox->setChecked(false);
-    ui->refreshDelaySpinbox->setValue(DefaultRefreshDelay);
+    ui->refreshDelaySpinbox->setValue(MainWindowKeys::DefaultTimerInterval);
     ui->universeRadioButton->setChecked(true);
     ui->channelsRadioButton->setChecked(false);
     ui->mDefaultNetworkInterfaceRadio->setChecked(true);
     ui->mSelectedNetworkInterfaceRadio->setChecked(false);
     ui->autoCheckForUpdatesCheck->setChecked(false);
-    ui->checkForUpdateEveryNDays->setValue(DefaultUpdateInterval);
+    ui->checkForUpdateEveryNDays->setValue(UpdaterKeys::DefaultUpdateInterval);
     ui->proxyCheckBox->setChecked(false);
     ui->proxyFrame->setEnabled(false);
     ui->proxyLineEdit->clear();
     ui->usernameLineEdit->clear();
     ui->passwordLineEdit->clear();
-    ui->proxyPortSpinBox->setValue(DefaultProxyPort);
+    ui->proxyPortSpinBox->setValue(UpdaterKeys::DefaultProxyPort);
 
     QSettings settings;
-    settings.setValue(QStringLiteral("check_updates_vdp"), true);
-    settings.setValue(QStringLiteral("last_check"), neverChecked());
+    settings.setValue(UpdaterKeys::CheckUpdates, UpdaterKeys::DefaultCheckUpdates);
+    settings.setValue(UpdaterKeys::LastCheck, neverChecked());
     showLastChecked();
 
     acceptSettings();
@@ -288,27 +286,27 @@ void PreferencesDlg::handleFinished(int inResult)
 void PreferencesDlg::acceptSettings()
 {
     QSettings settings;
-    settings.setValue(QStringLiteral("send_black_when_changing_supplies"),
+    settings.setValue(DeviceManagerKeys::SendBlackWhenChangingSupplies,
                       ui->previousSupplyBlackCheckBox->isChecked());
-    settings.setValue(QStringLiteral("timer_interval"), ui->refreshDelaySpinbox->value());
-    settings.setValue(QStringLiteral("dmx_full_range"), ui->universeRadioButton->isChecked());
-    settings.setValue(QStringLiteral("SORT_BY_IP"), ui->sortByIPcheckBox->isChecked());
-    settings.setValue(QStringLiteral("use_proxy"), ui->proxyCheckBox->isChecked());
-    settings.setValue(QStringLiteral("proxy_host"), ui->proxyLineEdit->text());
-    settings.setValue(QStringLiteral("proxy_port"), ui->proxyPortSpinBox->value());
-    settings.setValue(QStringLiteral("proxy_user"), ui->usernameLineEdit->text());
+    settings.setValue(MainWindowKeys::TimerInterval, ui->refreshDelaySpinbox->value());
+    settings.setValue(MainWindowKeys::DmxFullRange, ui->universeRadioButton->isChecked());
+    settings.setValue(DeviceManagerKeys::SortByIp, ui->sortByIPcheckBox->isChecked());
+    settings.setValue(UpdaterKeys::UseProxy, ui->proxyCheckBox->isChecked());
+    settings.setValue(UpdaterKeys::ProxyHost, ui->proxyLineEdit->text());
+    settings.setValue(UpdaterKeys::ProxyPort, ui->proxyPortSpinBox->value());
+    settings.setValue(UpdaterKeys::ProxyUser, ui->usernameLineEdit->text());
     // Into the credential store only; without a reachable store it is not
     // kept at all.
     Verdalo::ProxyPassword::write(ui->passwordLineEdit->text());
 
     // Left unwritten while unchanged, so the default can still move.
-    if (settings.value(QStringLiteral("update_interval"), DefaultUpdateInterval).toInt()
+    if (settings.value(UpdaterKeys::UpdateInterval, UpdaterKeys::DefaultUpdateInterval).toInt()
         != ui->checkForUpdateEveryNDays->value())
-        settings.setValue(QStringLiteral("update_interval"), ui->checkForUpdateEveryNDays->value());
+        settings.setValue(UpdaterKeys::UpdateInterval, ui->checkForUpdateEveryNDays->value());
 
-    settings.setValue(QStringLiteral("network_interface/default"), ui->mDefaultNetworkInterfaceRadio->isChecked());
+    settings.setValue(DeviceManagerKeys::NetworkInterfaceDefault, ui->mDefaultNetworkInterfaceRadio->isChecked());
     if (selectedInterfaceRow >= 0 && selectedInterfaceRow < networkEntries.size())
-        settings.setValue(QStringLiteral("network_interface/ip"),
+        settings.setValue(DeviceManagerKeys::NetworkInterfaceIp,
                           networkEntries.at(selectedInterfaceRow).ip().toString());
 
     applyNetworkInterface();
@@ -320,7 +318,7 @@ void PreferencesDlg::applyNetworkInterface()
         return;
     if (ui->mSelectedNetworkInterfaceRadio->isChecked()) {
         if (selectedInterfaceRow < 0 || selectedInterfaceRow >= networkEntries.size()) {
-            qDebug().noquote() << QStringLiteral("BUG: The requested network interface index is bigger than the "
+            qCDebug(lcApp).noquote() << QStringLiteral("BUG: The requested network interface index is bigger than the "
                                                  "network interface list size.");
             return;
         }

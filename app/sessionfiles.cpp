@@ -1,9 +1,9 @@
 #include "sessionfiles.h"
 
+#include "applogging.h"
 #include "datafolder.h"
 #include "latin1file.h"
 
-#include <QDebug>
 
 const QString SessionFiles::LogPattern = QStringLiteral("/Log_%1_%2.txt");
 const QString SessionFiles::SerialNumbersPattern = QStringLiteral("/SN_%1_%2.csv");
@@ -56,6 +56,6 @@ bool SessionFiles::save(const QString& folderName, const QString& pattern, const
     if (Latin1File::write(path, text))
         return true;
     // The session's record is lost; say so where it can be found later.
-    qDebug().noquote() << "Unable to write file:" << path;
+    qCWarning(lcApp).noquote() << "Unable to write file:" << path;
     return false;
 }

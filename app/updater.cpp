@@ -1,4 +1,5 @@
 #include "updater.h"
+#include "settingskeys.h"
 
 #include "autoupdatetool.h"
 #include "proxypassword.h"
@@ -25,10 +26,10 @@ struct Updater::StoredProxy
     {
         QSettings settings;
         StoredProxy proxy;
-        proxy.use = settings.value(QStringLiteral("use_proxy"), false).toBool();
-        proxy.host = settings.value(QStringLiteral("proxy_host"), QString()).toString();
-        proxy.port = settings.value(QStringLiteral("proxy_port"), 8080).toInt();
-        proxy.user = settings.value(QStringLiteral("proxy_user"), QString()).toString();
+        proxy.use = settings.value(UpdaterKeys::UseProxy, false).toBool();
+        proxy.host = settings.value(UpdaterKeys::ProxyHost, QString()).toString();
+        proxy.port = settings.value(UpdaterKeys::ProxyPort, UpdaterKeys::DefaultProxyPort).toInt();
+        proxy.user = settings.value(UpdaterKeys::ProxyUser, QString()).toString();
         // Only a proxy that is actually applied needs its password; asking
         // the keyring otherwise could make the desktop prompt for nothing.
         if (proxy.use && !proxy.host.isEmpty())
@@ -126,12 +127,12 @@ void Updater::checkForUpdates(bool initiatedByUser, bool applyStoredProxy)
     downloadCounter = 0;
 
     QSettings settings;
-    QDateTime lastCheck = settings.value(QStringLiteral("last_check"), epoch()).toDateTime();
+    QDateTime lastCheck = settings.value(UpdaterKeys::LastCheck, epoch()).toDateTime();
     // A damaged value must not count as "checked today" for ever.
     if (!lastCheck.isValid())
         lastCheck = epoch();
-    const int interval = settings.value(QStringLiteral("update_interval"), 14).toInt();
-    const bool noAutomaticCheck = settings.value(QStringLiteral("check_updates_vdp"), true).toBool();
+    const int interval = settings.value(UpdaterKeys::UpdateInterval, UpdaterKeys::DefaultUpdateInterval).toInt();
+    const bool noAutomaticCheck = settings.value(UpdaterKeys::CheckUpdates, UpdaterKeys::DefaultCheckUpdates).toBool();
 
     if (noAutomaticCheck && !userInitiated)
         return;
@@ -264,6 +265,6 @@ void Updater::noteDownloadSuccess()
     ++downloadCounter;
     if (downloadCounter != 2)
         return;
-    QSettings().setValue(QStringLiteral("last_check"), QDateTime::currentDateTime());
+    QSettings().setValue(UpdaterKeys::LastCheck, QDateTime::currentDateTime());
     emit updateLabelShouldReset();
 }

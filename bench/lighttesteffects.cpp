@@ -8,6 +8,7 @@
 //   build-bench/bin/bench_lighttesteffects
 
 #include "medianreporter.h"
+#include "settingskeys.h"
 #include "solidcoloreffect.h"
 #include "solidcoloreffectnorange.h"
 #include "streakeffect.h"
@@ -71,7 +72,8 @@ void BM_WashEffectRainbow(benchmark::State& state)
 void BM_WashIntervalRead(benchmark::State& state)
 {
     for (auto _ : state) {
-        const int interval = QSettings().value(QStringLiteral("timer_interval"), 50).toInt();
+        const int interval =
+            QSettings().value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt();
         benchmark::DoNotOptimize(interval);
     }
 }
@@ -114,10 +116,13 @@ int main(int argc, char* argv[])
     const auto baseline = reporter.medians.find("BM_Memset");
     if (baseline == reporter.medians.end() || baseline->second <= 0)
         return 0;
+    // What the effect costs of the tick it runs in, at the default interval.
+    const double tickNs = MainWindowKeys::DefaultTimerInterval * 1e6;
     for (const auto& [name, time] : reporter.medians) {
         if (name != baseline->first)
-            std::printf("%-34s %10.1f ns  %8.1f x memset of 512 bytes (%.1f ns)\n", name.c_str(), time,
-                        time / baseline->second, baseline->second);
+            std::printf("%-34s %10.1f ns  %8.1f x memset of 512 bytes (%.1f ns)  %.5f %% of the %d ms tick\n",
+                        name.c_str(), time, time / baseline->second, baseline->second, 100.0 * time / tickNs,
+                        MainWindowKeys::DefaultTimerInterval);
     }
     return 0;
 }

@@ -16,10 +16,11 @@
 // tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_raylinkdiscovery
 
+#include "forkedrun.h"
 #include "medianreporter.h"
 #include "networkguard.h"
-#include "raylink.h"
-#include "raylinkfactory.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkfactory.h"
 #include "raylinksimulator.h"
 #include "raylinktestaccess.h"
 #include "rigcore.h"
@@ -34,8 +35,6 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -111,40 +110,10 @@ double discoverOnce(int supplies)
     return std::chrono::duration<double>(lastAnnouncement - start).count();
 }
 
-// In the parent: a child process measures, and hands the seconds back
-// through a pipe.
-double discoverInChild(int supplies)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        return -1;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t child = fork();
-    if (child < 0)
-        return -1;
-    if (child == 0) {
-        close(channel[0]);
-        const double seconds = discoverOnce(supplies);
-        const bool written = write(channel[1], &seconds, sizeof(seconds)) == ssize_t(sizeof(seconds));
-        std::fflush(stdout);
-        std::fflush(stderr);
-        _exit(written ? 0 : 1);
-    }
-    close(channel[1]);
-    double seconds = -1;
-    if (read(channel[0], &seconds, sizeof(seconds)) != ssize_t(sizeof(seconds)))
-        seconds = -1;
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return seconds;
-}
-
 void discovery(benchmark::State& state, int supplies)
 {
     for (auto _ : state) {
-        const double seconds = discoverInChild(supplies);
+        const double seconds = measureInChild([supplies] { return discoverOnce(supplies); });
         if (seconds < 0) {
             state.SkipWithError("not every supply was announced");
             break;

@@ -1,7 +1,9 @@
 // The DMX path of the Raylink endpoint against the bare socket: building and
 // sending a 512-channel DmxOut through the endpoint, beside a loop of plain
 // QUdpSocket::writeDatagram calls with a prepared datagram of the same size,
-// both to one receiver on this machine. Prints endpoint time / bare time;
+// both to one receiver on this machine, and both again to receivers whose
+// address changes with every datagram (as a tick to many supplies does).
+// The measurements take turns. Prints endpoint time / bare time for each;
 // the endpoint should stay within 1.3 of the socket.
 //
 // It sends datagrams, so it runs only inside tests/support/netns-run:
@@ -9,7 +11,7 @@
 
 #include "medianreporter.h"
 #include "networkguard.h"
-#include "raylink.h"
+#include "raylink/raylink.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,8 @@ const char* const ReceiverText = "10.1.0.5";
 const quint16 RaylinkPort = 6038;
 const int Channels = 512;
 const int DmxOutSize = 21 + Channels;
+// Receivers 10.1.0.5 to 10.1.0.20 for the changing addresses.
+const int Receivers = 16;
 
 ZRRigcore::Raylink* endpoint = nullptr;
 QUdpSocket* bareSocket = nullptr;
@@ -54,8 +58,59 @@ void BM_BareWriteDatagram(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * DmxOutSize);
 }
 
-BENCHMARK(BM_BareWriteDatagram)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EndpointDmxOut)->Repetitions(5)->ReportAggregatesOnly(true);
+QByteArray receiverText(int i)
+{
+    return "10.1.0." + QByteArray::number(5 + i);
+}
+
+void BM_EndpointDmxOutChangingAddress(benchmark::State& state)
+{
+    uchar channels[Channels];
+    for (int i = 0; i < Channels; ++i)
+        channels[i] = uchar(i);
+    QList<QByteArray> texts;
+    for (int i = 0; i < Receivers; ++i)
+        texts << receiverText(i);
+    int next = 0;
+    for (auto _ : state) {
+        const bool sent = endpoint->dmxOut(texts.at(next).constData(), 0, 0, channels, Channels);
+        benchmark::DoNotOptimize(sent);
+        next = (next + 1) % Receivers;
+    }
+    state.SetBytesProcessed(state.iterations() * DmxOutSize);
+}
+
+void BM_BareWriteDatagramChangingAddress(benchmark::State& state)
+{
+    char datagram[DmxOutSize];
+    for (int i = 0; i < DmxOutSize; ++i)
+        datagram[i] = char(i);
+    QList<QHostAddress> addresses;
+    for (int i = 0; i < Receivers; ++i)
+        addresses << QHostAddress(QString::fromLatin1(receiverText(i)));
+    int next = 0;
+    for (auto _ : state) {
+        const qint64 written = bareSocket->writeDatagram(datagram, DmxOutSize, addresses.at(next), RaylinkPort);
+        benchmark::DoNotOptimize(written);
+        next = (next + 1) % Receivers;
+    }
+    state.SetBytesProcessed(state.iterations() * DmxOutSize);
+}
+
+const int Repetitions = 9;
+BENCHMARK(BM_BareWriteDatagram)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EndpointDmxOut)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareWriteDatagramChangingAddress)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EndpointDmxOutChangingAddress)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+
+double ratio(const MedianReporter& reporter, const char* endpointName, const char* bareName)
+{
+    const auto endpointTime = reporter.medians.find(endpointName);
+    const auto bareTime = reporter.medians.find(bareName);
+    if (endpointTime == reporter.medians.end() || bareTime == reporter.medians.end() || bareTime->second <= 0)
+        return -1;
+    return endpointTime->second / bareTime->second;
+}
 
 } // namespace
 
@@ -67,10 +122,15 @@ int main(int argc, char* argv[])
     // A receiver that never reads: once its buffer is full the system drops
     // what arrives, the same for both loops. Fill it first so that neither
     // loop runs while the other still has room.
-    QUdpSocket receiver;
-    if (!receiver.bind(QHostAddress(QString::fromLatin1(ReceiverText)), RaylinkPort)) {
-        std::fprintf(stderr, "cannot bind the receiver: %s\n", qPrintable(receiver.errorString()));
-        return 1;
+    // The receivers of the changing addresses include the fixed one.
+    QList<QUdpSocket*> receivers;
+    for (int i = 0; i < Receivers; ++i) {
+        auto* receiver = new QUdpSocket(&app);
+        if (!receiver->bind(QHostAddress(QString::fromLatin1(receiverText(i))), RaylinkPort)) {
+            std::fprintf(stderr, "cannot bind a receiver: %s\n", qPrintable(receiver->errorString()));
+            return 1;
+        }
+        receivers << receiver;
     }
     ZRRigcore::Raylink raylink;
     QUdpSocket bare;
@@ -78,19 +138,23 @@ int main(int argc, char* argv[])
     endpoint = &raylink;
     bareSocket = &bare;
     const QByteArray filler(DmxOutSize, '\0');
-    for (int i = 0; i < 20000; ++i)
-        bare.writeDatagram(filler, QHostAddress(QString::fromLatin1(ReceiverText)), RaylinkPort);
+    for (int i = 0; i < Receivers; ++i) {
+        const QHostAddress address(QString::fromLatin1(receiverText(i)));
+        for (int k = 0; k < 20000; ++k)
+            bare.writeDatagram(filler, address, RaylinkPort);
+    }
 
-    benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarksInTurns(argc, argv, reporter);
 
-    const auto endpointTime = reporter.medians.find("BM_EndpointDmxOut");
-    const auto bareTime = reporter.medians.find("BM_BareWriteDatagram");
-    if (endpointTime == reporter.medians.end() || bareTime == reporter.medians.end() || bareTime->second <= 0)
-        return 0;
-    const double ratio = endpointTime->second / bareTime->second;
-    std::printf("DmxOut through the endpoint / bare writeDatagram: %.3f (target at most 1.3)\n", ratio);
+    const double oneReceiver = ratio(reporter, "BM_EndpointDmxOut", "BM_BareWriteDatagram");
+    const double changing =
+        ratio(reporter, "BM_EndpointDmxOutChangingAddress", "BM_BareWriteDatagramChangingAddress");
+    if (oneReceiver > 0)
+        std::printf("DmxOut through the endpoint / bare writeDatagram, one receiver: %.3f (target at most 1.3)\n",
+                    oneReceiver);
+    if (changing > 0)
+        std::printf("DmxOut through the endpoint / bare writeDatagram, changing address: %.3f (target at most 1.3)\n",
+                    changing);
     return 0;
 }

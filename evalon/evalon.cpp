@@ -1,9 +1,9 @@
 #include "evalon.h"
 
+#include "evalonlogging.h"
 #include "evalonwidget.h"
 #include "scriptfile.h"
 
-#include <QDebug>
 #include <QScriptEngine>
 #include <QScriptValue>
 
@@ -33,7 +33,7 @@ void Evalon::reset()
     // of its evaluation when Reset is clicked: deleting its engine under it
     // would pull the ground from under the running script.
     if (currentEngine && currentEngine->isEvaluating()) {
-        qDebug() << "Evalon: the environment is not reset while a script is running";
+        qCDebug(lcEvalon) << "Evalon: the environment is not reset while a script is running";
         return;
     }
     delete currentEngine;
@@ -54,11 +54,7 @@ void Evalon::reset()
     // prompt numbering restarts and its output pane is emptied, so no window
     // keeps a deleted engine and none pretends that the definitions made in
     // it still exist. The history of each window stays.
-    const auto open = windows;
-    for (const QPointer<EvalonWidget>& window : open) {
-        if (window)
-            window->environmentReset();
-    }
+    Q_EMIT environmentReset();
 }
 
 void Evalon::addObject(QObject* object, const QString& name)
@@ -97,13 +93,13 @@ void Evalon::evaluateScript(const QString& path)
 {
     QString text;
     if (!ScriptFile::read(path, text)) {
-        qDebug().noquote() << "Failed to evaluate script:" << path;
+        qCWarning(lcEvalon).noquote() << "Failed to evaluate script:" << path;
         return;
     }
 
     const QScriptValue result = currentEngine->evaluate(text, QString(), 1);
     if (currentEngine->hasUncaughtException()) {
-        qDebug().noquote() << path
+        qCDebug(lcEvalon).noquote() << path
                            << QStringLiteral("Uncaught exception at line %1:")
                                   .arg(currentEngine->uncaughtExceptionLineNumber())
                            << result.toString();
@@ -126,10 +122,4 @@ void Evalon::addObjectInternal(QObject* object, const QString& name, bool rememb
 
     if (remember)
         publishedObjects.append(qMakePair(QPointer<QObject>(object), name));
-}
-
-void Evalon::attachWindow(EvalonWidget* window)
-{
-    windows.removeAll(QPointer<EvalonWidget>());
-    windows.append(QPointer<EvalonWidget>(window));
 }

@@ -13,15 +13,17 @@
 
 class QScriptEngine;
 class QWidget;
-class EvalonWidget;
 
 // Holds the script engine of one console, the objects the host publishes
 // into it under global names, the folder whose scripts the console window
 // lists, and the start-up scripts that every new engine runs first.
 //
-// Deliberately without a meta-object of its own: scripts never see it.
+// Its meta-object carries only the reset signal: scripts never see this
+// object.
 class EVALON_EXPORT Evalon : public QObject
 {
+    Q_OBJECT
+
 public:
     explicit Evalon(QObject* parent = nullptr);
     ~Evalon() override;
@@ -41,12 +43,14 @@ public:
     // The current engine; null before the first initialize.
     QScriptEngine* engine() const;
 
-private:
-    friend class EvalonWidget;
+Q_SIGNALS:
+    // After every reset, whichever window asked for it: every console window
+    // open on this holder shares the one environment.
+    void environmentReset();
 
+private:
     void evaluateScript(const QString& path);
     void addObjectInternal(QObject* object, const QString& name, bool remember);
-    void attachWindow(EvalonWidget* window);
 
     QScriptEngine* currentEngine;
     // Guarded: a published object may be deleted by its owner at any time
@@ -55,7 +59,6 @@ private:
     QList<QPair<QPointer<QObject>, QString>> publishedObjects;
     QDir scriptsDir;
     QStringList startupScripts;
-    QList<QPointer<EvalonWidget>> windows;
 };
 
 #endif

@@ -1,7 +1,8 @@
 #include "evalonedit.h"
 
+#include "evalonlogging.h"
+
 #include <QColor>
-#include <QDebug>
 #include <QKeyEvent>
 #include <QScriptEngine>
 #include <QScriptValue>
@@ -111,7 +112,7 @@ void EvalonEdit::resetConsole(QScriptEngine* engine)
 void EvalonEdit::evaluateInput(const QString& text, bool addToHistory)
 {
     if (!engine) {
-        qDebug() << "NULL ScriptEngine";
+        qCDebug(lcEvalon) << "NULL ScriptEngine";
         return;
     }
     if (text.isEmpty())
@@ -119,7 +120,7 @@ void EvalonEdit::evaluateInput(const QString& text, bool addToHistory)
     // A running script can let events through; a second evaluation started
     // from inside it would interleave its output with the first one's.
     if (engine->isEvaluating()) {
-        qDebug() << "Evalon: a script is still running";
+        qCDebug(lcEvalon) << "Evalon: a script is still running";
         return;
     }
 

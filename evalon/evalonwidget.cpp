@@ -22,7 +22,7 @@ EvalonWidget::EvalonWidget(Evalon* evalon, QWidget* parent)
     scriptsFolder = evalon->scriptsFolder();
     ui->scriptsPathLabel->setText(QDir::toNativeSeparators(scriptsFolder.absolutePath()));
 
-    evalon->attachWindow(this);
+    connect(evalon, &Evalon::environmentReset, this, &EvalonWidget::environmentReset);
     loadScriptList();
     publishOutput();
     console->setFocus();

@@ -33,12 +33,11 @@ public:
 private Q_SLOTS:
     void on_resetButton_clicked();
     void on_evaluateButton_clicked();
+    // The holder was reset, whichever window asked for it: the window takes
+    // the new engine, restarts its prompt numbering and empties its output.
+    void environmentReset();
 
 private:
-    friend class Evalon;
-
-    // Called by the holder after every reset, whichever window asked for it.
-    void environmentReset();
 
     std::unique_ptr<Ui::EvalonWidget> ui;
     // Guarded: the holder belongs to the main window and may go first.

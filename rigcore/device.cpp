@@ -2,9 +2,9 @@
 
 #include "fixture.h"
 #include "port.h"
+#include "rigcorelogging.h"
 #include "sleeper.h"
 
-#include <QDebug>
 #include <QScriptEngine>
 #include <QVector>
 
@@ -81,7 +81,7 @@ void Device::emitPropertyUpdate(const QString& propertyName, const QVariant& val
 Port* Device::getPortByIndex(int index) const
 {
     if (index < 0 || index >= outputs.size()) {
-        qDebug().nospace() << "getPortByIndex: invalid port index: " << index << " (max: " << outputs.size() << " )";
+        qCDebug(lcRigcore).nospace() << "getPortByIndex: invalid port index: " << index << " (max: " << outputs.size() << " )";
         return nullptr;
     }
     return outputs.at(index);
@@ -190,7 +190,7 @@ bool Device::setFixturePersonality(int, quint64, int) { return false; }
 bool Device::sendBufferByPortIndex(int portIndex, QList<unsigned char> buffer)
 {
     if (buffer.size() > MaxScriptChannels) {
-        qDebug() << "sendBufferByPortIndex: refused a buffer of" << buffer.size() << "channels (at most"
+        qCDebug(lcRigcore) << "sendBufferByPortIndex: refused a buffer of" << buffer.size() << "channels (at most"
                  << MaxScriptChannels << ")";
         return false;
     }

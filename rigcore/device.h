@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_DEVICE_H
 #define ZRRIGCORE_DEVICE_H
 
+#include "rigcoreexport.h"
+
 #include <QList>
 #include <QObject>
 #include <QScriptValue>
@@ -17,7 +19,7 @@ class Port;
 // controller has (uid, name, type codes, discovery flags, outputs) and the
 // operations through which the facade reaches a device. Concrete classes
 // decide how each request travels to the hardware.
-class Device : public QObject, public QScriptable
+class RIGCORE_EXPORT Device : public QObject, public QScriptable
 {
     Q_OBJECT
     Q_PROPERTY(QString name READ getDeviceName WRITE setDeviceName)

@@ -1,16 +1,34 @@
 #include "fixture.h"
 
 #include "device.h"
+#include "fixtureeeprom.h"
+#include "rigcorelogging.h"
 
-#include <QDebug>
 
 namespace ZRRigcore {
 
 namespace {
-const uchar FirstGamutAddress = 0x90;
-const uchar LastGamutAddress = 0xBF;
-const int GamutBytesPerChannel = 6;
+
+using FixtureEeprom::Setting;
+
+const uchar FirstGamutAddress = FixtureEeprom::address(Setting::MeasuredGamut);
+const uchar LastGamutAddress = FixtureEeprom::lastAddress(Setting::MeasuredGamut);
+const int GamutBytesPerChannel = FixtureEeprom::GamutBytesPerChannel;
+
+constexpr uchar at(Setting setting)
+{
+    return FixtureEeprom::address(setting);
 }
+
+// One byte carries both: the fixture announces it under both names.
+static_assert(at(Setting::InputMode) == at(Setting::StartupWarmWhite), "input mode and warm white share a byte");
+
+QString propertyOf(Setting setting)
+{
+    return QLatin1String(FixtureEeprom::entry(setting).property);
+}
+
+} // namespace
 
 Fixture::Fixture(QObject* parent, int devUID, int outputIndex, quint64 sn)
     : QObject(parent)
@@ -136,132 +154,132 @@ void Fixture::takeMeasuredGamutByte(uchar addr, uchar b)
     emitUpdatedFixture(QStringLiteral("measured_gamut_X") + digit, int(gamutX[channel]));
     emitUpdatedFixture(QStringLiteral("measured_gamut_Y") + digit, int(gamutY[channel]));
     emitUpdatedFixture(QStringLiteral("measured_gamut_Z") + digit, int(gamutZ[channel]));
-    qDebug() << "Measured gamut channel" << channel << "X:" << gamutX[channel] << "Y:" << gamutY[channel]
+    qCDebug(lcRigcore) << "Measured gamut channel" << channel << "X:" << gamutX[channel] << "Y:" << gamutY[channel]
              << "Z:" << gamutZ[channel];
 }
 
 void Fixture::storeByte(uchar addr, uchar b)
 {
     switch (addr) {
-    case 0x05:
+    case at(Setting::FirmwareVersion):
         firmware_version = b;
         firmware_version_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixture_firmware_version"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::FirmwareVersion), int(b));
         break;
-    case 0x40:
+    case at(Setting::DmxAddress):
         // The address is complete only when its low byte arrives.
         dmxAddressHigh = b;
         break;
-    case 0x41:
+    case FixtureEeprom::lastAddress(Setting::DmxAddress):
         dmx_address = static_cast<quint16>(dmxAddressHigh * 256 + b);
         dmx_address_queried = true;
-        emitUpdatedFixture(QStringLiteral("dmx_address"), int(dmx_address));
+        emitUpdatedFixture(propertyOf(Setting::DmxAddress), int(dmx_address));
         break;
-    case 0x35:
+    case at(Setting::MultiChannelMode):
         multi_channel_mode = (b == 1);
         multi_channel_mode_queried = true;
-        emitUpdatedFixture(QStringLiteral("multi_channel_mode"), multi_channel_mode);
+        emitUpdatedFixture(propertyOf(Setting::MultiChannelMode), multi_channel_mode);
         break;
-    case 0x6E:
+    case at(Setting::SixteenBitMode):
         // Stored inverted on the fixture.
         sixteen_bit_mode = (b == 0);
         sixteen_bit_mode_queried = true;
-        emitUpdatedFixture(QStringLiteral("sixteen_bit_mode"), sixteen_bit_mode);
+        emitUpdatedFixture(propertyOf(Setting::SixteenBitMode), sixteen_bit_mode);
         break;
-    case 0x34:
+    case at(Setting::TkEnabled):
         tk_enabled = (b != 0);
         tk_enabled_queried = true;
-        emitUpdatedFixture(QStringLiteral("tk_enabled"), tk_enabled);
+        emitUpdatedFixture(propertyOf(Setting::TkEnabled), tk_enabled);
         break;
-    case 0x6C:
+    case at(Setting::TemperatureMode):
         temperature_mode = b;
         temperature_mode_queried = true;
-        emitUpdatedFixture(QStringLiteral("temperature_mode"), uint(b));
+        emitUpdatedFixture(propertyOf(Setting::TemperatureMode), uint(b));
         break;
-    case 0xC0:
+    case at(Setting::NumChannels):
         num_channels = b;
         num_channels_queried = true;
-        emitUpdatedFixture(QStringLiteral("num_channels"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::NumChannels), int(b));
         break;
-    case 0xC1:
+    case at(Setting::LedMode):
         led_mode = b;
         led_mode_queried = true;
-        emitUpdatedFixture(QStringLiteral("led_mode"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::LedMode), int(b));
         break;
-    case 0x33:
+    case at(Setting::LedSpeedEnabled):
         led_speed_enabled = (b != 0);
         led_speed_enabled_queried = true;
-        emitUpdatedFixture(QStringLiteral("led_speed_enabled"), led_speed_enabled);
+        emitUpdatedFixture(propertyOf(Setting::LedSpeedEnabled), led_speed_enabled);
         break;
-    case 0x6D:
+    case at(Setting::CurveType):
         curve_type = b;
         curve_type_queried = true;
-        emitUpdatedFixture(QStringLiteral("curve_type"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::CurveType), int(b));
         break;
-    case 0xCB:
+    case at(Setting::UiUnlockTime):
         ui_unlock_time = b;
         ui_unlock_time_queried = true;
-        emitUpdatedFixture(QStringLiteral("ui_unlock_time"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::UiUnlockTime), int(b));
         break;
-    case 0xC2:
+    case at(Setting::LedSpeed):
         led_speed = b;
         led_speed_queried = true;
-        emitUpdatedFixture(QStringLiteral("led_speed"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::LedSpeed), int(b));
         break;
-    case 0xC4:
+    case at(Setting::FixedRed):
         fixed_red = b;
         fixed_red_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixed_red"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::FixedRed), int(b));
         break;
-    case 0xC5:
+    case at(Setting::FixedGreen):
         fixed_green = b;
         fixed_green_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixed_green"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::FixedGreen), int(b));
         break;
-    case 0xC6:
+    case at(Setting::FixedBlue):
         fixed_blue = b;
         fixed_blue_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixed_blue"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::FixedBlue), int(b));
         break;
-    case 0xC7:
+    case at(Setting::FixedAmber):
         fixed_amber = b;
         fixed_amber_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixed_amber"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::FixedAmber), int(b));
         break;
-    case 0xC8:
+    case at(Setting::FixedWhite):
         fixed_white = b;
         fixed_white_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixed_white"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::FixedWhite), int(b));
         break;
-    case 0x43:
+    case at(Setting::StartupRed):
         startup_red = b;
         startup_red_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixture_startup_red"), uint(b));
+        emitUpdatedFixture(propertyOf(Setting::StartupRed), uint(b));
         break;
-    case 0x44:
+    case at(Setting::StartupGreen):
         startup_green = b;
         startup_green_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixture_startup_green"), uint(b));
+        emitUpdatedFixture(propertyOf(Setting::StartupGreen), uint(b));
         break;
-    case 0x45:
+    case at(Setting::StartupBlue):
         startup_blue = b;
         startup_blue_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixture_startup_blue"), uint(b));
+        emitUpdatedFixture(propertyOf(Setting::StartupBlue), uint(b));
         break;
-    case 0x63:
+    case at(Setting::InputMode): // also Setting::StartupWarmWhite
         // One byte, two meanings: the input mode and the warm white start-up
         // colour. Both are announced, the input mode first.
         input_mode = b;
         input_mode_queried = true;
-        emitUpdatedFixture(QStringLiteral("input_mode"), int(b));
+        emitUpdatedFixture(propertyOf(Setting::InputMode), int(b));
         startup_warm_white = b;
         startup_warm_white_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixture_startup_warm_white"), uint(b));
+        emitUpdatedFixture(propertyOf(Setting::StartupWarmWhite), uint(b));
         break;
-    case 0x64:
+    case at(Setting::StartupCoolWhite):
         startup_cool_white = b;
         startup_cool_white_queried = true;
-        emitUpdatedFixture(QStringLiteral("fixture_startup_cool_white"), uint(b));
+        emitUpdatedFixture(propertyOf(Setting::StartupCoolWhite), uint(b));
         break;
     default:
         break;

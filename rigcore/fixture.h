@@ -1,6 +1,10 @@
 #ifndef ZRRIGCORE_FIXTURE_H
 #define ZRRIGCORE_FIXTURE_H
 
+#include "rigcoreexport.h"
+
+#include "fixtureeeprom.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -12,7 +16,7 @@ namespace ZRRigcore {
 // tells whether the value has been read, and turns the EEPROM bytes that a
 // Raylink supply reports into those values and into updatedFixture signals.
 // The device that discovered the fixture is its Qt parent.
-class Fixture : public QObject
+class RIGCORE_EXPORT Fixture : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(quint64 fixture_firmware_version READ firmwareVersion)
@@ -62,7 +66,7 @@ class Fixture : public QObject
     Q_PROPERTY(bool startup_cool_white_queried READ startupCoolWhiteQueried)
 
 public:
-    static const int GamutChannels = 8;
+    static const int GamutChannels = FixtureEeprom::GamutChannels;
 
     Fixture(QObject* parent, int devUID, int outputIndex, quint64 sn);
 
@@ -174,7 +178,9 @@ Q_SIGNALS:
     void updatedFixture(qint32 devUID, quint8 outputIndex, quint64 sn, QString propertyName, QVariant propertyValue);
     void requestNextByte(quint64 sn, quint8 eepromAddress);
 
-private Q_SLOTS:
+public Q_SLOTS:
+    // One byte of the fixture's EEPROM as a supply reported it; taken only
+    // from the supply the fixture sits behind and for its own serial.
     void handleSignalBlinkEEReadResponse(quint32 ip, quint32 sn, uchar addr, uchar b);
 
 private:

@@ -2,8 +2,8 @@
 
 #include "device.h"
 #include "fixture.h"
+#include "rigcorelogging.h"
 
-#include <QDebug>
 #include <QScriptContext>
 #include <QScriptEngine>
 
@@ -85,7 +85,7 @@ QScriptValue Port::sendBuffer(QScriptValue bufferArray)
     if (length == 0)
         return QScriptValue(false);
     if (length > static_cast<quint32>(ChannelCount)) {
-        qDebug() << "Port::sendBuffer: refused a buffer of" << length << "channels (at most" << ChannelCount << ")";
+        qCDebug(lcRigcore) << "Port::sendBuffer: refused a buffer of" << length << "channels (at most" << ChannelCount << ")";
         return QScriptValue(false);
     }
 

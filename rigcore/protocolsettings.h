@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_PROTOCOLSETTINGS_H
 #define ZRRIGCORE_PROTOCOLSETTINGS_H
 
+#include "rigcoreexport.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -20,7 +22,7 @@ namespace ZRRigcore {
 //   maker_usb_vendor_id           4 digits, default FFFF (the maker's USB devices)
 //   showplayer_identity_prefix    2 characters as text, default QL
 // A value that is missing or malformed falls back to the default.
-class ProtocolSettings
+class RIGCORE_EXPORT ProtocolSettings
 {
 public:
     static quint32 raylinkGuardWord();

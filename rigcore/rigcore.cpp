@@ -3,9 +3,9 @@
 #include "device.h"
 #include "fixture.h"
 #include "port.h"
-#include "raylinkfactory.h"
+#include "raylink/raylinkfactory.h"
+#include "rigcorelogging.h"
 
-#include <QDebug>
 
 namespace ZRRigcore {
 
@@ -20,12 +20,6 @@ Rigcore& Rigcore::Instance()
 
 Rigcore::Rigcore()
     : QObject(nullptr)
-    , raylinkFactory(nullptr)
-    , live(true)
-    , cx3Factory(nullptr)
-    , enttecFactory(nullptr)
-    , tetherpodFactory(nullptr)
-    , vpxFactory(nullptr)
 {
     // Factories are created here, in the order Raylink, show player,
     // Enttec-protocol interface, compact controller, USB DMX box; a factory
@@ -105,7 +99,7 @@ bool Rigcore::addRaylinkDevice(QString mac, QString ip, quint64 sn, QString name
     for (int i = 0; i < MacSize; ++i) {
         const QString pair = digits.mid(2 * i, 2);
         if (pair.size() != 2 || !isHexDigit(pair.at(0)) || !isHexDigit(pair.at(1))) {
-            qDebug().nospace().noquote() << "Invalid mac string:" << mac << "  section:" << pair;
+            qCDebug(lcRigcore).nospace().noquote() << "Invalid mac string:" << mac << "  section:" << pair;
             return false;
         }
         macBytes[i] = char(pair.toUInt(nullptr, 16));
@@ -127,11 +121,11 @@ Device* Rigcore::getDevice(int uid)
 {
     const auto it = devices.constFind(uid);
     if (it == devices.constEnd()) {
-        qDebug().nospace().noquote() << "getDevice: unknown uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "getDevice: unknown uid: " << uid;
         return nullptr;
     }
     if (!it.value()) {
-        qDebug().nospace().noquote() << "getDevice: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "getDevice: NULL object for uid: " << uid;
         return nullptr;
     }
     return it.value();
@@ -164,7 +158,7 @@ int Rigcore::nodeCountForPortNumber(int uid, int portNumber)
 {
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "nodeCountForPortNumber: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "nodeCountForPortNumber: NULL object for uid: " << uid;
         return -1;
     }
     return dev->nodeCountForPortNumber(portNumber);

@@ -4,9 +4,9 @@
 #include "rigcore.h"
 
 #include "device.h"
+#include "rigcorelogging.h"
 #include "sleeper.h"
 
-#include <QDebug>
 
 namespace ZRRigcore {
 
@@ -14,7 +14,7 @@ namespace {
 
 void reportMissingDevice(const char* label, int uid)
 {
-    qDebug().nospace().noquote() << label << ": NULL object for uid: " << uid;
+    qCDebug(lcRigcore).nospace().noquote() << label << ": NULL object for uid: " << uid;
 }
 
 template <typename Result, typename Call>

@@ -6,9 +6,9 @@
 #include "device.h"
 #include "fixture.h"
 #include "port.h"
-#include "raylinkfactory.h"
+#include "raylink/raylinkfactory.h"
+#include "rigcorelogging.h"
 
-#include <QDebug>
 #include <QScriptEngine>
 
 #include <limits>
@@ -56,7 +56,7 @@ void byteListFromScriptArray(const QScriptValue& value, QList<unsigned char>& li
 Device* liveOutputTarget(Device* dev, int uid, int portIndex)
 {
     if (!dev) {
-        qDebug().nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
         return nullptr;
     }
     // The Enttec-protocol interface has a single output.
@@ -126,15 +126,15 @@ bool Rigcore::sendPortOutSync()
 // a device of another type.
 int Rigcore::usbConnect(int uid)
 {
-    qDebug().noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
+    qCDebug(lcRigcore).noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
     getDevice(uid); // reports an unregistered uid
-    qDebug().noquote() << "Connect failed.";
+    qCDebug(lcRigcore).noquote() << "Connect failed.";
     return 0;
 }
 
 int Rigcore::usbDisconnect(int uid)
 {
-    qDebug().noquote() << QStringLiteral("Disconnecting from device UID %1").arg(uid);
+    qCDebug(lcRigcore).noquote() << QStringLiteral("Disconnecting from device UID %1").arg(uid);
     getDevice(uid); // reports an unregistered uid
     return 0;
 }
@@ -146,7 +146,7 @@ void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
 {
     Device* dev = devices.value(uid, nullptr);
     const QString deviceName = dev ? dev->getDeviceName() : QString();
-    qDebug().noquote() << QStringLiteral("dUID %1 - %2 - Fault ID %3").arg(uid).arg(deviceName).arg(faultID);
+    qCDebug(lcRigcore).noquote() << QStringLiteral("dUID %1 - %2 - Fault ID %3").arg(uid).arg(deviceName).arg(faultID);
     Q_EMIT rigcoreFault(uid, faultID);
 }
 
@@ -174,7 +174,7 @@ void Rigcore::discoverPorts(int uid)
 {
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "discoverPorts: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "discoverPorts: NULL object for uid: " << uid;
         return;
     }
     dev->discoverPorts();
@@ -184,7 +184,7 @@ void Rigcore::discoverLights(int uid)
 {
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "discoverLights: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "discoverLights: NULL object for uid: " << uid;
         return;
     }
     dev->discoverLights();
@@ -213,7 +213,7 @@ QList<quint64> Rigcore::portFixtureList(int uid, int outputIndex)
     QList<quint64> serials;
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "portFixtureList: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "portFixtureList: NULL object for uid: " << uid;
         return serials;
     }
     Port* port = dev->getPortByIndex(outputIndex);

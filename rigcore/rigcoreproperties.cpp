@@ -6,9 +6,9 @@
 #include "device.h"
 #include "fixture.h"
 #include "port.h"
-#include "raylinkdevice.h"
+#include "raylink/raylinkdevice.h"
+#include "rigcorelogging.h"
 
-#include <QDebug>
 #include <QMetaObject>
 #include <QMetaProperty>
 
@@ -52,7 +52,7 @@ QVariant readProperty(const QObject* object, const QString& name, const char* la
 {
     const QVariant value = object->property(name.toLatin1().constData());
     if (!value.isValid())
-        qDebug().nospace().noquote() << label << ": unknown property: " << name;
+        qCDebug(lcRigcore).nospace().noquote() << label << ": unknown property: " << name;
     return value;
 }
 
@@ -62,7 +62,7 @@ QVariant Rigcore::getDeviceProperty(int uid, const QString& name)
 {
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "getDeviceProperty " << name << " : NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "getDeviceProperty " << name << " : NULL object for uid: " << uid;
         return QVariant();
     }
     return readProperty(dev, name, "getDeviceProperty");
@@ -72,7 +72,7 @@ bool Rigcore::setDeviceProperty(int uid, const QString& name, const QVariant& va
 {
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "setDeviceProperty: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "setDeviceProperty: NULL object for uid: " << uid;
         return false;
     }
     return dev->setProperty(name.toLatin1().constData(), value);
@@ -82,7 +82,7 @@ bool Rigcore::isDevicePropertyEditable(int uid, const QString& name)
 {
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "isDevicePropertyEditable: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "isDevicePropertyEditable: NULL object for uid: " << uid;
         return false;
     }
     return isPropertyEditable(dev, name);
@@ -92,7 +92,7 @@ QVariant Rigcore::getOutputProperty(int uid, int outputIndex, const QString& nam
 {
     Port* port = getOutputByIndex(uid, outputIndex);
     if (!port) {
-        qDebug().nospace().noquote() << "getOutputProperty: NULL object for uid: " << uid
+        qCDebug(lcRigcore).nospace().noquote() << "getOutputProperty: NULL object for uid: " << uid
                                      << ", outputIndex: " << outputIndex;
         return QVariant();
     }
@@ -103,7 +103,7 @@ bool Rigcore::setOutputProperty(int uid, int outputIndex, const QString& name, c
 {
     Port* port = getOutputByIndex(uid, outputIndex);
     if (!port) {
-        qDebug().nospace().noquote() << "setOutputProperty: NULL object for uid: " << uid
+        qCDebug(lcRigcore).nospace().noquote() << "setOutputProperty: NULL object for uid: " << uid
                                      << ", outputIndex: " << outputIndex;
         return false;
     }
@@ -114,7 +114,7 @@ bool Rigcore::isOutputPropertyEditable(int uid, int outputIndex, const QString& 
 {
     Port* port = getOutputByIndex(uid, outputIndex);
     if (!port) {
-        qDebug().nospace().noquote() << "isOutputPropertyEditable: NULL object for uid: " << uid
+        qCDebug(lcRigcore).nospace().noquote() << "isOutputPropertyEditable: NULL object for uid: " << uid
                                      << ", outputIndex: " << outputIndex;
         return false;
     }
@@ -125,7 +125,7 @@ QVariant Rigcore::getFixtureProperty(int uid, int outputIndex, quint64 sn, const
 {
     Fixture* fixture = getFixtureBySN(uid, outputIndex, sn);
     if (!fixture) {
-        qDebug().nospace().noquote() << "getFixtureProperty: NULL object for uid:" << uid
+        qCDebug(lcRigcore).nospace().noquote() << "getFixtureProperty: NULL object for uid:" << uid
                                      << "  outputIndex:" << outputIndex << "  sn:" << QString::number(sn, 16);
         return QVariant();
     }
@@ -136,7 +136,7 @@ bool Rigcore::isFixturePropertyEditable(int uid, int outputIndex, quint64 sn, co
 {
     Fixture* fixture = getFixtureBySN(uid, outputIndex, sn);
     if (!fixture) {
-        qDebug().nospace().noquote() << "isFixturePropertyEditable: NULL object for uid:" << uid
+        qCDebug(lcRigcore).nospace().noquote() << "isFixturePropertyEditable: NULL object for uid:" << uid
                                      << "  outputIndex:" << outputIndex << "  sn:" << sn;
         return false;
     }
@@ -147,17 +147,17 @@ bool Rigcore::isPropertyEditable(const QObject* object, const QString& name)
 {
     const QMetaObject* meta = object ? object->metaObject() : nullptr;
     if (!meta) {
-        qDebug() << "isPropertyEditable: NULL meta-object";
+        qCDebug(lcRigcore) << "isPropertyEditable: NULL meta-object";
         return false;
     }
     const int index = meta->indexOfProperty(name.toLatin1().constData());
     if (index < 0) {
-        qDebug().nospace().noquote() << "isPropertyEditable: unknown property: " << name;
+        qCDebug(lcRigcore).nospace().noquote() << "isPropertyEditable: unknown property: " << name;
         return false;
     }
     const QMetaProperty property = meta->property(index);
     if (!property.isReadable()) {
-        qDebug().nospace().noquote() << "isPropertyEditable: invalid property: " << name;
+        qCDebug(lcRigcore).nospace().noquote() << "isPropertyEditable: invalid property: " << name;
         return false;
     }
     return property.isWritable();
@@ -166,7 +166,7 @@ bool Rigcore::isPropertyEditable(const QObject* object, const QString& name)
 void Rigcore::appendPropertiesUpToClass(QStringList& list, const QMetaObject* meta, const QString& stopClass)
 {
     if (!meta) {
-        qDebug() << "appendPropertiesUpToClass: NULL meta-object";
+        qCDebug(lcRigcore) << "appendPropertiesUpToClass: NULL meta-object";
         return;
     }
     if (QLatin1String(meta->className()) != stopClass)
@@ -182,12 +182,12 @@ QStringList Rigcore::listDeviceProperties(int uid)
 {
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "listDeviceProperties: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "listDeviceProperties: NULL object for uid: " << uid;
         return QStringList();
     }
     const QMetaObject* meta = dev->metaObject();
     if (!meta) {
-        qDebug() << "listDeviceProperties: NULL meta-object";
+        qCDebug(lcRigcore) << "listDeviceProperties: NULL meta-object";
         return QStringList();
     }
     QStringList names;
@@ -199,13 +199,13 @@ QStringList Rigcore::listOutputProperties(int uid, int outputIndex)
 {
     Port* port = getOutputByIndex(uid, outputIndex);
     if (!port) {
-        qDebug().nospace().noquote() << "listOutputProperties: NULL object for uid: " << uid
+        qCDebug(lcRigcore).nospace().noquote() << "listOutputProperties: NULL object for uid: " << uid
                                      << ", outputIndex: " << outputIndex;
         return QStringList();
     }
     const QMetaObject* meta = port->metaObject();
     if (!meta) {
-        qDebug() << "listOutputProperties: NULL meta-object";
+        qCDebug(lcRigcore) << "listOutputProperties: NULL meta-object";
         return QStringList();
     }
     QStringList names;
@@ -217,7 +217,7 @@ void Rigcore::clearFixtureQueriedValues(int uid, quint64 sn)
 {
     Device* dev = getDevice(uid);
     if (!dev) {
-        qDebug().nospace().noquote() << "clearFixtureQueriedValues: NULL object for uid: " << uid;
+        qCDebug(lcRigcore).nospace().noquote() << "clearFixtureQueriedValues: NULL object for uid: " << uid;
         return;
     }
     dev->clearFixtureQueriedValues(sn);

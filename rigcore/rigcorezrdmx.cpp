@@ -7,14 +7,14 @@
 #include "device.h"
 #include "protocolsettings.h"
 #include "sleeper.h"
-#include "zrdmxadvancedmodeentry.h"
-#include "zrdmxadvancedmodereset.h"
-#include "zrdmxadvancedmodesavesector.h"
-#include "zrdmxadvancedmodewrite.h"
-#include "zrdmxbootloaddone.h"
-#include "zrdmxbootloadstart.h"
-#include "zrdmxbootloadwritecypresspsoc.h"
-#include "zrdmxbootloadwriteintelhex.h"
+#include "zrdmx/zrdmxadvancedmodeentry.h"
+#include "zrdmx/zrdmxadvancedmodereset.h"
+#include "zrdmx/zrdmxadvancedmodesavesector.h"
+#include "zrdmx/zrdmxadvancedmodewrite.h"
+#include "zrdmx/zrdmxbootloaddone.h"
+#include "zrdmx/zrdmxbootloadstart.h"
+#include "zrdmx/zrdmxbootloadwritecypresspsoc.h"
+#include "zrdmx/zrdmxbootloadwriteintelhex.h"
 
 namespace ZRRigcore {
 

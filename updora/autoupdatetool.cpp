@@ -3,10 +3,10 @@
 #include "appvers.h"
 #include "rlsvers.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -31,9 +31,11 @@ int nextRequestId()
     return counter++;
 }
 
+Q_LOGGING_CATEGORY(lcUpdater, "verdalo.updater")
+
 void writeLine(const QString& line)
 {
-    qDebug().noquote() << line;
+    qCDebug(lcUpdater).noquote() << line;
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 #include "fixturelistcsv.h"
 #include "latin1file.h"
 #include "lightbyserialframe.h"
-#include "mainwindowkeys.h"
+#include "settingskeys.h"
 #include "productresourcelibrary.h"
 #include "progressdialog.h"
 #include "prompts.h"

@@ -1,4 +1,5 @@
 #include "washeffect.h"
+#include "settingskeys.h"
 
 #include "dmxchannels.h"
 
@@ -25,7 +26,7 @@ int WashEffect::fillBuffer(int* startCode, unsigned char* buffer, int startDmx, 
     *startCode = 0;
 
     // Read on every tick, so a new timer interval counts from the next one.
-    elapsed += QSettings().value(QStringLiteral("timer_interval"), 50).toInt();
+    elapsed += QSettings().value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt();
     const qint64 period = qint64(qMax(cycleTime, 1)) * 1000;
     const qreal phase = double(elapsed % period) / double(period);
     const qreal s = saturation / 100.0;

@@ -5,7 +5,7 @@
 // and a script that lists the devices and sends a frame to one of them.
 
 #include "messagecapture.h"
-#include "raylinkdevice.h"
+#include "raylink/raylinkdevice.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "simulatedrig.h"

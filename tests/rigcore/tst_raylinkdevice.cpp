@@ -7,8 +7,8 @@
 
 #include "fixture.h"
 #include "port.h"
-#include "raylink.h"
-#include "raylinkdevice.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkdevice.h"
 #include "raylinksimulator.h"
 #include "raylinktestaccess.h"
 #include "rigcore.h"

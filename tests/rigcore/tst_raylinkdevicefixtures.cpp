@@ -5,9 +5,10 @@
 // each EEPROM reply still reaches exactly one fixture.
 
 #include "fixture.h"
+#include "fixtureeeprom.h"
 #include "port.h"
-#include "raylink.h"
-#include "raylinkdevice.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkdevice.h"
 #include "raylinksimulator.h"
 #include "raylinktestaccess.h"
 #include "sleeprecorder.h"
@@ -33,6 +34,8 @@ using ZRRigcore::RaylinkTestAccess;
 
 using DeviceCall = std::function<bool(RaylinkDevice&)>;
 Q_DECLARE_METATYPE(DeviceCall)
+using EepromSetting = ZRRigcore::FixtureEeprom::Setting;
+Q_DECLARE_METATYPE(EepromSetting)
 
 namespace {
 
@@ -587,6 +590,126 @@ private Q_SLOTS:
         QStringList expected;
         for (const QString& line : updates)
             expected << line.arg(device->getUid());
+        QCOMPARE(fixtureUpdates, expected);
+    }
+
+    void writtenSettingsReadBack_data()
+    {
+        QTest::addColumn<DeviceCall>("write");
+        QTest::addColumn<DeviceCall>("read");
+        QTest::addColumn<EepromSetting>("setting");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("updates");
+
+        const quint64 sn = FirstOnOutput1;
+        uchar u8 = 0;
+        quint16 u16 = 0;
+        bool flag = false;
+        int number = 0;
+        using S = EepromSetting;
+        const auto row = [&](const char* name, DeviceCall write, DeviceCall read, S setting, const char* stored,
+                             QStringList updates) {
+            QTest::newRow(name) << write << read << setting << QByteArray::fromHex(stored) << updates;
+        };
+        row("DMX address", [=](RaylinkDevice& d) { return d.fixtureProgramDMXAddress(0, sn, 300); },
+            [=](RaylinkDevice& d) mutable { return d.fixtureReadDMXAddress(0, sn, u16); }, S::DmxAddress, "012c",
+            {"dmx_address=300"});
+        row("multi-channel mode", [=](RaylinkDevice& d) { return d.fixtureProgramMultiChMode(0, sn, true); },
+            [=](RaylinkDevice& d) mutable { return d.fixtureReadMultiChMode(0, sn, flag); }, S::MultiChannelMode,
+            "01", {"multi_channel_mode=true"});
+        row("16-bit mode, stored inverted", [=](RaylinkDevice& d) { return d.fixtureProgram16BitMode(0, sn, true); },
+            [=](RaylinkDevice& d) mutable { return d.fixtureRead16BitMode(0, sn, flag); }, S::SixteenBitMode, "00",
+            {"sixteen_bit_mode=true"});
+        row("LED speed switch", [=](RaylinkDevice& d) { return d.fixtureProgramLpFIREnable(0, sn, true); },
+            [=](RaylinkDevice& d) mutable { return d.fixtureReadLpFIREnable(0, sn, flag); }, S::LedSpeedEnabled,
+            "01", {"led_speed_enabled=true"});
+        row("temperature mode", [=](RaylinkDevice& d) { return d.fixtureProgramTemperatureMode(0, sn, 5); },
+            [=](RaylinkDevice& d) mutable { return d.fixtureReadTemperatureMode(0, sn, number); },
+            S::TemperatureMode, "05", {"temperature_mode=5"});
+        row("input mode, shared with warm white", [=](RaylinkDevice& d) { return d.fixtureProgramInputMode(0, sn, 2); },
+            [=](RaylinkDevice& d) mutable { return d.fixtureReadInputMode(0, sn, u8); }, S::InputMode, "02",
+            {"input_mode=2", "fixture_startup_warm_white=2"});
+        const struct
+        {
+            const char* name;
+            bool (RaylinkDevice::*write)(int, quint64, uchar);
+            bool (RaylinkDevice::*read)(int, quint64, uchar&);
+            S setting;
+            const char* stored;
+            const char* update;
+        } bytes[] = {
+            {"curve type", &RaylinkDevice::fixtureProgramDimCurveType, &RaylinkDevice::fixtureReadDimCurveType,
+             S::CurveType, "02", "curve_type=2"},
+            {"UI unlock time", &RaylinkDevice::fixtureProgramUiUnlockTime, &RaylinkDevice::fixtureReadUiUnlockTime,
+             S::UiUnlockTime, "09", "ui_unlock_time=9"},
+            {"channel count", &RaylinkDevice::fixtureProgramNumChannels, &RaylinkDevice::fixtureReadNumChannels,
+             S::NumChannels, "07", "num_channels=7"},
+            {"LED mode", &RaylinkDevice::fixtureProgramLEDmode, &RaylinkDevice::fixtureReadLEDmode, S::LedMode, "03",
+             "led_mode=3"},
+            {"LED speed", &RaylinkDevice::fixtureProgramLEDspeed, &RaylinkDevice::fixtureReadLEDspeed, S::LedSpeed,
+             "04", "led_speed=4"},
+            {"fixed red", &RaylinkDevice::fixtureProgramFixedRed, &RaylinkDevice::fixtureReadFixedRed, S::FixedRed,
+             "0b", "fixed_red=11"},
+            {"fixed green", &RaylinkDevice::fixtureProgramFixedGreen, &RaylinkDevice::fixtureReadFixedGreen,
+             S::FixedGreen, "0c", "fixed_green=12"},
+            {"fixed blue", &RaylinkDevice::fixtureProgramFixedBlue, &RaylinkDevice::fixtureReadFixedBlue,
+             S::FixedBlue, "0d", "fixed_blue=13"},
+            {"fixed amber", &RaylinkDevice::fixtureProgramFixedAmber, &RaylinkDevice::fixtureReadFixedAmber,
+             S::FixedAmber, "0e", "fixed_amber=14"},
+            {"fixed white", &RaylinkDevice::fixtureProgramFixedWhite, &RaylinkDevice::fixtureReadFixedWhite,
+             S::FixedWhite, "0f", "fixed_white=15"},
+            {"start-up red", &RaylinkDevice::fixtureProgramStartupRed, &RaylinkDevice::fixtureReadStartupRed,
+             S::StartupRed, "15", "fixture_startup_red=21"},
+            {"start-up green", &RaylinkDevice::fixtureProgramStartupGreen, &RaylinkDevice::fixtureReadStartupGreen,
+             S::StartupGreen, "16", "fixture_startup_green=22"},
+            {"start-up blue", &RaylinkDevice::fixtureProgramStartupBlue, &RaylinkDevice::fixtureReadStartupBlue,
+             S::StartupBlue, "17", "fixture_startup_blue=23"},
+            {"start-up cool white", &RaylinkDevice::fixtureProgramStartupCoolWhite,
+             &RaylinkDevice::fixtureReadStartupCoolWhite, S::StartupCoolWhite, "19", "fixture_startup_cool_white=25"},
+        };
+        for (const auto& b : bytes) {
+            const uchar value = uchar(QByteArray::fromHex(b.stored).at(0));
+            const auto write = b.write;
+            const auto read = b.read;
+            row(b.name, [=](RaylinkDevice& d) { return (d.*write)(0, sn, value); },
+                [=](RaylinkDevice& d) mutable { return (d.*read)(0, sn, u8); }, b.setting, b.stored, {b.update});
+        }
+        row("start-up warm white, shared with the input mode",
+            [=](RaylinkDevice& d) { return d.fixtureProgramStartupWarmWhite(0, sn, 24); },
+            [=](RaylinkDevice& d) mutable { return d.fixtureReadStartupWarmWhite(0, sn, u8); }, S::StartupWarmWhite,
+            "18", {"input_mode=24", "fixture_startup_warm_white=24"});
+    }
+
+    // A setting written through the programmer lands in the simulated
+    // fixture's EEPROM where the settings table puts it, and reading it back
+    // through the device announces what was written.
+    void writtenSettingsReadBack()
+    {
+        QFETCH(DeviceCall, write);
+        QFETCH(DeviceCall, read);
+        QFETCH(EepromSetting, setting);
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, updates);
+
+        QVERIFY(discover(device, newSupplyConfig()));
+        QVERIFY(device->fixtureEnterAdvancedMode(0));
+        QVERIFY(write(*device));
+        QVERIFY(settle());
+        const SimulatedFixture& simulated = simulator.supply(0)->config().ports[0].fixtures[0];
+        QCOMPARE(simulated.serial, FirstOnOutput1);
+        const int first = ZRRigcore::FixtureEeprom::address(setting);
+        QCOMPARE(int(ZRRigcore::FixtureEeprom::entry(setting).size), stored.size());
+        QCOMPARE(simulated.eeprom.mid(first, stored.size()).toHex(), stored.toHex());
+
+        fixtureUpdates.clear();
+        QVERIFY(read(*device));
+        QVERIFY(QTest::qWaitFor([&] { return fixtureUpdates.size() >= updates.size(); }, 5000));
+        QVERIFY(settle());
+        QStringList expected;
+        for (const QString& update : updates) {
+            const QStringList parts = update.split(QLatin1Char('='));
+            expected << fixtureLine(device->getUid(), 0, FirstOnOutput1, parts.at(0), parts.at(1));
+        }
         QCOMPARE(fixtureUpdates, expected);
     }
 

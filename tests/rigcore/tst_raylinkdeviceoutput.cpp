@@ -5,8 +5,8 @@
 
 #include "messagecapture.h"
 #include "port.h"
-#include "raylink.h"
-#include "raylinkdevice.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkdevice.h"
 #include "raylinksimulator.h"
 #include "sleeprecorder.h"
 #include "standinfactory.h"

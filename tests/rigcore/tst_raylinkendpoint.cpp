@@ -4,7 +4,7 @@
 
 #include "fixture.h"
 #include "messagecapture.h"
-#include "raylink.h"
+#include "raylink/raylink.h"
 #include "raylinksignallog.h"
 #include "raylinksimulator.h"
 #include "raylinktestaccess.h"
@@ -365,7 +365,8 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("Discover mac=001a2b3c4d5e ip=10.1.2.3 sn=80000001 ver=2 uni=5 "
                                             "version=\"%1\" id=\"\"")
                                  .arg(QString(511, 'v'))});
-        QVERIFY(capture.contains(QStringLiteral("Raylink: dropped short reply of type 0x0002 (31 bytes)")));
+        QVERIFY(capture.contains(QStringLiteral("Raylink: dropped short reply of type 0x0002 (31 bytes) from %1")
+                                     .arg(QLatin1String(NewSupply))));
     }
 };
 

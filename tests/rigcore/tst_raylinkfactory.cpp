@@ -6,9 +6,9 @@
 
 #include "messagecapture.h"
 #include "port.h"
-#include "raylink.h"
-#include "raylinkdevice.h"
-#include "raylinkfactory.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkdevice.h"
+#include "raylink/raylinkfactory.h"
 #include "raylinktestaccess.h"
 #include "rigcore.h"
 #include "simulatedrig.h"

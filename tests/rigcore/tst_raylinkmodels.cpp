@@ -6,8 +6,8 @@
 // converter's script slots, and the fixed fixture answers of the pixel
 // supplies.
 
-#include "kdpellisdevice.h"
-#include "raylinkdevice.h"
+#include "raylink/kdpellisdevice.h"
+#include "raylink/raylinkdevice.h"
 #include "rigcore.h"
 #include "simulatedrig.h"
 #include "sleeprecorder.h"

@@ -4,8 +4,8 @@
 // send stops, and a write that the simulated fixture applies.
 
 #include "protocolsettings.h"
-#include "raylink.h"
-#include "raylinkfixtureprogrammer.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkfixtureprogrammer.h"
 #include "raylinksimulator.h"
 #include "raylinktestaccess.h"
 #include "sleeprecorder.h"

@@ -4,7 +4,7 @@
 // exactly their size, so a read past the end is caught by AddressSanitizer.
 
 #include "messagecapture.h"
-#include "raylink.h"
+#include "raylink/raylink.h"
 #include "raylinksignallog.h"
 #include "raylinktestaccess.h"
 #include "testenvironment.h"
@@ -51,7 +51,10 @@ QString discoverLine(const QString& version, const QString& id, const char* name
 
 QString shortLine(const char* type, int length)
 {
-    return QStringLiteral("Raylink: dropped short reply of type 0x%1 (%2 bytes)").arg(QLatin1String(type)).arg(length);
+    return QStringLiteral("Raylink: dropped short reply of type 0x%1 (%2 bytes) from %3")
+        .arg(QLatin1String(type))
+        .arg(length)
+        .arg(Sender.toString());
 }
 
 // Two BlinkScan2 entries: serials 11111111 and 22222222 on port 1, one

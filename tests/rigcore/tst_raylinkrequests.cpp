@@ -5,7 +5,7 @@
 
 #include "messagecapture.h"
 #include "protocolsettings.h"
-#include "raylink.h"
+#include "raylink/raylink.h"
 #include "raylinksimulator.h"
 #include "sleeprecorder.h"
 #include "testenvironment.h"

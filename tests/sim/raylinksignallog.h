@@ -1,7 +1,7 @@
 #ifndef VERDALO_SIM_RAYLINKSIGNALLOG_H
 #define VERDALO_SIM_RAYLINKSIGNALLOG_H
 
-#include "raylink.h"
+#include "raylink/raylink.h"
 
 #include <QHostAddress>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #ifndef VERDALO_SIM_RAYLINKTESTACCESS_H
 #define VERDALO_SIM_RAYLINKTESTACCESS_H
 
-#include "raylink.h"
-#include "rsocket.h"
+#include "raylink/raylink.h"
+#include "raylink/rsocket.h"
 
 #include <QByteArray>
 #include <QHostAddress>

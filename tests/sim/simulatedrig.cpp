@@ -1,7 +1,7 @@
 #include "simulatedrig.h"
 
-#include "raylink.h"
-#include "raylinkfactory.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkfactory.h"
 #include "rigcore.h"
 
 #include <QSignalSpy>

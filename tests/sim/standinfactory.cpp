@@ -1,7 +1,7 @@
 #include "standinfactory.h"
 
-#include "raylink.h"
-#include "raylinkdevice.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkdevice.h"
 
 #include <QHostAddress>
 
@@ -21,6 +21,7 @@ StandInFactory::StandInFactory(ZRRigcore::Raylink* endpoint, QObject* parent)
 ZRRigcore::RaylinkDevice* StandInFactory::createDevice(const SupplyConfig& supply)
 {
     auto* device = new ZRRigcore::RaylinkDevice(this);
+    connect(device, &ZRRigcore::RaylinkDevice::updatedFixture, this, &StandInFactory::updatedFixture);
     device->setRaylink(endpoint);
     fill(device, supply);
     known.append(device);

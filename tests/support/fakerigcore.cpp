@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QSet>
 #include <QScriptEngine>
 
 namespace {
@@ -43,12 +44,57 @@ FakeState& state()
     return fake;
 }
 
+// Every operation the fake records, by the name it records it under. A
+// test that scripts or counts a name not in here has a typo, and stops at
+// once instead of waiting for a call that never comes.
+const char* const KnownOperations[] = {
+    "addRaylinkDevice", "clearFixtureQueriedValues", "clearReadDeviceProperties", "device", "deviceList",
+    "discoverLights", "discoverPorts", "fixtureEnterAdvancedMode", "fixtureProgram16BitMode",
+    "fixtureProgramDMXAddress", "fixtureProgramDimCurveType", "fixtureProgramFixedAmber", "fixtureProgramFixedBlue",
+    "fixtureProgramFixedGreen", "fixtureProgramFixedRed", "fixtureProgramFixedWhite", "fixtureProgramInputMode",
+    "fixtureProgramLEDmode", "fixtureProgramLEDspeed", "fixtureProgramLpFIREnable",
+    "fixtureProgramMeasuredGamutXYZ", "fixtureProgramMultiChMode", "fixtureProgramNumChannels",
+    "fixtureProgramStartupBlue", "fixtureProgramStartupCoolWhite", "fixtureProgramStartupGreen",
+    "fixtureProgramStartupRed", "fixtureProgramStartupWarmWhite", "fixtureProgramTemperatureMode",
+    "fixtureProgramUiUnlockTime", "fixtureRead16BitMode", "fixtureReadDMXAddress", "fixtureReadDimCurveType",
+    "fixtureReadFirmwareVersion", "fixtureReadFixedAmber", "fixtureReadFixedBlue", "fixtureReadFixedGreen",
+    "fixtureReadFixedRed", "fixtureReadFixedWhite", "fixtureReadInputMode", "fixtureReadLEDmode",
+    "fixtureReadLEDspeed", "fixtureReadLpFIREnable", "fixtureReadMeasuredGamutXYZ", "fixtureReadMultiChMode",
+    "fixtureReadNumChannels", "fixtureReadStartupBlue", "fixtureReadStartupCoolWhite", "fixtureReadStartupGreen",
+    "fixtureReadStartupRed", "fixtureReadStartupWarmWhite", "fixtureReadTKEnable", "fixtureReadTemperatureMode",
+    "fixtureReadUiUnlockTime", "fixtureReset", "fixtureResetToFactorySettings", "fixtureSaveSector",
+    "getDeviceMaxPortNumber", "getDeviceProperty", "getEnttecRefreshRate", "getFixtureChannelCount",
+    "getFixtureManufacturerDescription", "getFixtureModelDescription", "getFixtureModelID", "getFixturePersonality",
+    "getFixturePersonalityList", "getFixtureProperty", "getOutputByIndex", "getOutputProperty",
+    "getRaylinkInterface", "getVersionString", "identifyFixture", "isDevicePropertyEditable",
+    "isFixturePropertyEditable", "isOutputPropertyEditable", "listDeviceProperties", "listDevices",
+    "listOutputProperties", "nodeCountForPortNumber", "portFixtureList", "queryDeviceVariable", "queryDevices",
+    "resetDeviceToFactorySettings", "sendBuffer", "sendPortOutSync", "setDeviceProperty", "setEnttecRefreshRate",
+    "setFixturePersonality", "setOutputProperty", "setRaylinkInterface", "setupForScripting", "toString",
+    "updateEnttecFirmware", "usbConnect", "usbDisconnect", "validNetworkInterfaces", "zrdmxAdvancedModeEntry",
+    "zrdmxAdvancedModeReset", "zrdmxAdvancedModeSaveSector", "zrdmxAdvancedModeWrite", "zrdmxBootloadDone",
+    "zrdmxBootloadStart", "zrdmxBootloadWriteCypressPSoC", "zrdmxBootloadWriteIntelHex", "zrdmxEnterBootloadMode",
+};
+
+const QString& knownOperation(const QString& operation)
+{
+    static const QSet<QString> known = [] {
+        QSet<QString> names;
+        for (const char* name : KnownOperations)
+            names.insert(QString::fromLatin1(name));
+        return names;
+    }();
+    if (!known.contains(operation))
+        qFatal("FakeRigcore: no operation is named \"%s\"", qPrintable(operation));
+    return operation;
+}
+
 // Records the call, runs its action and tells whether the script holds a
 // result for it.
 bool record(const char* operation, const QVariantList& arguments, QVariant* scripted = nullptr)
 {
     FakeState& fake = state();
-    const QString name = QString::fromLatin1(operation);
+    const QString name = knownOperation(QString::fromLatin1(operation));
     fake.calls.append({name, arguments});
 
     const auto action = fake.actions.constFind(name);
@@ -143,6 +189,7 @@ QList<FakeRigcore::Call> FakeRigcore::calls()
 QList<FakeRigcore::Call> FakeRigcore::calls(const QString& operation)
 {
     QList<Call> matching;
+    knownOperation(operation);
     for (const Call& call : qAsConst(state().calls)) {
         if (call.name == operation)
             matching.append(call);
@@ -175,22 +222,22 @@ void FakeRigcore::clearCalls()
 
 void FakeRigcore::setResult(const QString& operation, const QVariant& result)
 {
-    state().stickyResults.insert(operation, result);
+    state().stickyResults.insert(knownOperation(operation), result);
 }
 
 void FakeRigcore::queueResults(const QString& operation, const QVariantList& results)
 {
-    state().queuedResults[operation].append(results);
+    state().queuedResults[knownOperation(operation)].append(results);
 }
 
 void FakeRigcore::setOutputs(const QString& operation, const QVariantList& values)
 {
-    state().outputs.insert(operation, values);
+    state().outputs.insert(knownOperation(operation), values);
 }
 
 void FakeRigcore::setAction(const QString& operation, const std::function<void()>& action)
 {
-    state().actions.insert(operation, action);
+    state().actions.insert(knownOperation(operation), action);
 }
 
 int FakeRigcore::addDevice(ZRRigcore::Device* device)
@@ -233,12 +280,6 @@ Rigcore& Rigcore::Instance()
 
 Rigcore::Rigcore()
     : QObject(nullptr)
-    , raylinkFactory(nullptr)
-    , live(true)
-    , cx3Factory(nullptr)
-    , enttecFactory(nullptr)
-    , tetherpodFactory(nullptr)
-    , vpxFactory(nullptr)
 {
 }
 

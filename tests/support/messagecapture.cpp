@@ -34,9 +34,19 @@ QStringList MessageCapture::linesStartingWith(const QString& prefix) const
     return matching;
 }
 
+// Every debug line, and the program's own lines of any level: failures in
+// the verdalo.* categories are warnings. Qt's own warnings pass on.
+bool MessageCapture::captures(QtMsgType type, const QMessageLogContext& context)
+{
+    if (type == QtDebugMsg)
+        return true;
+    return (type == QtInfoMsg || type == QtWarningMsg) && context.category
+        && QLatin1String(context.category).startsWith(QLatin1String("verdalo."));
+}
+
 void MessageCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (activeCapture && type == QtDebugMsg) {
+    if (activeCapture && captures(type, context)) {
         activeCapture->captured.append(message);
         return;
     }

@@ -25,6 +25,7 @@ public:
     void clear() { captured.clear(); }
 
 private:
+    static bool captures(QtMsgType type, const QMessageLogContext& context);
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
     QtMessageHandler previousHandler;

@@ -1,0 +1,3 @@
+#include "evalonlogging.h"
+
+Q_LOGGING_CATEGORY(lcEvalon, "verdalo.evalon")

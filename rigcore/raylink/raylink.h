@@ -1,0 +1,106 @@
+#ifndef ZRRIGCORE_RAYLINK_H
+#define ZRRIGCORE_RAYLINK_H
+
+#include "rigcoreexport.h"
+
+#include "raylink/raylinkprotocol.h"
+
+#include <QHostAddress>
+#include <QNetworkAddressEntry>
+#include <QObject>
+#include <QVector>
+
+namespace ZRRigcore {
+
+class RSocket;
+
+// The device library's one Raylink endpoint. It builds the requests of the
+// Raylink protocol and sends them through its socket, and turns the replies
+// that arrive into signals. It knows nothing of devices: callers give it
+// address texts and values, and the Raylink factory routes what comes back.
+//
+// Requests return true when the datagram was handed to the socket; no answer
+// is awaited. Addresses are dotted IPv4 texts. Replies are decoded only
+// within the bytes actually received; a reply too short for its layout is
+// dropped with a diagnostic line.
+//
+// The pointers handed on with the signals (texts, MAC bytes, lists) are
+// valid only while the signal is being delivered; receivers copy what they
+// keep.
+class RIGCORE_EXPORT Raylink : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Binds the socket and broadcasts PortOutSync five times, so that
+    // supplies still holding frames from an earlier run let them go.
+    Raylink();
+
+    // Broadcasts Discover, announcing the given address with its network
+    // part replaced by that of the chosen interface.
+    bool discover(const char* address);
+    // Broadcasts SetIP to the supply with the given six MAC bytes.
+    bool setIP(const char* mac, const char* newAddress);
+    bool setUniverse(const char* address, quint32 universe);
+    // Sends at most 31 characters of the name, then a NUL.
+    bool setName(const char* address, const char* name);
+    bool discoverPorts(const char* address);
+    bool blinkScan(const char* address);
+    bool blinkScan2(const char* address);
+    // Asks for one EEPROM byte of a fixture, then gives the supply 200 ms.
+    bool blinkEERead(const char* address, quint32 serial, quint8 eepromAddress);
+    bool getValue(const char* address, quint16 valueID);
+    bool setValue(const char* address, quint16 valueID, quint32 value);
+    // At most 2027 bytes of channel data; longer frames are refused.
+    bool dmxOut(const char* address, quint8 startCode, quint16 value, const uchar* data, int length);
+    // At most 2024 bytes of channel data; longer frames are refused.
+    bool portOut(const char* address, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
+                 quint16 startCode, const uchar* data);
+    bool sendPortOutSync();
+
+    // Rebinds the socket to the interface, then broadcasts PortOutSync five
+    // times whether or not that worked; returns whether the bind worked.
+    bool setInterface(QNetworkAddressEntry& entry);
+    void getInterface(QHostAddress& ip, quint32& netmask, QHostAddress& broadcast);
+
+Q_SIGNALS:
+    void signalDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni, char* verstring,
+                                char* idstring);
+    void signalDiscoverEOResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni, char* verstring,
+                                  char* idstring);
+    void signalDiscoverPortsResponse(quint32 ip, uchar portcount, uchar* portnums, uchar* porttypes);
+    void signalBlinkScanResponse(quint32 ip, quint32 sn);
+    void signalBlinkScan2Response(quint32 ip, uchar entryCount, uchar more,
+                                  ZRRigcore::BlinkScan2_Reply_Entry* entryArray);
+    void signalBlinkScan2SNResponse(quint32 ip, uchar portNum, uchar snCount, quint32* snArray);
+    void signalBlinkScan2CAResponse(quint32 ip, uchar portNum, uchar fixtureCount, quint32* fixtureSizeArray);
+    void signalCAScanResponse(quint32 ip, uchar port1, uchar port2);
+    void signalBEBlinkScanResponse(quint32 ip, uchar port, uchar* sn);
+    void signalBlinkEEReadResponse(quint32 ip, quint32 sn, uchar addr, uchar b);
+    void signalDeviceVariableReply(quint32 ip, quint16 valueID, quint32 value);
+    void signalGetArrayReply(quint32 ip, quint32 valueID, QVector<quint32>& getValues);
+
+public Q_SLOTS:
+    void checkSocket();
+
+private:
+    friend class RaylinkTestAccess;
+
+    bool sendRequest(const char* address, const uchar* request, int length);
+    bool broadcastRequest(const uchar* request, int length);
+    bool sendTargetOnly(const char* address, RaylinkPacketType type);
+
+    // Decodes one received datagram and emits its signal. Only the first
+    // length bytes at data are read.
+    void dispatchDatagram(const uchar* data, qint64 length, const QHostAddress& sender);
+    void dispatchDiscoverResponse(const uchar* data, qint64 length, bool asEOResponse);
+    void dispatchDiscoverPortsResponse(const uchar* data, qint64 length, quint32 sender);
+    void dispatchGetArrayReply(const uchar* data, qint64 length, quint32 sender);
+    void dispatchBlinkScan2Response(const uchar* data, qint64 length);
+
+    RSocket* socket;
+};
+
+} // namespace ZRRigcore
+
+#endif

@@ -1,0 +1,156 @@
+// DMX output of a Raylink device and the identify frame that travels the
+// same way. This runs once per output on every effect tick: frames are
+// assembled in the device's own buffer and sent without heap allocation.
+
+#include "raylink/raylinkdevice.h"
+
+#include "port.h"
+#include "raylink/raylink.h"
+#include "raylink/raylinkprotocol.h"
+#include "rigcorelogging.h"
+#include "zrdmx/zrdmxprotocol.h"
+
+#include <cstring>
+
+namespace ZRRigcore {
+
+namespace {
+
+// Outputs of this type take their frames with the extended start code on
+// protocol-2 devices.
+const uchar LumavetPortType = 3;
+const uint LumavetStartCode = 0xFFF0;
+
+const quint32 AnyUniverse = 0xFFFFFFFFu;
+// PortOut flag: hold the frame until a PortOutSync arrives.
+const quint16 HoldForSyncFlag = 4;
+
+const uint IdentifyStartCode = 0xDE;
+const int IdentifyFrameSize = 11;
+const int IdentifyFrameWithPosition = 13;
+
+bool refuseFrame(int size, int limit)
+{
+    qCDebug(lcRaylink).nospace() << "sendBufferByPortIndex: refused a frame of " << size << " bytes (at most " << limit << ")";
+    return false;
+}
+
+} // namespace
+
+bool RaylinkDevice::sendBufferByPortIndex(int portIndex, const unsigned char* buffer, int bufferSize)
+{
+    uint startCode = 0;
+    if (protocolVersionValue == 2 && portIndex >= 0 && portIndex < outputs.size()
+        && outputs.at(portIndex)->portType() == LumavetPortType)
+        startCode = LumavetStartCode;
+    return sendBufferByPortIndex(portIndex, startCode, buffer, bufferSize);
+}
+
+bool RaylinkDevice::sendBufferByPortIndex(int portIndex, uint startCode, const unsigned char* buffer, int bufferSize)
+{
+    if (!hasFactoryAndEndpoint())
+        return false;
+    if (protocolVersionValue != 1 && protocolVersionValue != 2) {
+        qCDebug(lcRaylink) << "Unknown power supply version number:" << protocolVersionValue;
+        return false;
+    }
+    Port* port = getPortByIndex(portIndex);
+    if (!port) {
+        qCDebug(lcRaylink) << "NULL Port";
+        return false;
+    }
+    if (bufferSize < 0 || (bufferSize > 0 && !buffer)) {
+        qCDebug(lcRaylink) << "sendBufferByPortIndex: no frame data";
+        return false;
+    }
+    if (protocolVersionValue == 1)
+        return sendProtocol1(port, static_cast<quint8>(startCode), buffer, bufferSize);
+    return sendProtocol2(port, static_cast<quint16>(startCode), buffer, bufferSize);
+}
+
+// One DmxOut carries the whole device: the outputs' channel data follow one
+// another in one universe, output 1 first.
+bool RaylinkDevice::sendProtocol1(Port* port, quint8 startCode, const unsigned char* buffer, int size)
+{
+    if (size > AggregateBufferSize)
+        return refuseFrame(size, AggregateBufferSize);
+    const int channels = qMin(size, int(Port::ChannelCount));
+    if (channels > 0)
+        std::memcpy(port->channelBuffer(), buffer, size_t(channels));
+    assembleAggregate(channels);
+    const int length = fullFrameOn ? int(Port::ChannelCount) : channels;
+    return endpoint->dmxOut(address(), startCode, 0, aggregateBuffer, length);
+}
+
+void RaylinkDevice::assembleAggregate(int frameChannels)
+{
+    std::memset(aggregateBuffer, 0, sizeof(aggregateBuffer));
+    if (outputs.size() == 1) {
+        const Port* only = outputs.first();
+        if (only->isDiscoverable() && frameChannels > 0)
+            std::memcpy(aggregateBuffer, only->channelBuffer(), size_t(frameChannels));
+        return;
+    }
+    int offset = 0;
+    for (const Port* output : qAsConst(outputs)) {
+        if (!output->isDiscoverable())
+            continue;
+        const quint64 nodeBytes = 3 * quint64(output->nodeCount());
+        const int wanted = int(qMin<quint64>(nodeBytes, Port::ChannelCount));
+        const int taken = qMin(wanted, AggregateBufferSize - offset);
+        if (taken <= 0)
+            break;
+        std::memcpy(aggregateBuffer + offset, output->channelBuffer(), size_t(taken));
+        offset += taken;
+    }
+}
+
+// One PortOut per output. Full-frame supplies want the frame stretched by a
+// third and padded with 0xFF.
+bool RaylinkDevice::sendProtocol2(Port* port, quint16 startCode, const unsigned char* buffer, int size)
+{
+    const int limit = qMin(int(RaylinkWire::MaxPortOutData), int(AggregateBufferSize));
+    const unsigned char* data = buffer;
+    int length = size;
+    if (fullFrameOn) {
+        if (size > AggregateBufferSize)
+            return refuseFrame(size, limit * 3 / 4);
+        length = (size * 4 + 2) / 3;
+        if (length > limit)
+            return refuseFrame(size, limit * 3 / 4);
+        std::memset(aggregateBuffer, 0xFF, size_t(length));
+        if (size > 0)
+            std::memcpy(aggregateBuffer, buffer, size_t(size));
+        data = aggregateBuffer;
+    } else if (length > RaylinkWire::MaxPortOutData) {
+        return refuseFrame(size, RaylinkWire::MaxPortOutData);
+    }
+    return endpoint->portOut(address(), AnyUniverse, static_cast<quint8>(port->number()),
+                             waitForSyncOn ? HoldForSyncFlag : 0, static_cast<quint16>(length), startCode, data);
+}
+
+bool RaylinkDevice::identifyFixture(int idx, quint64 sn, int red, int green, int blue, int x, int y)
+{
+    // The fixture with this serial lights in the colour given (and, for a
+    // fixture with several cells, at the cell x, y); the others ignore it.
+    unsigned char frame[IdentifyFrameWithPosition];
+    ZRDMXProtocol::putBigEndian32(frame, static_cast<quint32>(sn));
+    std::memset(frame + 4, 0xFF, 4);
+    frame[8] = static_cast<unsigned char>(red);
+    frame[9] = static_cast<unsigned char>(green);
+    frame[10] = static_cast<unsigned char>(blue);
+    int length = IdentifyFrameSize;
+    if (x != -1 && y != -1) {
+        frame[11] = static_cast<unsigned char>(x);
+        frame[12] = static_cast<unsigned char>(y);
+        length = IdentifyFrameWithPosition;
+    }
+    return sendBufferByPortIndex(idx, IdentifyStartCode, frame, length);
+}
+
+bool RaylinkDevice::identifyFixture(int idx, quint64 sn)
+{
+    return identifyFixture(idx, sn, 0, 255, 0, -1, -1);
+}
+
+} // namespace ZRRigcore

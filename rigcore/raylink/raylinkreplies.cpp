@@ -1,0 +1,252 @@
+// The reply side of the Raylink endpoint: every datagram the socket delivers
+// is decoded here and turned into one of the endpoint's signals. Supplies
+// and anything else on the network can send any bytes, so each field is read
+// only after checking that the datagram actually holds it.
+
+#include "raylink/raylink.h"
+
+#include "raylink/raylinkwire.h"
+#include "raylink/rsocket.h"
+#include "rigcorelogging.h"
+
+#include <cstring>
+
+namespace ZRRigcore {
+
+using namespace RaylinkWire;
+namespace L = RaylinkReplyLayout;
+
+namespace {
+
+const int TypeFieldEnd = TypeOffset + 2;
+
+// The bytes each reply must hold for the fields read at fixed offsets.
+qint64 minimumLength(RaylinkPacketType type)
+{
+    switch (type) {
+    case RaylinkPacketType::DiscoverResponse:
+    case RaylinkPacketType::DiscoverEOResponse:
+        return L::DiscoverResponse::MinLength;
+    case RaylinkPacketType::DiscoverPortsResponse:
+        return L::DiscoverPortsResponse::MinLength;
+    case RaylinkPacketType::BlinkScanResponse:
+        return L::BlinkScanResponse::MinLength;
+    case RaylinkPacketType::BlinkScan2Response:
+        return L::BlinkScan2Response::MinLength;
+    case RaylinkPacketType::DeviceVariableReply:
+        return L::DeviceVariableReply::MinLength;
+    case RaylinkPacketType::GetArrayReply:
+        return L::GetArrayReply::MinLength;
+    case RaylinkPacketType::BEBlinkScanResponse:
+        return L::BEBlinkScanResponse::MinLength;
+    case RaylinkPacketType::BlinkEEReadResponse:
+        return L::BlinkEEReadResponse::MinLength;
+    case RaylinkPacketType::CAScanResponse:
+        return L::CAScanResponse::MinLength;
+    default:
+        return -1; // not a reply this endpoint reads
+    }
+}
+
+// Names the sender: a device in the field that answers with a broken
+// layout is found by its address.
+void reportShortReply(quint16 type, qint64 length, quint32 sender)
+{
+    qCWarning(lcRaylink).noquote() << QStringLiteral("Raylink: dropped short reply of type 0x%1 (%2 bytes) from %3")
+                              .arg(type, 4, 16, QLatin1Char('0'))
+                              .arg(length)
+                              .arg(QHostAddress(sender).toString());
+}
+
+// Copies a NUL-terminated text that may end with the datagram instead,
+// keeping at most MaxReplyText characters. Returns the bytes the text takes
+// in the datagram, its NUL included when there is one.
+qint64 copyText(const uchar* text, qint64 available, char* copy)
+{
+    const void* nul = available > 0 ? std::memchr(text, 0, size_t(available)) : nullptr;
+    const qint64 textLength = nul ? static_cast<const uchar*>(nul) - text : available;
+    const qint64 kept = qMin<qint64>(textLength, MaxReplyText);
+    if (kept > 0)
+        std::memcpy(copy, text, size_t(kept));
+    copy[kept] = '\0';
+    return nul ? textLength + 1 : textLength;
+}
+
+} // namespace
+
+void Raylink::checkSocket()
+{
+    char buffer[ReceiveBufferSize];
+    QHostAddress sender;
+    qint64 received = 0;
+    while (socket->receive(buffer, sizeof(buffer), &sender, &received))
+        dispatchDatagram(reinterpret_cast<const uchar*>(buffer), received, sender);
+}
+
+void Raylink::dispatchDatagram(const uchar* data, qint64 length, const QHostAddress& sender)
+{
+    // The socket never delivers more than its buffer; the decoders' scratch
+    // space is sized for that.
+    length = qMin<qint64>(length, ReceiveBufferSize);
+    if (length < TypeFieldEnd) {
+        qCWarning(lcRaylink).noquote() << QStringLiteral("Raylink: dropped datagram of %1 bytes without a packet type").arg(length);
+        return;
+    }
+    const quint16 typeCode = getU16(data + TypeOffset);
+    const RaylinkPacketType type = static_cast<RaylinkPacketType>(typeCode);
+    const qint64 needed = minimumLength(type);
+    if (needed < 0)
+        return;
+    if (length < needed) {
+        reportShortReply(typeCode, length, sender.toIPv4Address());
+        return;
+    }
+
+    const quint32 senderIp = sender.toIPv4Address();
+    const quint32 addressWord = getAddress(data + AddressWordOffset);
+    switch (type) {
+    case RaylinkPacketType::DiscoverResponse:
+        dispatchDiscoverResponse(data, length, false);
+        break;
+    case RaylinkPacketType::DiscoverEOResponse:
+        dispatchDiscoverResponse(data, length, true);
+        break;
+    case RaylinkPacketType::DiscoverPortsResponse:
+        dispatchDiscoverPortsResponse(data, length, senderIp);
+        break;
+    case RaylinkPacketType::DeviceVariableReply:
+        emit signalDeviceVariableReply(senderIp, getU16(data + L::DeviceVariableReply::ValueId),
+                                       getU32(data + L::DeviceVariableReply::Value));
+        break;
+    case RaylinkPacketType::GetArrayReply:
+        dispatchGetArrayReply(data, length, senderIp);
+        break;
+    case RaylinkPacketType::BlinkScanResponse:
+        emit signalBlinkScanResponse(addressWord, getU32(data + L::BlinkScanResponse::Serial));
+        break;
+    case RaylinkPacketType::BlinkEEReadResponse:
+        emit signalBlinkEEReadResponse(senderIp, getU32(data + L::BlinkEEReadResponse::Serial),
+                                       data[L::BlinkEEReadResponse::EepromAddress], data[L::BlinkEEReadResponse::Value]);
+        break;
+    case RaylinkPacketType::BEBlinkScanResponse: {
+        // The 48-bit serial travels least significant byte first.
+        uchar serial[L::BEBlinkScanResponse::SerialSize];
+        for (int i = 0; i < L::BEBlinkScanResponse::SerialSize; ++i)
+            serial[i] = data[L::BEBlinkScanResponse::Serial + L::BEBlinkScanResponse::SerialSize - 1 - i];
+        emit signalBEBlinkScanResponse(addressWord, data[L::BEBlinkScanResponse::Kind], serial);
+        break;
+    }
+    case RaylinkPacketType::CAScanResponse:
+        emit signalCAScanResponse(addressWord, data[L::CAScanResponse::FirstCount],
+                                  data[L::CAScanResponse::SecondCount]);
+        break;
+    case RaylinkPacketType::BlinkScan2Response:
+        dispatchBlinkScan2Response(data, length);
+        break;
+    default:
+        break;
+    }
+}
+
+void Raylink::dispatchDiscoverResponse(const uchar* data, qint64 length, bool asEOResponse)
+{
+    namespace Layout = L::DiscoverResponse;
+    char mac[6];
+    std::memcpy(mac, data + Layout::Mac, sizeof(mac));
+    const quint32 ip = getAddress(data + Layout::Address);
+    const quint16 version = getU16(data + Layout::Version);
+    const quint32 serial = getU32(data + Layout::Serial);
+    const quint32 universe = getU32(data + Layout::Universe);
+
+    // The id text starts right after the version text's NUL; a datagram that
+    // ends inside the version text has no id text.
+    char versionText[MaxReplyText + 1];
+    char idText[MaxReplyText + 1];
+    const qint64 textsStart = Layout::Texts;
+    const qint64 versionBytes = copyText(data + textsStart, length - textsStart, versionText);
+    copyText(data + textsStart + versionBytes, length - textsStart - versionBytes, idText);
+
+    if (asEOResponse)
+        emit signalDiscoverEOResponse(mac, ip, serial, version, universe, versionText, idText);
+    else
+        emit signalDiscoverResponse(mac, ip, serial, version, universe, versionText, idText);
+}
+
+void Raylink::dispatchDiscoverPortsResponse(const uchar* data, qint64 length, quint32 sender)
+{
+    const int EntriesStart = L::DiscoverPortsResponse::Entries;
+    const int EntrySize = L::DiscoverPortsResponse::EntrySize;
+    const uchar count = data[L::DiscoverPortsResponse::Count];
+    if (length < EntriesStart + qint64(count) * EntrySize) {
+        reportShortReply(quint16(RaylinkPacketType::DiscoverPortsResponse), length, sender);
+        return;
+    }
+    uchar numbers[256];
+    uchar types[256];
+    for (int i = 0; i < count; ++i) {
+        numbers[i] = data[EntriesStart + i * EntrySize];
+        types[i] = data[EntriesStart + i * EntrySize + 1];
+    }
+    emit signalDiscoverPortsResponse(getAddress(data + AddressWordOffset), count, numbers, types);
+}
+
+void Raylink::dispatchGetArrayReply(const uchar* data, qint64 length, quint32 sender)
+{
+    const int ValuesStart = L::GetArrayReply::Values;
+    const quint16 count = getU16(data + L::GetArrayReply::Count);
+    if (length < ValuesStart + qint64(count) * 4) {
+        reportShortReply(quint16(RaylinkPacketType::GetArrayReply), length, sender);
+        return;
+    }
+    QVector<quint32> values(count);
+    for (int i = 0; i < count; ++i)
+        values[i] = getU32(data + ValuesStart + 4 * i);
+    emit signalGetArrayReply(sender, getU16(data + L::GetArrayReply::ValueId), values);
+}
+
+void Raylink::dispatchBlinkScan2Response(const uchar* data, qint64 length)
+{
+    const int EntriesStart = L::BlinkScan2Response::Entries;
+    const int EntryHeaderSize = L::BlinkScan2Response::EntryHeaderSize;
+    const quint32 ip = getAddress(data + AddressWordOffset);
+    const uchar declared = data[L::BlinkScan2Response::EntryCount];
+    const uchar more = data[L::BlinkScan2Response::More];
+
+    // Every value lies inside the datagram, so this many always suffice.
+    quint32 values[(ReceiveBufferSize - EntriesStart) / 4];
+    BlinkScan2_Reply_Entry entries[256];
+    int decoded = 0;
+    int valuesUsed = 0;
+    qint64 offset = EntriesStart;
+    for (; decoded < declared; ++decoded) {
+        if (offset + EntryHeaderSize > length)
+            break;
+        const uchar listBytes = data[offset + 2];
+        if (offset + EntryHeaderSize + listBytes > length)
+            break;
+        BlinkScan2_Reply_Entry& entry = entries[decoded];
+        entry.port = data[offset];
+        entry.kind = data[offset + 1];
+        entry.count = quint8(listBytes / 4);
+        entry.items = values + valuesUsed;
+        for (int i = 0; i < entry.count; ++i)
+            entry.items[i] = getU32(data + offset + EntryHeaderSize + 4 * i);
+        valuesUsed += entry.count;
+        offset += EntryHeaderSize + listBytes;
+
+        if (entry.kind == BlinkScan2SerialList)
+            emit signalBlinkScan2SNResponse(ip, entry.port, entry.count, entry.items);
+        else if (entry.kind == BlinkScan2FixtureSizeList)
+            emit signalBlinkScan2CAResponse(ip, entry.port, entry.count, entry.items);
+    }
+    if (decoded < declared) {
+        qCWarning(lcRaylink).noquote()
+            << QStringLiteral("Raylink: dropped %1 of %2 BlinkScan2 entries running past the end of the reply (%3 bytes)")
+                   .arg(declared - decoded)
+                   .arg(declared)
+                   .arg(length);
+    }
+    emit signalBlinkScan2Response(ip, uchar(decoded), more, entries);
+}
+
+} // namespace ZRRigcore

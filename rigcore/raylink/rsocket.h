@@ -1,0 +1,67 @@
+#ifndef ZRRIGCORE_RSOCKET_H
+#define ZRRIGCORE_RSOCKET_H
+
+#include "rigcoreexport.h"
+
+#include <QHostAddress>
+#include <QNetworkAddressEntry>
+#include <QUdpSocket>
+
+namespace ZRRigcore {
+
+// The UDP socket of the Raylink endpoint. Besides the socket it keeps the
+// network interface the user chose: its address, netmask and broadcast
+// address, which discovery needs and which stay as they were when a later
+// rebind fails. Every datagram goes to port 6038 of its destination.
+class RIGCORE_EXPORT RSocket : public QUdpSocket
+{
+    Q_OBJECT
+
+public:
+    // Binds to any IPv4 address on a port the system picks.
+    explicit RSocket(QObject* parent);
+
+    // Rebinds the socket to the entry's address (on a new system-chosen
+    // port) and takes over the entry's netmask and broadcast address.
+    bool bindToInterface(QNetworkAddressEntry& entry);
+
+    // One datagram to port 6038 of the address given as dotted text. False
+    // when the socket refuses it (an unreadable address included).
+    bool sendTo(const char* address, const char* data, qint64 length);
+    // sendTo the broadcast address of the chosen interface.
+    bool broadcast(const char* data, qint64 length);
+
+    // Reads the next pending datagram into buffer (at most size bytes; the
+    // rest of a longer datagram is lost). False when nothing is pending or
+    // the read failed; *received is the number of bytes stored.
+    bool receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received);
+
+    // The interface's address as recorded at the last successful bind. It
+    // deliberately hides the socket's own localAddress(): after a failed
+    // rebind the socket is unbound, yet discovery goes on with the
+    // interface that was chosen before.
+    QHostAddress localAddress() const { return interfaceAddress; }
+    QHostAddress broadcastAddress() const { return broadcastAddr; }
+    // Host order; 0 until bound to an interface.
+    quint32 netmask() const { return netmaskValue; }
+
+private:
+    const QHostAddress& destinationFor(const char* address);
+
+    QHostAddress interfaceAddress;
+    QHostAddress broadcastAddr;
+    quint32 netmaskValue;
+
+    // The DMX path sends to the same address many times a second; reading
+    // the text and building the address object once keeps it free of heap
+    // allocations.
+    // The cache starts with the empty text, which is no address, beside the
+    // null address.
+    char cachedText[32];
+    QHostAddress cachedDestination;
+    QHostAddress uncachedDestination;
+};
+
+} // namespace ZRRigcore
+
+#endif
