@@ -86,6 +86,11 @@ const int DefaultBaseAddress = 1;
 const int DefaultStartColor = 25;
 const bool DefaultSameAddress = false;
 
+// The two characters that open every VMQ-24xb programming frame; the
+// supply's firmware fixes them. A placeholder until set for real supplies.
+const QString VmqCommandGuard = QStringLiteral("supplyconfig/vmq_command_guard");
+const QString DefaultVmqCommandGuard = QStringLiteral("VQ");
+
 } // namespace SupplyConfigKeys
 
 #endif
