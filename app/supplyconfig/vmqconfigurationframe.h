@@ -95,6 +95,9 @@ public Q_SLOTS:
     void handleUpdatedNodeCount(int uid, int portNum, int nodeCount);
 
 private:
+    struct VmqTab;
+    // Programs from one VMQ-24xb tab and logs whether the frame went out.
+    void programVmqTab(const VmqTab& tab, const QString& programmed);
     // Sends one programming frame; answers whether it went out, and only
     // then flashes the device.
     bool sendVMQProgramPacket(quint8 nodesOutput1, quint8 nodesOutput2, quint8 baseLight, bool sameAddress,

@@ -10,8 +10,10 @@
 
 namespace {
 
-// Settings shown and logged as entered; the DMX/Ethernet supply counts its
-// base light from 0.
+using Form = Ui::VMQConfigurationFrameClass;
+
+// One Program of a tab, as entered: shown and logged as entered, while
+// the DMX/Ethernet supply counts its base light from 0.
 struct VmqSettings
 {
     int nodesOutput1;
@@ -34,41 +36,52 @@ QString describe(const QString& programmed, const QString& name, const VmqSettin
 
 } // namespace
 
+// The widgets of one tab and how its supply counts the base light.
+struct VMQConfigurationFrame::VmqTab
+{
+    QSpinBox* Form::*nodesOutput1;
+    QSpinBox* Form::*nodesOutput2;
+    QSpinBox* Form::*baseLight;
+    QCheckBox* Form::*sameAddress;
+    QSpinBox* Form::*red;
+    QSpinBox* Form::*green;
+    QSpinBox* Form::*blue;
+    int firstBaseLight;
+};
+
 void VMQConfigurationFrame::on_programButton_clicked()
 {
-    const QString name = deviceManager->getCurrentDeviceProperty(QStringLiteral("name")).toString();
-    const VmqSettings values{ui->output1SpinBox->value(),      ui->output2SpinBox->value(),
-                             ui->baseAddressSpinBox->value(),  ui->sameAddressCheckBox->isChecked(),
-                             ui->redSpinBox->value(),          ui->greenSpinBox->value(),
-                             ui->blueSpinBox->value()};
-    if (!sendVMQProgramPacket(quint8(values.nodesOutput1), quint8(values.nodesOutput2), quint8(values.baseLight),
-                              values.sameAddress, quint8(values.red), quint8(values.green), quint8(values.blue))) {
-        Q_EMIT logMessage(tr("ERROR: the VMQ-24xb settings were not sent to %1").arg(name));
-        return;
-    }
-    Q_EMIT logMessage(describe(tr("Programmed VMQ-24xb DMX (%1).\n\tNodes on output 1: %2\n\tNodes on output 2: "
-                                  "%3\n\tBase Light Number: %4\n\tAll Same Address: %5\n\tStartup Color: "
-                                  "(%6,%7,%8)"),
-                               name, values));
+    static const VmqTab tab{&Form::output1SpinBox,      &Form::output2SpinBox, &Form::baseAddressSpinBox,
+                            &Form::sameAddressCheckBox, &Form::redSpinBox,     &Form::greenSpinBox,
+                            &Form::blueSpinBox,         1};
+    programVmqTab(tab, tr("Programmed VMQ-24xb DMX (%1).\n\tNodes on output 1: %2\n\tNodes on output 2: %3\n\tBase "
+                          "Light Number: %4\n\tAll Same Address: %5\n\tStartup Color: (%6,%7,%8)"));
 }
 
 void VMQConfigurationFrame::on_comboProgramButton_clicked()
 {
+    static const VmqTab tab{&Form::comboOutput1SpinBox,      &Form::comboOutput2SpinBox, &Form::comboBaseAddressSpinBox,
+                            &Form::comboSameAddressCheckBox, &Form::comboRedSpinBox,     &Form::comboGreenSpinBox,
+                            &Form::comboBlueSpinBox,         0};
+    programVmqTab(tab, tr("Programmed VMQ-24xb DMX/Ethernet (%1).\n\tNodes on output 1: %2\n\tNodes on output 2: "
+                          "%3\n\tBase Light Number: %4\n\tAll Same Address: %5\n\tStartup Color: (%6,%7,%8)"));
+}
+
+void VMQConfigurationFrame::programVmqTab(const VmqTab& tab, const QString& programmed)
+{
     const QString name = deviceManager->getCurrentDeviceProperty(QStringLiteral("name")).toString();
-    const VmqSettings values{ui->comboOutput1SpinBox->value(),     ui->comboOutput2SpinBox->value(),
-                             ui->comboBaseAddressSpinBox->value(), ui->comboSameAddressCheckBox->isChecked(),
-                             ui->comboRedSpinBox->value(),         ui->comboGreenSpinBox->value(),
-                             ui->comboBlueSpinBox->value()};
-    if (!sendVMQProgramPacket(quint8(values.nodesOutput1), quint8(values.nodesOutput2),
-                              quint8(values.baseLight - 1), values.sameAddress, quint8(values.red),
-                              quint8(values.green), quint8(values.blue))) {
+    const Form& form = *ui;
+    const VmqSettings values{(form.*tab.nodesOutput1)->value(), (form.*tab.nodesOutput2)->value(),
+                             (form.*tab.baseLight)->value(),    (form.*tab.sameAddress)->isChecked(),
+                             (form.*tab.red)->value(),          (form.*tab.green)->value(),
+                             (form.*tab.blue)->value()};
+    const int packetBaseLight = values.baseLight - 1 + tab.firstBaseLight;
+    if (!sendVMQProgramPacket(quint8(values.nodesOutput1), quint8(values.nodesOutput2), quint8(packetBaseLight),
+                              values.sameAddress, quint8(values.red), quint8(values.green), quint8(values.blue))) {
         Q_EMIT logMessage(tr("ERROR: the VMQ-24xb settings were not sent to %1").arg(name));
         return;
     }
-    Q_EMIT logMessage(describe(tr("Programmed VMQ-24xb DMX/Ethernet (%1).\n\tNodes on output 1: %2\n\tNodes on "
-                                  "output 2: %3\n\tBase Light Number: %4\n\tAll Same Address: %5\n\tStartup Color: "
-                                  "(%6,%7,%8)"),
-                               name, values));
+    Q_EMIT logMessage(describe(programmed, name, values));
 }
 
 bool VMQConfigurationFrame::sendVMQProgramPacket(quint8 nodesOutput1, quint8 nodesOutput2, quint8 baseLight,
