@@ -110,7 +110,8 @@ public:
     // output(s) of the selected controller, or of every controller under
     // All Supplies; nothing for a placeholder, while paused or while not
     // connected. The second goes straight to one output.
-    void sendBuffer(uint startCode, const unsigned char* buffer, int bufferSize);
+    // Answers whether the library accepted the frame for at least one output.
+    bool sendBuffer(uint startCode, const unsigned char* buffer, int bufferSize);
     void sendBuffer(int uid, int outputIndex, uint startCode, const unsigned char* buffer, int bufferSize);
     // The 2-byte frame {1, 0}, to every output of every controller but the
     // Flarion HXT devices when uid is All Supplies, then 100 ms.
@@ -232,7 +233,9 @@ public Q_SLOTS:
     void setDeviceAsUnavailable(int uID);
     void setRaylinkInterface(QNetworkAddressEntry& entry);
     void getRaylinkInterface(QHostAddress& ipAddress, quint32& netmask, QHostAddress& broadcastAddress);
-    void programVMQ(uint startCode, const unsigned char* buffer, int bufferSize);
+    // Answers whether the frame reached the library for at least one output
+    // and was accepted there.
+    bool programVMQ(uint startCode, const unsigned char* buffer, int bufferSize);
     bool sendPortOutSync();
     void discoverLights(int uID);
     void clearFixtureQueriedValues(int uID, quint64 sn);

@@ -26,10 +26,11 @@ const unsigned char BlackFrame[FullFrame] = {};
 
 // Per-tick send -------------------------------------------------------------
 
-void DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int bufferSize)
+bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int bufferSize)
 {
     if (isFakeDevice(currentUid) || paused || !controllerConnected)
-        return;
+        return false;
+    bool accepted = false;
     // Runs on every effect tick: walks the known controllers and calls the
     // bridge, nothing more.
     for (const int uid : qAsConst(deviceUids)) {
@@ -38,15 +39,16 @@ void DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
         if (skipFlarionHXT && getDeviceType(uid) == int(DeviceType::FlarionHXT))
             continue;
         if (!allPorts) {
-            rigcoreInterface->sendBuffer(uid, currentPortIndex, startCode, buffer, bufferSize);
+            accepted |= rigcoreInterface->sendBuffer(uid, currentPortIndex, startCode, buffer, bufferSize);
             continue;
         }
         // The count is a property read by name: once per controller, not
         // once per output.
         const int outputs = getNumberOfOutputs(uid);
         for (int output = 0; output < outputs; ++output)
-            rigcoreInterface->sendBuffer(uid, output, startCode, buffer, bufferSize);
+            accepted |= rigcoreInterface->sendBuffer(uid, output, startCode, buffer, bufferSize);
     }
+    return accepted;
 }
 
 void DeviceManager::sendToEveryOutput(const unsigned char* buffer, int bufferSize, bool leaveOutFlarionHXT)
@@ -76,16 +78,17 @@ void DeviceManager::sendBlackToAll()
     sendToEveryOutput(BlackFrame, FullFrame, false);
 }
 
-void DeviceManager::programVMQ(uint startCode, const unsigned char* buffer, int bufferSize)
+bool DeviceManager::programVMQ(uint startCode, const unsigned char* buffer, int bufferSize)
 {
     if (getNumberOfOutputs(currentUid) <= 0) {
         Q_EMIT logAppend(tr("ERROR: no outputs found on current device"));
-        return;
+        return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    sendBuffer(startCode, buffer, bufferSize);
+    const bool sent = sendBuffer(startCode, buffer, bufferSize);
     sleepOneSecond();
     QApplication::restoreOverrideCursor();
+    return sent;
 }
 
 // Outputs -------------------------------------------------------------------

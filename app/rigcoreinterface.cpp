@@ -210,11 +210,11 @@ int RigcoreInterface::updatePVProFirmware(int uid, char* fileData, int fileSize)
     return library.updateEnttecFirmware(uid, fileData, fileSize);
 }
 
-void RigcoreInterface::sendBuffer(int uid, int outputIndex, uint startCode, const unsigned char* buffer, int bufferSize)
+bool RigcoreInterface::sendBuffer(int uid, int outputIndex, uint startCode, const unsigned char* buffer, int bufferSize)
 {
     if (isPlaceholder(uid) || outputIndex < 0)
-        return;
-    library.sendBuffer(uid, outputIndex, startCode, buffer, bufferSize);
+        return false;
+    return library.sendBuffer(uid, outputIndex, startCode, buffer, bufferSize);
 }
 
 void RigcoreInterface::sendScriptBuffer(int uid, int outputIndex, uint startCode, QList<int> intBuffer, int bufferSize)

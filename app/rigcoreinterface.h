@@ -59,7 +59,7 @@ public Q_SLOTS:
     int getPVProRefreshRate(int uid);
     void setPVProRefreshRate(int uid, int refreshRate);
     int updatePVProFirmware(int uid, char* fileData, int fileSize);
-    void sendBuffer(int uid, int outputIndex, uint startCode, const unsigned char* buffer, int bufferSize);
+    bool sendBuffer(int uid, int outputIndex, uint startCode, const unsigned char* buffer, int bufferSize);
     void sendScriptBuffer(int uid, int outputIndex, uint startCode, QList<int> intBuffer, int bufferSize);
     QStringList listDeviceProperties(int uID);
     void readDeviceProperty(int uID, QString propertyName);

@@ -154,6 +154,11 @@ const int DefaultBaseAddress = 1;
 const int DefaultStartColor = 25;
 const bool DefaultSameAddress = false;
 
+// The two characters that open every VMQ-24xb programming frame; the
+// supply's firmware fixes them. A placeholder until set for real supplies.
+const QString VmqCommandGuard = QStringLiteral("supplyconfig/vmq_command_guard");
+const QString DefaultVmqCommandGuard = QStringLiteral("VQ");
+
 } // namespace SupplyConfigKeys
 
 // The channel test: zoom and grouping as indexes of their lists, and the

@@ -36,6 +36,20 @@ ControllerKind ControllerKind::ofCurrentController(DeviceManager& manager)
                           deviceNumber(manager.getCurrentDeviceProperty(QStringLiteral("capabilities"))));
 }
 
+bool ControllerKind::linkwellProAt(DeviceManager& manager, int uid)
+{
+    return quint32(deviceNumber(manager.getDeviceProperty(uid, QStringLiteral("device_type"))))
+        == DeviceType::LinkwellPro;
+}
+
+bool ControllerKind::omnibridgeAt(DeviceManager& manager, int uid)
+{
+    if (quint32(deviceNumber(manager.getDeviceProperty(uid, QStringLiteral("device_type")))) != DeviceType::Omnibridge)
+        return false;
+    return firmwareMajorNumber(manager.getDeviceProperty(uid, QStringLiteral("version_string")).toString())
+        >= FirstOmnibridgeFirmware;
+}
+
 bool ControllerKind::isTabEnabled(int tab) const
 {
     switch (tab) {

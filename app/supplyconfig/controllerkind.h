@@ -30,6 +30,14 @@ public:
     bool isDeviceBoxEditable() const { return !usb; }
     bool canCountNodes() const;
     bool isVivraPlayer() const { return vivraPlayer; }
+    bool isLinkwellPro() const { return linkwellPro; }
+    bool isOmnibridge() const { return omnibridge; }
+
+    // Whether any known controller is one the Linkwell Pro or Omnibridge
+    // settings suit: the single programs and Program All ask the same. The
+    // firmware of an Omnibridge is read only for that class.
+    static bool linkwellProAt(DeviceManager& manager, int uid);
+    static bool omnibridgeAt(DeviceManager& manager, int uid);
 
 private:
     int deviceType;

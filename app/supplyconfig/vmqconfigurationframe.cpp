@@ -134,7 +134,11 @@ void VMQConfigurationFrame::prepareFrame(bool takeFocus, bool is_allSupplies)
 
     fillDeviceInfo();
 
-    if (kind.isVivraPlayer()) {
+    if (kind.isLinkwellPro()) {
+        on_readLWProButton_pressed();
+    } else if (kind.isOmnibridge()) {
+        on_readOmnibridgeButton_clicked();
+    } else if (kind.isVivraPlayer()) {
         clearCurrentValues();
         // The player plays its own show while the frame configures it.
         OverrideCursorGuard busy(Qt::WaitCursor);

@@ -78,6 +78,24 @@ public Q_SLOTS:
 
     int parseFirmwareVersion(QVariant version);
 
+    // The VMQ-24xb tabs: through a plain DMX output and through a
+    // DMX/Ethernet interface.
+    void on_programButton_clicked();
+    void on_comboProgramButton_clicked();
+
+    // The Linkwell Pro tab.
+    void programOneLWPro(int uid);
+    void programAllLWPro();
+    void on_readLWProButton_pressed();
+    void on_programLWProButton_pressed();
+    void on_powerModeComboBox_currentIndexChanged(int index);
+
+    // The Omnibridge tab.
+    void programOneOBX(int uid);
+    void programAllOBX();
+    void on_readOmnibridgeButton_clicked();
+    void on_programOmnibridgeButton_clicked();
+
     // The Lumavet node count window.
     void on_lumavetNodeCountButton_clicked();
     void handleUpdatedNodeCount(int uid, int portNum, int nodeCount);
@@ -155,7 +173,17 @@ private Q_SLOTS:
     void disableReadProgramButtonsForVPX(bool disable);
 
 private:
+    struct VmqTab;
+    // Programs from one VMQ-24xb tab and logs whether the frame went out.
+    void programVmqTab(const VmqTab& tab, const QString& programmed);
+    // Sends one programming frame; answers whether it went out, and only
+    // then flashes the device.
+    bool sendVMQProgramPacket(quint8 nodesOutput1, quint8 nodesOutput2, quint8 baseLight, bool sameAddress,
+                              quint8 red, quint8 green, quint8 blue);
     void setColorLevel(int level);
+    // Whether the Omnibridge tab's combo boxes name a value to write; logs
+    // why not for the controller named.
+    bool omnibridgeValuesChosen(const QString& controller);
     void deleteNodeCountTable();
     void fillDeviceInfo();
     void logDeviceMessage(const QString& text);

@@ -7,33 +7,17 @@
 #include "devicecodes.h"
 #include "devicemanager.h"
 #include "devicevalue.h"
+#include "linkwellprosettings.h"
 #include "overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QCoreApplication>
 #include <QTableWidget>
 
+using namespace SupplyConfig::LinkwellPro;
+
 namespace {
 
-namespace PowerMode {
-const int Enabled = 255;
-const int Disabled = 171;
-const int OffAfterNoData = 16;
-const int OffAfterBlackData = 32;
-} // namespace PowerMode
-
-namespace DmxMode {
-const int Normal = 255;
-const int BackwardCompatible = 1;
-} // namespace DmxMode
-
-// Indexes of powerModeComboBox.
-const int PowerEnabledIndex = 0;
-const int PowerDisabledIndex = 1;
-const int OffAfterNoDataIndex = 2;
-const int OffAfterBlackDataIndex = 3;
-
-const int SecondsPerMinute = 60;
 // Bit 0 of a USB controller's capabilities: it reports each fixture found.
 const int ReportsFixtures = 0x1;
 

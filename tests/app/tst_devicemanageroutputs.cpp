@@ -433,32 +433,50 @@ private Q_SLOTS:
     void vmqProgrammingFrame_data()
     {
         QTest::addColumn<int>("selection");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("supply with outputs") << int(SupplyB) << QStringList{"B:1"} << false;
-        QTest::newRow("All Supplies") << int(AllSupplies) << QStringList{} << true;
-        QTest::newRow("controller without outputs") << int(Empty) << QStringList{} << true;
-        QTest::newRow("placeholder") << int(Placeholder) << QStringList{} << true;
+        QTest::addColumn<bool>("noOutputs");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("supply with outputs") << int(SupplyB) << true << false << true << QStringList{"B:1"} << false
+                                             << true;
+        QTest::newRow("refused by the library") << int(SupplyB) << true << false << false << QStringList{"B:1"}
+                                                << false << false;
+        QTest::newRow("paused") << int(SupplyB) << true << true << true << QStringList{} << false << false;
+        QTest::newRow("not connected") << int(SupplyB) << false << false << true << QStringList{} << false << false;
+        QTest::newRow("All Supplies") << int(AllSupplies) << true << false << true << QStringList{} << true << false;
+        QTest::newRow("controller without outputs") << int(Empty) << true << false << true << QStringList{} << true
+                                                    << false;
+        QTest::newRow("placeholder") << int(Placeholder) << true << false << true << QStringList{} << true << false;
     }
 
+    // The answer says whether the frame went out: the caller reports a
+    // programming only then.
     void vmqProgrammingFrame()
     {
         QFETCH(int, selection);
+        QFETCH(bool, connected);
+        QFETCH(bool, paused);
+        QFETCH(bool, accepted);
         QFETCH(QStringList, expected);
-        QFETCH(bool, refused);
+        QFETCH(bool, noOutputs);
+        QFETCH(bool, sent);
         DeviceManager manager;
         addRoutingControllers(manager);
-        DeviceManagerTestAccess::select(manager, uidOf(selection), true);
+        DeviceManagerTestAccess::select(manager, uidOf(selection), connected);
         DeviceManagerTestAccess::selectOutputs(manager, 1, false);
+        manager.setPaused(paused);
+        FakeRigcore::setResult("sendBuffer", accepted);
         QSignalSpy logged(&manager, &DeviceManager::logAppend);
         SleepRecorder sleeps;
 
-        manager.programVMQ(0x55, TickFrame, sizeof TickFrame);
+        QCOMPARE(manager.programVMQ(0x55, TickFrame, sizeof TickFrame), sent);
         QCOMPARE(sentTo(nameByUid), expected);
-        QCOMPARE(logged.count(), refused ? 1 : 0);
-        if (refused)
+        QCOMPARE(logged.count(), noOutputs ? 1 : 0);
+        if (noOutputs)
             QCOMPARE(logged.at(0).at(0).toString(), QStringLiteral("ERROR: no outputs found on current device"));
-        QCOMPARE(sleeps.waits(), refused ? QList<int>{} : QList<int>{1000});
+        QCOMPARE(sleeps.waits(), noOutputs ? QList<int>{} : QList<int>{1000});
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 };

@@ -5,15 +5,21 @@
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
+#include "messagecapture.h"
 #include "portctrlsmanager.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "supplyframetesting.h"
+#include "settingskeys.h"
 #include "testenvironment.h"
 #include "vmqconfigurationframe.h"
+#include "vmqprogrampacket.h"
 
 #include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -28,6 +34,7 @@
 #include <memory>
 
 using Verdalo::Testing::FakeRigcore;
+using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::SleepRecorder;
 using SupplyFrameTesting::level;
@@ -39,6 +46,39 @@ namespace {
 const int Raylink = 1;
 const int Usb = 2;
 const int LinkwellPro = 9;
+const int Omnibridge = 11;
+
+// The frames handed to the library as "uid:output:start code:hex bytes".
+QStringList framesSent()
+{
+    QStringList sent;
+    for (const FakeRigcore::Call& call : FakeRigcore::calls("sendBuffer"))
+        sent << QStringLiteral("%1:%2:%3:%4")
+                    .arg(call.arguments.at(0).toInt())
+                    .arg(call.arguments.at(1).toInt())
+                    .arg(call.arguments.at(2).toUInt(), 0, 16)
+                    .arg(QString::fromLatin1(call.arguments.at(3).toByteArray().toHex(' ')));
+    return sent;
+}
+
+// The property writes as "uid:name=value", in order.
+QStringList writes()
+{
+    QStringList written;
+    for (const FakeRigcore::Call& call : FakeRigcore::calls("setDeviceProperty"))
+        written << QStringLiteral("%1:%2=%3")
+                       .arg(call.arguments.at(0).toInt())
+                       .arg(call.arguments.at(1).toString(), call.arguments.at(2).toString());
+    return written;
+}
+
+QStringList queried()
+{
+    QStringList names;
+    for (const FakeRigcore::Call& call : FakeRigcore::calls("queryDeviceVariable"))
+        names << call.arguments.at(1).toString();
+    return names;
+}
 
 QStringList column(QTableWidget* table, int col)
 {
@@ -144,6 +184,508 @@ private Q_SLOTS:
         prompts.reset();
         sleeps.reset();
         QCOMPARE(QApplication::overrideCursor(), static_cast<QCursor*>(nullptr));
+    }
+
+    // VMQ-24xb tabs ------------------------------------------------------------
+
+    void vmqProgramFrame_data()
+    {
+        QTest::addColumn<bool>("comboTab");
+        QTest::addColumn<QVariant>("guard");
+        QTest::addColumn<QList<int>>("values"); // nodes 1, nodes 2, base light, same, red, green, blue
+        QTest::addColumn<QString>("bytes");
+        QTest::addColumn<QString>("logged");
+
+        const QVariant byDefault;
+        QTest::newRow("DMX, lowest values") << false << byDefault << QList<int>{0, 0, 1, 0, 0, 0, 0}
+                                            << "56 51 00 00 01 00 00 00 00 af"
+                                            << "Programmed VMQ-24xb DMX (Supply A).\n\tNodes on output 1: 0\n\tNodes on "
+                                               "output 2: 0\n\tBase Light Number: 1\n\tAll Same Address: 0\n\t"
+                                               "Startup Color: (0,0,0)";
+        QTest::newRow("DMX, highest values") << false << byDefault << QList<int>{72, 72, 170, 1, 255, 255, 255}
+                                             << "56 51 48 48 aa ff ff ff ff af"
+                                             << "Programmed VMQ-24xb DMX (Supply A).\n\tNodes on output 1: 72\n\tNodes "
+                                                "on output 2: 72\n\tBase Light Number: 170\n\tAll Same Address: 1\n\t"
+                                                "Startup Color: (255,255,255)";
+        QTest::newRow("DMX/Ethernet counts its base light from 0")
+            << true << byDefault << QList<int>{1, 71, 1, 1, 10, 20, 30} << "56 51 01 47 00 ff 0a 14 1e af"
+            << "Programmed VMQ-24xb DMX/Ethernet (Supply A).\n\tNodes on output 1: 1\n\tNodes on output 2: 71\n\t"
+               "Base Light Number: 1\n\tAll Same Address: 1\n\tStartup Color: (10,20,30)";
+        QTest::newRow("DMX/Ethernet, highest base light")
+            << true << byDefault << QList<int>{72, 0, 170, 0, 255, 0, 128} << "56 51 48 00 a9 00 ff 00 80 af"
+            << "Programmed VMQ-24xb DMX/Ethernet (Supply A).\n\tNodes on output 1: 72\n\tNodes on output 2: 0\n\t"
+               "Base Light Number: 170\n\tAll Same Address: 0\n\tStartup Color: (255,0,128)";
+        QTest::newRow("guard from the settings, DMX") << false << QVariant("Q7") << QList<int>{5, 6, 7, 1, 1, 2, 3}
+                                                      << "51 37 05 06 07 ff 01 02 03 af"
+                                                      << "Programmed VMQ-24xb DMX (Supply A).\n\tNodes on output 1: 5\n\t"
+                                                         "Nodes on output 2: 6\n\tBase Light Number: 7\n\tAll Same "
+                                                         "Address: 1\n\tStartup Color: (1,2,3)";
+        QTest::newRow("guard from the settings, DMX/Ethernet")
+            << true << QVariant("Q7") << QList<int>{5, 6, 7, 0, 1, 2, 3} << "51 37 05 06 06 00 01 02 03 af"
+            << "Programmed VMQ-24xb DMX/Ethernet (Supply A).\n\tNodes on output 1: 5\n\tNodes on output 2: 6\n\t"
+               "Base Light Number: 7\n\tAll Same Address: 0\n\tStartup Color: (1,2,3)";
+    }
+
+    // One click sends one frame of exactly ten bytes to the selected output,
+    // logs what it programmed and flashes the supply.
+    void vmqProgramFrame()
+    {
+        QFETCH(bool, comboTab);
+        QFETCH(QVariant, guard);
+        QFETCH(QList<int>, values);
+        QFETCH(QString, bytes);
+        QFETCH(QString, logged);
+        if (guard.isValid())
+            QSettings().setValue(SupplyConfigKeys::VmqCommandGuard, guard);
+        const QString prefix = comboTab ? QStringLiteral("combo") : QString();
+        auto spin = [&](const char* name) {
+            QString object = QString::fromLatin1(name);
+            if (comboTab)
+                object[0] = object.at(0).toUpper();
+            return control<QSpinBox>(prefix + object);
+        };
+        spin("output1SpinBox")->setValue(values.at(0));
+        spin("output2SpinBox")->setValue(values.at(1));
+        spin("baseAddressSpinBox")->setValue(values.at(2));
+        control<QCheckBox>(comboTab ? "comboSameAddressCheckBox" : "sameAddressCheckBox")->setChecked(values.at(3));
+        spin("redSpinBox")->setValue(values.at(4));
+        spin("greenSpinBox")->setValue(values.at(5));
+        spin("blueSpinBox")->setValue(values.at(6));
+        DeviceManagerTestAccess::selectOutputs(*manager, 1, false);
+        FakeRigcore::setResult("sendBuffer", true);
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), comboTab ? "on_comboProgramButton_clicked"
+                                                                : "on_programButton_clicked"));
+
+        QCOMPARE(framesSent(), QStringList{QStringLiteral("%1:1:af:%2").arg(supplyUid).arg(bytes)});
+        QCOMPARE(texts(log), QStringList{logged});
+        QCOMPARE(sleeps->waits(), QList<int>{1000});
+        QCOMPARE(level(*frame), 255);
+    }
+
+    // A frame that did not go out is reported as such, and the supply does
+    // not flash as if it had been programmed.
+    void vmqProgramNotSent_data()
+    {
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("managerLog");
+        QTest::addColumn<QString>("name");
+        const QStringList noOutputs{"ERROR: no outputs found on current device"};
+        QTest::newRow("no outputs") << 1 << true << false << true << noOutputs << "No Outputs";
+        QTest::newRow("All Supplies") << 2 << true << false << true << noOutputs << "";
+        QTest::newRow("placeholder") << 3 << true << false << true << noOutputs << "";
+        QTest::newRow("paused") << 0 << true << true << true << QStringList{} << "Supply A";
+        QTest::newRow("not connected") << 0 << false << false << true << QStringList{} << "Supply A";
+        QTest::newRow("refused by the library") << 0 << true << false << false << QStringList{} << "Supply A";
+    }
+
+    void vmqProgramNotSent()
+    {
+        QFETCH(int, selection);
+        QFETCH(bool, connected);
+        QFETCH(bool, paused);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, managerLog);
+        QFETCH(QString, name);
+        const int uids[] = {supplyUid, addController(Raylink, 1, QStringLiteral("No Outputs"), QString(), 0)->getUid(),
+                            DeviceManager::AllSuppliesUid, -3};
+        DeviceManagerTestAccess::select(*manager, uids[selection], connected);
+        DeviceManagerTestAccess::selectOutputs(*manager, 0, false);
+        manager->setPaused(paused);
+        FakeRigcore::setResult("sendBuffer", accepted);
+        FakeRigcore::clearCalls();
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+        QSignalSpy managerLines(manager.get(), &DeviceManager::logAppend);
+
+        // The tabs are for USB interfaces: the slots are what their buttons
+        // run.
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programButton_clicked"));
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_comboProgramButton_clicked"));
+
+        if (!accepted)
+            QCOMPARE(framesSent().size(), 2);
+        else
+            QCOMPARE(framesSent(), QStringList{});
+        const QString notSent = QStringLiteral("ERROR: the VMQ-24xb settings were not sent to %1").arg(name);
+        QCOMPARE(texts(log), (QStringList{notSent, notSent}));
+        QCOMPARE(texts(managerLines), managerLog + managerLog);
+        QCOMPARE(level(*frame), 60);
+    }
+
+    // The guard must be two printable ASCII characters: anything else
+    // would make the supply ignore the frame.
+    void vmqCommandGuard_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QByteArray>("guard");
+        QTest::addColumn<bool>("diagnosed");
+        QTest::newRow("missing") << QVariant() << QByteArray("VQ") << false;
+        QTest::newRow("two characters") << QVariant("Q7") << QByteArray("Q7") << false;
+        QTest::newRow("empty") << QVariant("") << QByteArray("VQ") << true;
+        QTest::newRow("one character") << QVariant("A") << QByteArray("VQ") << true;
+        QTest::newRow("three characters") << QVariant("ABC") << QByteArray("VQ") << true;
+        QTest::newRow("not ASCII") << QVariant(QStringLiteral("\u00e91")) << QByteArray("VQ") << true;
+        QTest::newRow("control character") << QVariant(QStringLiteral("A\x07")) << QByteArray("VQ") << true;
+    }
+
+    void vmqCommandGuard()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QByteArray, guard);
+        QFETCH(bool, diagnosed);
+        if (stored.isValid())
+            QSettings().setValue(SupplyConfigKeys::VmqCommandGuard, stored);
+        MessageCapture messages;
+        const VMQProgramPacket packet(1, 2, 3, false, 4, 5, 6);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(packet.data()), 2), guard);
+        const QString diagnostic = QStringLiteral("The VMQ-24xb command guard must be two printable ASCII "
+                                                  "characters; using the default \"VQ\"");
+        QCOMPARE(messages.lines(), diagnosed ? QStringList{diagnostic} : QStringList{});
+    }
+
+    // Linkwell Pro tab ---------------------------------------------------------
+
+    TestDevice* addLinkwellPro(const QString& name, const QString& ip, const QString& version)
+    {
+        TestDevice* device = addController(Raylink, LinkwellPro, name, ip, 1);
+        device->setProperty("version_string", version);
+        return device;
+    }
+
+    // Neither button on: what a read of an unknown DMX mode leaves.
+    void setDmxRadios(int radio)
+    {
+        auto* group = control<QRadioButton>("normalModeRadioButton")->group();
+        group->setExclusive(false);
+        control<QRadioButton>("normalModeRadioButton")->setChecked(radio == 1);
+        control<QRadioButton>("passThroughRadioButton")->setChecked(radio == 2);
+        group->setExclusive(true);
+    }
+
+    void linkwellProProgram_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<int>("powerIndex");
+        QTest::addColumn<int>("radio"); // 0 neither, 1 normal, 2 backwards compatible
+        QTest::addColumn<int>("protocolIndex");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<bool>("buttonsDisabled");
+
+        const QString prefix = QStringLiteral("Linkwell (10.1.0.7) was programmed to ");
+        QTest::newRow("firmware 9, enable power, normal")
+            << "#:LWP V09.01" << 0 << 1 << 1 << QStringList{"dmxMode=255", "powerMode=255"}
+            << prefix + "normal DMX mode and enable power mode" << false;
+        QTest::newRow("firmware 9, disable power, backwards compatible")
+            << "#:LWP V09.01" << 1 << 2 << 1 << QStringList{"dmxMode=1", "powerMode=171"}
+            << prefix + "backwards compatible DMX mode and disable power mode" << true;
+        QTest::newRow("firmware 9, no data for 5 min, normal")
+            << "#:LWP V09.01" << 2 << 1 << 1 << QStringList{"powerTime=300", "dmxMode=255", "powerMode=16"}
+            << prefix + "normal DMX mode and turn off after no data mode for 5 min." << false;
+        QTest::newRow("firmware 9, black data, neither mode")
+            << "#:LWP V09.01" << 3 << 0 << 1 << QStringList{"powerTime=300", "powerMode=32"}
+            << prefix + "DMX mode unchanged and turn off after black data mode for 5 min." << false;
+        QTest::newRow("firmware 10, black data, normal, Raylink 1")
+            << "#:LWP V10.02" << 3 << 1 << 0
+            << QStringList{"powerTime=300", "dmxMode=255", "powerMode=32", "raylinkVersion=1"}
+            << prefix + "normal DMX mode, turn off after black data mode for 5 min. and Raylink 1" << false;
+        QTest::newRow("firmware 10, disable power, normal, Raylink 2")
+            << "#:LWP V10.02" << 1 << 1 << 1 << QStringList{"dmxMode=255", "powerMode=171", "raylinkVersion=2"}
+            << prefix + "normal DMX mode, disable power mode and Raylink 2" << true;
+        QTest::newRow("firmware 0: the text starts with its V")
+            << "V10.02" << 0 << 2 << 1 << QStringList{"dmxMode=1", "powerMode=255"}
+            << prefix + "backwards compatible DMX mode and enable power mode" << true;
+    }
+
+    // Writes in order, one exact log line, and the warning and the main
+    // window's buttons following what was programmed.
+    void linkwellProProgram()
+    {
+        QFETCH(QString, version);
+        QFETCH(int, powerIndex);
+        QFETCH(int, radio);
+        QFETCH(int, protocolIndex);
+        QFETCH(QStringList, written);
+        QFETCH(QString, logged);
+        QFETCH(bool, buttonsDisabled);
+        TestDevice* lwp = addLinkwellPro(QStringLiteral("Linkwell"), QStringLiteral("10.1.0.7"), version);
+        const int uid = lwp->getUid();
+        control<QLabel>("protocolLabel")->setText(QStringLiteral("before"));
+        enter(uid);
+        const bool choosesProtocol = version.startsWith(QLatin1String("#")) && version.contains(QLatin1String("V10"));
+        QCOMPARE(queried(), choosesProtocol
+                                ? (QStringList{"dmxMode", "powerMode", "powerTime", "raylinkVersion"})
+                                : (QStringList{"dmxMode", "powerMode", "powerTime"}));
+        QCOMPARE(control<QWidget>("protocolVersionComboBox")->isVisibleTo(frame.get()), choosesProtocol);
+        control<QComboBox>("powerModeComboBox")->setCurrentIndex(powerIndex);
+        QCOMPARE(control<QWidget>("minSpinBox")->isEnabled(), powerIndex >= 2);
+        control<QSpinBox>("minSpinBox")->setValue(5);
+        setDmxRadios(radio);
+        control<QComboBox>("protocolVersionComboBox")->setCurrentIndex(protocolIndex);
+        const QString protocolBefore = control<QLabel>("protocolLabel")->text();
+        FakeRigcore::setResult("setDeviceProperty", true);
+        FakeRigcore::clearCalls();
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+        QSignalSpy disable(frame.get(), &VMQConfigurationFrame::disableButtonsForLWg2);
+
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programLWProButton_pressed"));
+
+        QStringList expected;
+        for (const QString& write : written)
+            expected << QStringLiteral("%1:%2").arg(uid).arg(write);
+        QCOMPARE(writes(), expected);
+        QCOMPARE(texts(log), QStringList{logged});
+        QCOMPARE(disable.size(), 1);
+        QCOMPARE(disable.at(0).at(0).toBool(), buttonsDisabled);
+        QCOMPARE(control<QWidget>("warningMsg")->isVisibleTo(frame.get()), buttonsDisabled);
+        QCOMPARE(control<QWidget>("lumavetNodeCountButton")->isEnabled(), !buttonsDisabled);
+        QCOMPARE(control<QLabel>("label_21")->palette().color(QPalette::Active, QPalette::WindowText),
+                 powerIndex == 1 ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        QCOMPARE(control<QWidget>("passThroughRadioButton")->palette().color(QPalette::Active, QPalette::WindowText),
+                 radio == 2 ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        if (radio == 2)
+            QCOMPARE(control<QLabel>("warningMsg")->text(),
+                     QStringLiteral("* Verdalo Pro is disabled because Linkwell Pro is in Backward Compatible mode"));
+        else if (powerIndex == 1)
+            QCOMPARE(control<QLabel>("warningMsg")->text(),
+                     QStringLiteral("* Verdalo Pro is disabled because Linkwell Pro is in Disable Power mode"));
+        QCOMPARE(control<QLabel>("protocolLabel")->text(),
+                 choosesProtocol ? QStringLiteral("Raylink v%1").arg(protocolIndex + 1) : protocolBefore);
+        QVERIFY(!manager->isPaused());
+        QVERIFY(control<QWidget>("linkwellProTab")->isEnabled());
+        QCOMPARE(level(*frame), 255);
+    }
+
+    // A write the library refuses is named; the others still go out.
+    void linkwellProRefusedWrite()
+    {
+        TestDevice* lwp = addLinkwellPro(QStringLiteral("Linkwell"), QStringLiteral("10.1.0.7"), "#:LWP V10.02");
+        enter(lwp->getUid());
+        control<QComboBox>("powerModeComboBox")->setCurrentIndex(2);
+        setDmxRadios(1);
+        FakeRigcore::queueResults("setDeviceProperty", {true, false, true, false});
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programLWProButton_pressed"));
+        QCOMPARE(texts(log), QStringList{"ERROR: Linkwell (10.1.0.7) was not programmed: dmxMode, raylinkVersion refused"});
+        QCOMPARE(FakeRigcore::callCount("setDeviceProperty"), 4);
+    }
+
+    // The tab may stay enabled while the selection moved to a controller
+    // that is not a Linkwell Pro: nothing is written to it.
+    void linkwellProProgramRefusesOtherClass()
+    {
+        TestDevice* lwp = addLinkwellPro(QStringLiteral("Linkwell"), QStringLiteral("10.1.0.7"), "#:LWP V10.02");
+        enter(lwp->getUid());
+        DeviceManagerTestAccess::select(*manager, supplyUid, true);
+        FakeRigcore::setResult("setDeviceProperty", true);
+        FakeRigcore::clearCalls();
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programLWProButton_pressed"));
+        QCOMPARE(writes(), QStringList{});
+        QCOMPARE(texts(log), QStringList{"ERROR: Supply A (10.1.0.5) is not a Linkwell Pro; nothing was programmed"});
+        QVERIFY(!manager->isPaused());
+    }
+
+    void linkwellProProgramAll_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("Cancel") << false;
+    }
+
+    // From the last listed controller to the first, Linkwell Pros only; a
+    // cancelled question writes and logs nothing.
+    void linkwellProProgramAll()
+    {
+        QFETCH(bool, confirmed);
+        const int first = addLinkwellPro("First", "10.1.0.7", "#:LWP V09.01")->getUid();
+        const int second = addLinkwellPro("Second", "10.1.0.8", "#:LWP V10.02")->getUid();
+        DeviceManagerTestAccess::setKnownControllers(*manager, {first, supplyUid, second, otherUid});
+        enter(first);
+        control<QComboBox>("powerModeComboBox")->setCurrentIndex(0);
+        setDmxRadios(1);
+        control<QComboBox>("protocolVersionComboBox")->setCurrentIndex(1);
+        control<QCheckBox>("programAllLWProCheckBox")->setChecked(true);
+        control<QLabel>("protocolLabel")->setText(QStringLiteral("shown"));
+        FakeRigcore::setResult("setDeviceProperty", true);
+        FakeRigcore::clearCalls();
+        prompts->answerButton(confirmed ? QMessageBox::Yes : QMessageBox::Cancel);
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programLWProButton_pressed"));
+
+        QCOMPARE(prompts->titles(), QStringList{"Program All"});
+        if (!confirmed) {
+            QCOMPARE(writes(), QStringList{});
+            QCOMPARE(texts(log), QStringList{});
+            return;
+        }
+        QCOMPARE(writes(), (QStringList{QStringLiteral("%1:dmxMode=255").arg(second),
+                                        QStringLiteral("%1:powerMode=255").arg(second),
+                                        QStringLiteral("%1:raylinkVersion=2").arg(second),
+                                        QStringLiteral("%1:dmxMode=255").arg(first),
+                                        QStringLiteral("%1:powerMode=255").arg(first)}));
+        QCOMPARE(texts(log),
+                 (QStringList{"Second (10.1.0.8) was programmed to normal DMX mode, enable power mode and Raylink 2",
+                              "First (10.1.0.7) was programmed to normal DMX mode and enable power mode",
+                              "Done programming all Linkwell Pro"}));
+        // Only the controller in the device box has its protocol shown.
+        QCOMPARE(control<QLabel>("protocolLabel")->text(), QStringLiteral("shown"));
+    }
+
+    // Omnibridge tab -----------------------------------------------------------
+
+    TestDevice* addOmnibridge(const QString& name, const QString& ip, const QString& version)
+    {
+        TestDevice* device = addController(Raylink, Omnibridge, name, ip, 1);
+        device->setProperty("version_string", version);
+        return device;
+    }
+
+    void omnibridgeProgram_data()
+    {
+        QTest::addColumn<int>("raylinkIndex");
+        QTest::addColumn<int>("address");
+        QTest::addColumn<int>("portsIndex");
+        QTest::addColumn<int>("lights");
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QString>("logged");
+        const QString prefix = QStringLiteral("Bridge (10.1.0.9) was programmed to ");
+        QTest::newRow("first address, one port")
+            << 0 << 1 << 0 << 1 << QStringList{"raylink_version=1", "dmx_offset=0", "num_ports=1", "numLights=1"}
+            << prefix + "Raylink Mode: 1, DMX Base Address: 1, Number of Ports: 1 and Lights per Port: 1";
+        QTest::newRow("last address, sixteen ports")
+            << 1 << 512 << 15 << 170
+            << QStringList{"raylink_version=2", "dmx_offset=511", "num_ports=16", "numLights=170"}
+            << prefix + "Raylink Mode: 2, DMX Base Address: 512, Number of Ports: 16 and Lights per Port: 170";
+    }
+
+    void omnibridgeProgram()
+    {
+        QFETCH(int, raylinkIndex);
+        QFETCH(int, address);
+        QFETCH(int, portsIndex);
+        QFETCH(int, lights);
+        QFETCH(QStringList, written);
+        QFETCH(QString, logged);
+        const int uid = addOmnibridge("Bridge", "10.1.0.9", "#:OBX V05.01")->getUid();
+        enter(uid);
+        QCOMPARE(queried(), (QStringList{"raylink_version", "dmx_offset", "num_ports", "numLights"}));
+        control<QComboBox>("raylinkVersionComboBox")->setCurrentIndex(raylinkIndex);
+        control<QSpinBox>("dmxOffsetSpinBox")->setValue(address);
+        control<QComboBox>("numberOfPortsComboBox")->setCurrentIndex(portsIndex);
+        control<QSpinBox>("numberOfLightsSpinBox")->setValue(lights);
+        control<QLabel>("currentDMXOffsetLabel")->setText(QStringLiteral("7"));
+        FakeRigcore::setResult("setDeviceProperty", true);
+        FakeRigcore::clearCalls();
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programOmnibridgeButton_clicked"));
+
+        QStringList expected;
+        for (const QString& write : written)
+            expected << QStringLiteral("%1:%2").arg(uid).arg(write);
+        QCOMPARE(writes(), expected);
+        QCOMPARE(texts(log), QStringList{logged});
+        QCOMPARE(control<QLabel>("currentDMXOffsetLabel")->text(), QStringLiteral("unknown"));
+        QVERIFY(!manager->isPaused());
+        QCOMPARE(level(*frame), 255);
+    }
+
+    // The values read back: 0-based offset shown 1-based, port count by item.
+    void omnibridgeReadBack()
+    {
+        const int uid = addOmnibridge("Bridge", "10.1.0.9", "#:OBX V05.01")->getUid();
+        enter(uid);
+        frame->handleUpdatedDevice(uid, QStringLiteral("dmx_offset"), 0);
+        frame->handleUpdatedDevice(uid, QStringLiteral("num_ports"), 16);
+        QCOMPARE(control<QLabel>("currentDMXOffsetLabel")->text(), QStringLiteral("1"));
+        QCOMPARE(control<QComboBox>("numberOfPortsComboBox")->currentText(), QStringLiteral("16"));
+        frame->handleUpdatedDevice(uid, QStringLiteral("num_ports"), 1);
+        QCOMPARE(control<QLabel>("currentNumberOfPortsLabel")->text(), QStringLiteral("1"));
+    }
+
+    void omnibridgeProgramAll()
+    {
+        const int old = addOmnibridge("Old", "10.1.0.10", "#:OBX V04.09")->getUid();
+        const int first = addOmnibridge("First", "10.1.0.11", "#:OBX V05.01")->getUid();
+        const int unreadable = addOmnibridge("Unreadable", "10.1.0.12", "V05.01")->getUid();
+        const int second = addOmnibridge("Second", "10.1.0.13", "#:OBX V07.00")->getUid();
+        const int lwp = addLinkwellPro("Linkwell", "10.1.0.7", "#:LWP V10.02")->getUid();
+        DeviceManagerTestAccess::setKnownControllers(*manager, {first, old, lwp, supplyUid, unreadable, second});
+        enter(first);
+        control<QComboBox>("raylinkVersionComboBox")->setCurrentIndex(1);
+        control<QSpinBox>("dmxOffsetSpinBox")->setValue(10);
+        control<QComboBox>("numberOfPortsComboBox")->setCurrentIndex(3);
+        control<QSpinBox>("numberOfLightsSpinBox")->setValue(20);
+        control<QCheckBox>("programAllOBXCheckBox")->setChecked(true);
+        FakeRigcore::setResult("setDeviceProperty", true);
+        FakeRigcore::clearCalls();
+        prompts->answerButton(QMessageBox::Yes);
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programOmnibridgeButton_clicked"));
+
+        QStringList expected;
+        for (const int uid : {second, first})
+            for (const char* write : {"raylink_version=2", "dmx_offset=9", "num_ports=4", "numLights=20"})
+                expected << QStringLiteral("%1:%2").arg(uid).arg(QLatin1String(write));
+        QCOMPARE(writes(), expected);
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(texts(log).last(), QStringLiteral("Done programming all Omnibridges"));
+        QVERIFY(!manager->isPaused());
+    }
+
+    // A read outside the combo boxes leaves them empty: nothing is written
+    // rather than a 0.
+    void omnibridgeWithoutChoice_data()
+    {
+        QTest::addColumn<bool>("programAll");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("Raylink Mode") << false << "raylink_version"
+                                      << "ERROR: Bridge (10.1.0.9) has no value for Raylink Mode; nothing was programmed";
+        QTest::newRow("Number of Ports") << false << "num_ports"
+                                         << "ERROR: Bridge (10.1.0.9) has no value for Number of Ports; nothing was "
+                                            "programmed";
+        QTest::newRow("Program All") << true << "num_ports"
+                                     << "ERROR: Program All has no value for Number of Ports; nothing was programmed";
+    }
+
+    void omnibridgeWithoutChoice()
+    {
+        QFETCH(bool, programAll);
+        QFETCH(QString, property);
+        QFETCH(QString, logged);
+        const int uid = addOmnibridge("Bridge", "10.1.0.9", "#:OBX V05.01")->getUid();
+        DeviceManagerTestAccess::setKnownControllers(*manager, {uid});
+        enter(uid);
+        frame->handleUpdatedDevice(uid, property, 0);
+        control<QCheckBox>("programAllOBXCheckBox")->setChecked(programAll);
+        if (programAll)
+            prompts->answerButton(QMessageBox::Yes);
+        FakeRigcore::setResult("setDeviceProperty", true);
+        FakeRigcore::clearCalls();
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programOmnibridgeButton_clicked"));
+        QCOMPARE(writes(), QStringList{});
+        QCOMPARE(texts(log), QStringList{logged});
+        QVERIFY(!manager->isPaused());
+    }
+
+    void omnibridgeRefusedWrite()
+    {
+        const int uid = addOmnibridge("Bridge", "10.1.0.9", "#:OBX V05.01")->getUid();
+        enter(uid);
+        FakeRigcore::queueResults("setDeviceProperty", {true, false, true, true});
+        QSignalSpy log(frame.get(), &VMQConfigurationFrame::logMessage);
+        QVERIFY(QMetaObject::invokeMethod(frame.get(), "on_programOmnibridgeButton_clicked"));
+        QCOMPARE(texts(log), QStringList{"ERROR: Bridge (10.1.0.9) was not programmed: dmx_offset refused"});
+        QCOMPARE(FakeRigcore::callCount("setDeviceProperty"), 4);
     }
 
     // Device box --------------------------------------------------------------
