@@ -1,11 +1,13 @@
 #ifndef ZRRIGCORE_USBBULKENDPOINT_H
 #define ZRRIGCORE_USBBULKENDPOINT_H
 
+#include "rigcoreexport.h"
+
 #include "usb/usbendpoint.h"
 
 namespace ZRRigcore {
 
-class UsbBulkEndpoint : public UsbEndpoint
+class RIGCORE_EXPORT UsbBulkEndpoint : public UsbEndpoint
 {
 public:
     using UsbEndpoint::UsbEndpoint;

@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_USBCONFIGURATION_H
 #define ZRRIGCORE_USBCONFIGURATION_H
 
+#include "rigcoreexport.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -14,7 +16,7 @@ class UsbInterface;
 
 // A configuration descriptor as read from the device, with the interfaces
 // found in it (at most eight).
-class UsbConfiguration
+class RIGCORE_EXPORT UsbConfiguration
 {
 public:
     static constexpr int DescriptorSize = 9;

@@ -1,13 +1,15 @@
 #ifndef ZRRIGCORE_USBCONTROLENDPOINT_H
 #define ZRRIGCORE_USBCONTROLENDPOINT_H
 
+#include "rigcoreexport.h"
+
 #include "usb/usbendpoint.h"
 
 namespace ZRRigcore {
 
 // Endpoint 0: a transfer is the control request set up in its fields, with
 // the data following the request block.
-class UsbControlEndpoint : public UsbEndpoint
+class RIGCORE_EXPORT UsbControlEndpoint : public UsbEndpoint
 {
 public:
     UsbControlEndpoint(std::shared_ptr<UsbDriverLink> link, const uchar* descriptor);

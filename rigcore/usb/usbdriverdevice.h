@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_USBDRIVERDEVICE_H
 #define ZRRIGCORE_USBDRIVERDEVICE_H
 
+#include "rigcoreexport.h"
+
 #include "usbdriver.h"
 
 #include <QByteArray>
@@ -26,7 +28,7 @@ class UsbIsocEndpoint;
 // into configuration, interface and endpoint objects, and closes it again.
 // Nothing here throws: failures to close are diagnostic lines and a false
 // result.
-class UsbDriverDevice
+class RIGCORE_EXPORT UsbDriverDevice
 {
 public:
     using Window = Verdalo::UsbDriver::Window;

@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_USBDRIVERLINK_H
 #define ZRRIGCORE_USBDRIVERLINK_H
 
+#include "rigcoreexport.h"
+
 #include "usbdriver.h"
 
 namespace ZRRigcore {
@@ -9,7 +11,7 @@ namespace ZRRigcore {
 // endpoints: every request goes through it, and once the handle is closed
 // (by the device, or by a transfer the driver would not let go of) every
 // request fails without reaching the driver.
-class UsbDriverLink
+class RIGCORE_EXPORT UsbDriverLink
 {
 public:
     explicit UsbDriverLink(Verdalo::UsbDriver::Driver& driver);

@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_USBENDPOINT_H
 #define ZRRIGCORE_USBENDPOINT_H
 
+#include "rigcoreexport.h"
+
 #include "usbdriver.h"
 
 #include <QtGlobal>
@@ -16,7 +18,7 @@ class UsbDriverLink;
 // at most the endpoint's time-out; a transfer still running then is aborted,
 // and one that the driver does not give back within a second after the
 // abort closes the device, so no caller waits without end.
-class UsbEndpoint
+class RIGCORE_EXPORT UsbEndpoint
 {
 public:
     enum Kind : quint8 { Control = 0, Isochronous = 1, Bulk = 2, Interrupt = 3 };

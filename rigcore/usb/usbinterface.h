@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_USBINTERFACE_H
 #define ZRRIGCORE_USBINTERFACE_H
 
+#include "rigcoreexport.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -15,7 +17,7 @@ class UsbEndpoint;
 // follow it. Slot 0 holds the device's control endpoint once the interface
 // is selected; slots 1 to 15 hold the interface's own endpoints, empty where
 // a descriptor names no kind of endpoint.
-class UsbInterface
+class RIGCORE_EXPORT UsbInterface
 {
 public:
     static constexpr int DescriptorSize = 9;

@@ -1,11 +1,13 @@
 #ifndef ZRRIGCORE_USBINTERRUPTENDPOINT_H
 #define ZRRIGCORE_USBINTERRUPTENDPOINT_H
 
+#include "rigcoreexport.h"
+
 #include "usb/usbendpoint.h"
 
 namespace ZRRigcore {
 
-class UsbInterruptEndpoint : public UsbEndpoint
+class RIGCORE_EXPORT UsbInterruptEndpoint : public UsbEndpoint
 {
 public:
     using UsbEndpoint::UsbEndpoint;

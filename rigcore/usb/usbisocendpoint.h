@@ -1,6 +1,8 @@
 #ifndef ZRRIGCORE_USBISOCENDPOINT_H
 #define ZRRIGCORE_USBISOCENDPOINT_H
 
+#include "rigcoreexport.h"
+
 #include "usb/usbendpoint.h"
 
 namespace ZRRigcore {
@@ -8,7 +10,7 @@ namespace ZRRigcore {
 // An isochronous endpoint: its transfers carry a packet list of one 8-byte
 // entry per maximum-size packet. With a maximum packet size of 0 the list
 // has no size, and the endpoint refuses transfers.
-class UsbIsocEndpoint : public UsbEndpoint
+class RIGCORE_EXPORT UsbIsocEndpoint : public UsbEndpoint
 {
 public:
     using UsbEndpoint::UsbEndpoint;
