@@ -19,6 +19,7 @@
 //   tests/support/netns-run build-bench/bin/bench_devicemanagertick
 
 #include "devicemanager.h"
+#include "eventloopwaits.h"
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
@@ -29,7 +30,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPair>
 #include <QSet>
@@ -58,27 +58,16 @@ RaylinkSimulator* network = nullptr;
 DeviceManager* manager = nullptr;
 QUdpSocket* bareSocket = nullptr;
 
-// Lets the supplies read what has arrived, then forgets it.
-void drain()
-{
-    int before = -1;
-    while (network->countOfType(-1) != before) {
-        before = network->countOfType(-1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    network->clearDatagrams();
-}
-
 void BM_TickAllSupplies(benchmark::State& state)
 {
     unsigned char frame[Channels];
     for (int i = 0; i < Channels; ++i)
         frame[i] = static_cast<unsigned char>(i);
-    drain();
+    drain(*network);
     for (auto _ : state) {
         manager->sendBuffer(0, frame, Channels);
         state.PauseTiming();
-        drain();
+        drain(*network);
         state.ResumeTiming();
     }
     state.counters["datagrams"] = Datagrams;
@@ -93,14 +82,14 @@ void BM_BareSends(benchmark::State& state)
     QList<QHostAddress> addresses;
     for (int n = 1; n <= Supplies; ++n)
         addresses << SupplyConfig::numbered(n, 2, OutputsPerSupply, 0).address;
-    drain();
+    drain(*network);
     for (auto _ : state) {
         for (const QHostAddress& address : qAsConst(addresses)) {
             for (int output = 0; output < OutputsPerSupply; ++output)
                 benchmark::DoNotOptimize(bareSocket->writeDatagram(datagram, address, RaylinkPort));
         }
         state.PauseTiming();
-        drain();
+        drain(*network);
         state.ResumeTiming();
     }
     state.counters["datagrams"] = Datagrams;
@@ -108,19 +97,6 @@ void BM_BareSends(benchmark::State& state)
 
 BENCHMARK(BM_BareSends)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickAllSupplies)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-
-// Runs the event loop until done() or the deadline.
-template<typename Condition>
-bool runUntil(Condition done)
-{
-    QDeadlineTimer deadline(SetUpMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 bool everySupplyListsItsOutputs()
 {
@@ -137,15 +113,15 @@ bool everySupplyListsItsOutputs()
 // One tick, checked: a PortOut for every output of every supply.
 bool oneTickReachesEveryOutput()
 {
-    drain();
+    drain(*network);
     unsigned char frame[Channels] = {};
     manager->sendBuffer(0, frame, Channels);
-    if (!runUntil([] { return network->countOfType(PortOutType) >= Datagrams; }))
+    if (!runUntil([] { return network->countOfType(PortOutType) >= Datagrams; }, SetUpMs))
         return false;
     QSet<QPair<int, int>> outputs;
     for (const auto& out : network->portOutFrames())
         outputs.insert({out.receiver, out.port});
-    drain();
+    drain(*network);
     return outputs.size() == Datagrams;
 }
 
@@ -179,7 +155,7 @@ int main(int argc, char* argv[])
     auto deviceManager = std::make_unique<DeviceManager>();
     manager = deviceManager.get();
     manager->init();
-    if (!runUntil(everySupplyListsItsOutputs))
+    if (!runUntil(everySupplyListsItsOutputs, SetUpMs))
         return fail("not every supply was announced with its outputs");
 
     // All Supplies from the controller list, then the All check box.

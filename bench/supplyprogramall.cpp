@@ -14,6 +14,7 @@
 
 #include "devicemanager.h"
 #include "devicemanagertestaccess.h"
+#include "eventloopwaits.h"
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
@@ -24,7 +25,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -61,29 +61,18 @@ SupplyConfig controller(int n)
     return config;
 }
 
-// Lets the controllers read what has arrived, then forgets it.
-void drain()
-{
-    int before = -1;
-    while (network->countOfType(-1) != before) {
-        before = network->countOfType(-1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    network->clearDatagrams();
-}
-
 void BM_ProgramAllOmnibridges(benchmark::State& state)
 {
     const int listed = int(state.range(0));
     DeviceManagerTestAccess::setKnownControllers(*manager, everyUid.mid(0, listed));
-    drain();
+    drain(*network);
     for (auto _ : state) {
         state.PauseTiming();
         user->answerButton(QMessageBox::Yes);
         state.ResumeTiming();
         page->programAllOBX();
         state.PauseTiming();
-        drain();
+        drain(*network);
         state.ResumeTiming();
     }
     state.counters["controllers"] = listed;
@@ -95,7 +84,7 @@ void BM_ProgramAllOmnibridges(benchmark::State& state)
 void BM_BareOmnibridgeWrites(benchmark::State& state)
 {
     const QList<int> bridges = omnibridgeUids.mid(0, LargeList / OmnibridgeEvery);
-    drain();
+    drain(*network);
     for (auto _ : state) {
         for (const int uid : bridges) {
             manager->setDeviceProperty(uid, QStringLiteral("raylink_version"), 1);
@@ -104,7 +93,7 @@ void BM_BareOmnibridgeWrites(benchmark::State& state)
             manager->setDeviceProperty(uid, QStringLiteral("numLights"), 1);
         }
         state.PauseTiming();
-        drain();
+        drain(*network);
         state.ResumeTiming();
     }
     state.counters["omnibridges"] = bridges.size();
@@ -117,18 +106,6 @@ BENCHMARK(BM_ProgramAllOmnibridges)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
-
-template<typename Condition>
-bool runUntil(Condition done)
-{
-    QDeadlineTimer deadline(SetUpMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
 
 int fail(const char* what)
 {
@@ -186,7 +163,7 @@ int main(int argc, char* argv[])
     auto deviceManager = std::make_unique<DeviceManager>();
     manager = deviceManager.get();
     manager->init();
-    if (!runUntil([] { return manager->listDevicesIDs().size() == LargeList; }))
+    if (!runUntil([] { return manager->listDevicesIDs().size() == LargeList; }, SetUpMs))
         return fail("not every controller was announced");
     everyUid = manager->listDevicesIDs();
     for (const int uid : everyUid) {

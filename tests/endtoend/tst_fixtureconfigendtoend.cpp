@@ -9,6 +9,7 @@
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"
+#include "startedprogram.h"
 #include "verdaloprotestaccess.h"
 
 #include <QComboBox>
@@ -31,13 +32,9 @@ const int FixtureConfigurationIndex = 5;
 
 } // namespace
 
-class FixtureConfigEndToEndTest : public QObject
+class FixtureConfigEndToEndTest : public QObject, private StartedProgram
 {
     Q_OBJECT
-
-    SimulatedRig rig;
-    std::unique_ptr<PromptScript> user;
-    std::unique_ptr<VerdaloPro> window;
 
     FixtureConfigurationFrame* frame() { return VerdaloProTestAccess::fixtureFrame(*window); }
     QComboBox* fixtureList() { return frame()->findChild<QComboBox*>(QStringLiteral("serialCombo")); }
@@ -55,24 +52,16 @@ class FixtureConfigEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        enterProgramSettingsScope();
-        QSettings().clear();
-        user = std::make_unique<PromptScript>();
-        QVERIFY2(rig.start(), qPrintable(rig.errorText()));
+        QVERIFY2(start(), qPrintable(rig.errorText()));
         QVERIFY2(rig.addSupply(SupplyConfig::numbered(1)), qPrintable(rig.errorText()));
-        const int requests = rig.discoverRequests();
-        window = std::make_unique<VerdaloPro>(nullptr, Qt::WindowFlags());
-        window->init();
-        window->show();
-        QVERIFY(rig.awaitDiscovery(requests));
+        QVERIFY(openWindow());
         const int uid = rig.uidOf(rig.simulator().supply(0)->config().serial);
-        QTRY_COMPARE(VerdaloProTestAccess::manager(*window)->getCurrentDeviceUID(), uid);
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), uid);
     }
 
     void cleanupTestCase()
     {
-        window.reset();
-        user.reset();
+        close();
     }
 
     void showingTheFrameListsEverySimulatedFixture()

@@ -11,6 +11,7 @@
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"
+#include "startedprogram.h"
 #include "testenvironment.h"
 #include "verdaloprotestaccess.h"
 
@@ -42,15 +43,10 @@ const int MeasureMs = 1500;
 
 } // namespace
 
-class MainWindowEndToEndTest : public QObject
+class MainWindowEndToEndTest : public QObject, private StartedProgram
 {
     Q_OBJECT
 
-    SimulatedRig rig;
-    std::unique_ptr<PromptScript> user;
-    std::unique_ptr<VerdaloPro> window;
-
-    DeviceManager& manager() { return *VerdaloProTestAccess::manager(*window); }
     SimulatedSupply* firstSupply() { return rig.simulator().supply(0); }
 
     // The frames the first supply has received since the datagrams were
@@ -70,26 +66,16 @@ class MainWindowEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        enterProgramSettingsScope();
-        QSettings().clear();
-        user = std::make_unique<PromptScript>();
-        QVERIFY2(rig.start(), qPrintable(rig.errorText()));
+        QVERIFY2(start(), qPrintable(rig.errorText()));
         for (int n = 1; n <= SupplyCount; ++n)
             QVERIFY2(rig.addSupply(SupplyConfig::numbered(n)), qPrintable(rig.errorText()));
 
-        // As the program's main starts it.
-        const int requests = rig.discoverRequests();
-        window = std::make_unique<VerdaloPro>(nullptr, Qt::WindowFlags());
-        window->init();
-        window->show();
-        QVERIFY(rig.awaitDiscovery(requests));
+        QVERIFY(openWindow());
     }
 
     void cleanupTestCase()
     {
-        window.reset();
-        QCOMPARE(user->unanswered(), 0);
-        user.reset();
+        QCOMPARE(close(), 0);
     }
 
     void listsTheSuppliesAndConnectsTheFirst()

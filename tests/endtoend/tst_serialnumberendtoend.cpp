@@ -12,6 +12,7 @@
 #include "promptscript.h"
 #include "simulatedrig.h"
 #include "sleeprecorder.h"
+#include "startedprogram.h"
 #include "testenvironment.h"
 #include "verdaloprotestaccess.h"
 
@@ -73,40 +74,28 @@ int storedAddress(const SimulatedFixture& fixture)
 
 } // namespace
 
-class SerialNumberEndToEndTest : public QObject
+class SerialNumberEndToEndTest : public QObject, private StartedProgram
 {
     Q_OBJECT
 
-    SimulatedRig rig;
-    std::unique_ptr<PromptScript> user;
-    std::unique_ptr<VerdaloPro> window;
     QTemporaryDir files;
 
 private Q_SLOTS:
     void initTestCase()
     {
-        enterProgramSettingsScope();
-        QSettings().clear();
-        user = std::make_unique<PromptScript>();
-        QVERIFY2(rig.start(), qPrintable(rig.errorText()));
+        QVERIFY2(start(), qPrintable(rig.errorText()));
         QVERIFY(rig.addSupply(SupplyConfig::numbered(1)));
         SupplyConfig second = SupplyConfig::numbered(2);
         second.ports[1].fixtures.append(SimulatedFixture::withAddress(ShortSerial, 1));
         QVERIFY(rig.addSupply(second));
 
-        const int requests = rig.discoverRequests();
-        window = std::make_unique<VerdaloPro>(nullptr, Qt::WindowFlags());
-        window->init();
-        window->show();
-        QVERIFY(rig.awaitDiscovery(requests));
-        QTRY_VERIFY(VerdaloProTestAccess::manager(*window)->getCurrentDeviceUID() >= 0);
+        QVERIFY(openWindow());
+        QTRY_VERIFY(manager().getCurrentDeviceUID() >= 0);
     }
 
     void cleanupTestCase()
     {
-        window.reset();
-        QCOMPARE(user->unanswered(), 0);
-        user.reset();
+        QCOMPARE(close(), 0);
     }
 
     void importProgramsTheFixturesAndCloseKeepsTheList()

@@ -6,12 +6,13 @@
 // output.
 
 #include "devicemanager.h"
-#include "receiveddatagram.h"
 #include "mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
+#include "receiveddatagram.h"
 #include "simulatedrig.h"
 #include "sleeprecorder.h"
+#include "startedprogram.h"
 #include "supplyconfig/supplyframetesting.h"
 #include "testenvironment.h"
 #include "verdaloprotestaccess.h"
@@ -72,23 +73,12 @@ SupplyConfig countedSupply()
 
 } // namespace
 
-class SupplyConfigEndToEndTest : public QObject
+class SupplyConfigEndToEndTest : public QObject, private StartedProgram
 {
     Q_OBJECT
 
-    SimulatedRig rig;
-    std::unique_ptr<PromptScript> user;
-    std::unique_ptr<VerdaloPro> window;
-
     SimulatedSupply* supply() { return rig.simulator().supply(0); }
     SimulatedSupply* countedOne() { return rig.simulator().supply(1); }
-    DeviceManager& manager() { return *VerdaloProTestAccess::manager(*window); }
-
-    template <typename T>
-    T* control(const QString& name)
-    {
-        return SupplyFrameTesting::control<T>(*window, name);
-    }
 
     // The supply's requests of one type since the datagrams were cleared,
     // once everything sent to it so far has arrived.
@@ -101,20 +91,6 @@ class SupplyConfigEndToEndTest : public QObject
                 found << datagram;
         }
         return found;
-    }
-
-    void select(SimulatedSupply* target)
-    {
-        const int uid = rig.uidOf(target->config().serial);
-        auto* controllers = control<QComboBox>("controllers_comboBox");
-        // The list is built when it opens.
-        controllers->showPopup();
-        controllers->hidePopup();
-        const int index = controllers->findData(uid);
-        QVERIFY(index >= 0);
-        controllers->setCurrentIndex(index);
-        QTRY_COMPARE(manager().getCurrentDeviceUID(), uid);
-        control<QAbstractButton>("VMQButton")->click();
     }
 
     // The refresh button, and the list as it is afterwards.
@@ -136,30 +112,21 @@ class SupplyConfigEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        enterProgramSettingsScope();
-        QSettings().clear();
-        user = std::make_unique<PromptScript>();
-        QVERIFY2(rig.start(), qPrintable(rig.errorText()));
+        QVERIFY2(start(), qPrintable(rig.errorText()));
         SupplyConfig first = SupplyConfig::numbered(1);
         first.followsSetIP = true;
         QVERIFY2(rig.addSupply(first), qPrintable(rig.errorText()));
         QVERIFY2(rig.addSupply(countedSupply()), qPrintable(rig.errorText()));
 
-        const int requests = rig.discoverRequests();
-        window = std::make_unique<VerdaloPro>(nullptr, Qt::WindowFlags());
-        window->init();
-        window->show();
-        QVERIFY(rig.awaitDiscovery(requests));
+        QVERIFY(openWindow());
         const int uid = rig.uidOf(supply()->config().serial);
         QVERIFY(uid >= 0);
-        QTRY_COMPARE(VerdaloProTestAccess::manager(*window)->getCurrentDeviceUID(), uid);
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), uid);
     }
 
     void cleanupTestCase()
     {
-        window.reset();
-        QCOMPARE(user->unanswered(), 0);
-        user.reset();
+        QCOMPARE(close(), 0);
     }
 
     void supplyReceivesTheRestingColour()
@@ -190,7 +157,7 @@ private Q_SLOTS:
     // The address table is learnt from the announcements of discovery.
     void refusesAnAddressInUse()
     {
-        select(supply());
+        selectOnSupplyPage(supply());
         rig.simulator().clearDatagrams();
         user->answerButton(QMessageBox::Ok);
         control<QLineEdit>("address")->setText(countedOne()->config().address.toString());
@@ -204,7 +171,7 @@ private Q_SLOTS:
     // The name goes out guarded, NUL-terminated, and a refresh lists it.
     void renamesTheSupply()
     {
-        select(supply());
+        selectOnSupplyPage(supply());
         rig.simulator().clearDatagrams();
         control<QLineEdit>("name")->setText(QStringLiteral("Hall B"));
         control<QAbstractButton>("setNameButton")->click();
@@ -219,7 +186,7 @@ private Q_SLOTS:
 
     void setsTheUniverse()
     {
-        select(supply());
+        selectOnSupplyPage(supply());
         rig.simulator().clearDatagrams();
         control<QSpinBox>("universeSpinBox")->setValue(7);
         control<QAbstractButton>("setUniverseButton")->click();
@@ -233,7 +200,7 @@ private Q_SLOTS:
         // What the supply reports after a rediscovery.
         control<QSpinBox>("universeSpinBox")->setValue(0);
         QVERIFY(!refreshedList().isEmpty());
-        select(supply());
+        selectOnSupplyPage(supply());
         QCOMPARE(control<QSpinBox>("universeSpinBox")->value(), 7);
     }
 
@@ -241,7 +208,7 @@ private Q_SLOTS:
     // owns the MAC moves there and is found there again.
     void movesTheSupplyToANewAddress()
     {
-        select(supply());
+        selectOnSupplyPage(supply());
         rig.simulator().clearDatagrams();
         control<QLineEdit>("address")->setText(QStringLiteral("010.001.009.010"));
         {
@@ -268,7 +235,7 @@ private Q_SLOTS:
     // output counts its fixtures.
     void countsTheNodes()
     {
-        select(countedOne());
+        selectOnSupplyPage(countedOne());
         control<QAbstractButton>("lumavetNodeCountButton")->click();
         QTableWidget* table = SupplyFrameTesting::shownNodeCountTable();
         QVERIFY(table);

@@ -10,6 +10,7 @@
 #include "receiveddatagram.h"
 #include "simulatedrig.h"
 #include "sleeprecorder.h"
+#include "startedprogram.h"
 #include "supplyconfig/supplyframetesting.h"
 #include "testenvironment.h"
 #include "verdaloprotestaccess.h"
@@ -66,38 +67,15 @@ SupplyConfig omnibridge()
 
 } // namespace
 
-class SupplyProgrammingEndToEndTest : public QObject
+class SupplyProgrammingEndToEndTest : public QObject, private StartedProgram
 {
     Q_OBJECT
-
-    SimulatedRig rig;
-    std::unique_ptr<PromptScript> user;
-    std::unique_ptr<VerdaloPro> window;
 
     SimulatedSupply* supply() { return rig.simulator().supply(0); }
     SimulatedSupply* linkwell() { return rig.simulator().supply(1); }
     SimulatedSupply* bridge() { return rig.simulator().supply(2); }
 
-    template <typename T>
-    T* control(const QString& name)
-    {
-        return SupplyFrameTesting::control<T>(*window, name);
-    }
-
     QObject* page() { return VerdaloProTestAccess::frame(*window, 4); }
-
-    void select(SimulatedSupply* target)
-    {
-        const int uid = rig.uidOf(target->config().serial);
-        auto* controllers = control<QComboBox>("controllers_comboBox");
-        controllers->showPopup();
-        controllers->hidePopup();
-        const int index = controllers->findData(uid);
-        QVERIFY(index >= 0);
-        controllers->setCurrentIndex(index);
-        QTRY_COMPARE(VerdaloProTestAccess::manager(*window)->getCurrentDeviceUID(), uid);
-        control<QAbstractButton>("VMQButton")->click();
-    }
 
     // "id=value" of every request of the type the controller received.
     QStringList variableRequests(SimulatedSupply* target, quint16 type)
@@ -117,26 +95,17 @@ class SupplyProgrammingEndToEndTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        enterProgramSettingsScope();
-        QSettings().clear();
-        user = std::make_unique<PromptScript>();
-        QVERIFY2(rig.start(), qPrintable(rig.errorText()));
+        QVERIFY2(start(), qPrintable(rig.errorText()));
         QVERIFY2(rig.addSupply(SupplyConfig::numbered(1)), qPrintable(rig.errorText()));
         QVERIFY2(rig.addSupply(linkwellPro()), qPrintable(rig.errorText()));
         QVERIFY2(rig.addSupply(omnibridge()), qPrintable(rig.errorText()));
-        const int requests = rig.discoverRequests();
-        window = std::make_unique<VerdaloPro>(nullptr, Qt::WindowFlags());
-        window->init();
-        window->show();
-        QVERIFY(rig.awaitDiscovery(requests));
-        QTRY_VERIFY(VerdaloProTestAccess::manager(*window)->getCurrentDeviceUID() >= 0);
+        QVERIFY(openWindow());
+        QTRY_VERIFY(manager().getCurrentDeviceUID() >= 0);
     }
 
     void cleanupTestCase()
     {
-        window.reset();
-        QCOMPARE(user->unanswered(), 0);
-        user.reset();
+        QCOMPARE(close(), 0);
     }
 
     // The tabs are for USB interfaces, which cannot be chosen here: their
@@ -154,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, slot);
         QFETCH(QByteArray, bytes);
-        select(supply());
+        selectOnSupplyPage(supply());
         for (const QString& prefix : {QStringLiteral(""), QStringLiteral("combo")}) {
             auto spin = [&](const QString& name) {
                 QString object = name;
@@ -193,7 +162,7 @@ private Q_SLOTS:
     void linkwellProIsReadAndProgrammed()
     {
         rig.simulator().clearDatagrams();
-        select(linkwell());
+        selectOnSupplyPage(linkwell());
         // Connecting reads two of them first; entering the page all four.
         const QStringList reads = variableRequests(linkwell(), GetValueType);
         QVERIFY2(reads.size() >= 4, qPrintable(reads.join(' ')));
@@ -221,7 +190,7 @@ private Q_SLOTS:
     void omnibridgeIsReadAndProgrammed()
     {
         rig.simulator().clearDatagrams();
-        select(bridge());
+        selectOnSupplyPage(bridge());
         const QStringList reads = variableRequests(bridge(), GetValueType);
         QVERIFY2(reads.size() >= 4, qPrintable(reads.join(' ')));
         QCOMPARE(reads.mid(reads.size() - 4), (QStringList{"600", "28", "17", "601"}));

@@ -2,12 +2,20 @@
 #define VERDALO_TESTS_SUPPLYFRAMETESTING_H
 
 #include "baseframe.h"
+#include "devicemanager.h"
+#include "promptscript.h"
+#include "sleeprecorder.h"
+#include "vmqconfigurationframe.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QWidget>
 #include <QtTest>
+
+#include <memory>
 
 // What the tests of the supply configuration frame look at: its controls
 // by object name, the colour its effect puts on every channel, and the node
@@ -54,6 +62,56 @@ inline QTableWidget* shownNodeCountTable()
     }
     return table;
 }
+
+// What a frame test over the fake facade holds for each case: the waits
+// recorded, the user's answers scripted, a controller manager, the frame
+// on screen, and the parent of the case's test controllers.
+class FrameFixture
+{
+public:
+    std::unique_ptr<Verdalo::Testing::SleepRecorder> sleeps;
+    std::unique_ptr<Verdalo::Testing::PromptScript> prompts;
+    std::unique_ptr<DeviceManager> manager;
+    std::unique_ptr<VMQConfigurationFrame> frame;
+    QObject devices;
+
+    template <typename T>
+    T* control(const QString& name)
+    {
+        return SupplyFrameTesting::control<T>(*frame, name);
+    }
+
+    // A clean settings store, and the seams in place before anything waits
+    // or asks.
+    void beginCase()
+    {
+        QSettings().clear();
+        sleeps = std::make_unique<Verdalo::Testing::SleepRecorder>();
+        prompts = std::make_unique<Verdalo::Testing::PromptScript>();
+    }
+
+    // The frame over the manager, shown; false when it never came on screen.
+    bool showFrame()
+    {
+        frame = std::make_unique<VMQConfigurationFrame>(manager.get(), nullptr);
+        frame->show();
+        return QTest::qWaitForWindowExposed(frame.get());
+    }
+
+    // The frame goes before the manager it uses and the controllers before
+    // the seams; every scripted answer must have been asked for and no busy
+    // cursor left behind.
+    void endCase()
+    {
+        frame.reset();
+        manager.reset();
+        qDeleteAll(devices.children());
+        QCOMPARE(prompts->unanswered(), 0);
+        prompts.reset();
+        sleeps.reset();
+        QCOMPARE(QApplication::overrideCursor(), static_cast<QCursor*>(nullptr));
+    }
+};
 
 } // namespace SupplyFrameTesting
 

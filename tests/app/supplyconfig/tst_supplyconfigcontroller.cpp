@@ -35,8 +35,6 @@
 
 using Verdalo::Testing::FakeRigcore;
 using Verdalo::Testing::MessageCapture;
-using Verdalo::Testing::PromptScript;
-using Verdalo::Testing::SleepRecorder;
 using SupplyFrameTesting::level;
 using SupplyFrameTesting::texts;
 using Verdalo::Testing::TestDevice;
@@ -90,25 +88,14 @@ QStringList column(QTableWidget* table, int col)
 
 } // namespace
 
-class SupplyConfigControllerTest : public QObject
+class SupplyConfigControllerTest : public QObject, private SupplyFrameTesting::FrameFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<SleepRecorder> sleeps;
-    std::unique_ptr<PromptScript> prompts;
-    std::unique_ptr<DeviceManager> manager;
-    std::unique_ptr<VMQConfigurationFrame> frame;
-    QObject devices;
     TestDevice* supply = nullptr;
     TestDevice* other = nullptr;
     int supplyUid = -1;
     int otherUid = -1;
-
-    template <typename T>
-    T* control(const QString& name)
-    {
-        return SupplyFrameTesting::control<T>(*frame, name);
-    }
 
     TestDevice* addController(int interfaceType, int deviceType, const QString& name, const QString& ip, int outputs)
     {
@@ -154,10 +141,8 @@ private Q_SLOTS:
     void init()
     {
         FakeRigcore::reset();
-        QSettings().clear();
+        beginCase();
         FakeRigcore::setRaylinkInterface(QHostAddress("10.1.0.1"), 0xFFFF0000u, QHostAddress("10.1.255.255"));
-        sleeps = std::make_unique<SleepRecorder>();
-        prompts = std::make_unique<PromptScript>();
         supply = addController(Raylink, 1, QStringLiteral("Supply A"), QStringLiteral("10.1.0.5"), 2);
         other = addController(Raylink, 1, QStringLiteral("Supply B"), QStringLiteral("10.1.0.6"), 2);
         supplyUid = supply->getUid();
@@ -166,9 +151,7 @@ private Q_SLOTS:
         DeviceManagerTestAccess::setKnownControllers(*manager, {supplyUid, otherUid});
         DeviceManagerTestAccess::enterAddress(*manager, "10.1.0.5", supplyUid);
         DeviceManagerTestAccess::enterAddress(*manager, "10.1.0.6", otherUid);
-        frame = std::make_unique<VMQConfigurationFrame>(manager.get(), nullptr);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QVERIFY(showFrame());
         enter(supplyUid);
         showOutputs(2);
         FakeRigcore::clearCalls();
@@ -177,13 +160,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        frame.reset();
-        manager.reset();
-        qDeleteAll(devices.children());
-        QCOMPARE(prompts->unanswered(), 0);
-        prompts.reset();
-        sleeps.reset();
-        QCOMPARE(QApplication::overrideCursor(), static_cast<QCursor*>(nullptr));
+        endCase();
     }
 
     // VMQ-24xb tabs ------------------------------------------------------------

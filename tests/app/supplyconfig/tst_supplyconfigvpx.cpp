@@ -36,8 +36,6 @@ using SupplyConfig::VpxUnits;
 using SupplyFrameTesting::texts;
 using Verdalo::Testing::FakeRigcore;
 using Verdalo::Testing::MessageCapture;
-using Verdalo::Testing::PromptScript;
-using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
 
 namespace {
@@ -63,25 +61,14 @@ QColor baseOf(QWidget* swatch)
 
 } // namespace
 
-class SupplyConfigVpxTest : public QObject
+class SupplyConfigVpxTest : public QObject, private SupplyFrameTesting::FrameFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<SleepRecorder> sleeps;
-    std::unique_ptr<PromptScript> prompts;
-    std::unique_ptr<DeviceManager> manager;
-    std::unique_ptr<VMQConfigurationFrame> frame;
-    QObject devices;
     TestDevice* player = nullptr;
     TestDevice* second = nullptr;
     int playerUid = -1;
     int secondUid = -1;
-
-    template <typename T>
-    T* control(const QString& name)
-    {
-        return SupplyFrameTesting::control<T>(*frame, name);
-    }
 
     // What a widget shows: a label's or swatch line's text, a spin box's
     // text, a combo box's current text.
@@ -167,9 +154,7 @@ private Q_SLOTS:
     void init()
     {
         FakeRigcore::reset();
-        QSettings().clear();
-        sleeps = std::make_unique<SleepRecorder>();
-        prompts = std::make_unique<PromptScript>();
+        beginCase();
         second = addPlayer(QStringLiteral("Player Two"));
         player = addPlayer(QStringLiteral("Player One"));
         playerUid = player->getUid();
@@ -178,9 +163,7 @@ private Q_SLOTS:
         DeviceManagerTestAccess::setKnownControllers(*manager, {secondUid, playerUid});
         DeviceManagerTestAccess::select(*manager, playerUid, true);
         player->setProperty("connected", true);
-        frame = std::make_unique<VMQConfigurationFrame>(manager.get(), nullptr);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        QVERIFY(showFrame());
         // The library takes every property write.
         FakeRigcore::setResult(QStringLiteral("setDeviceProperty"), true);
         FakeRigcore::clearCalls();
@@ -188,13 +171,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        frame.reset();
-        manager.reset();
-        qDeleteAll(devices.children());
-        QCOMPARE(prompts->unanswered(), 0);
-        prompts.reset();
-        sleeps.reset();
-        QCOMPARE(QApplication::overrideCursor(), static_cast<QCursor*>(nullptr));
+        endCase();
     }
 
     // Conversions -------------------------------------------------------------

@@ -1,0 +1,85 @@
+#ifndef VERDALO_TESTS_STARTEDPROGRAM_H
+#define VERDALO_TESTS_STARTEDPROGRAM_H
+
+#include "devicemanager.h"
+#include "mainwindow.h"
+#include "programview.h"
+#include "promptscript.h"
+#include "simulatedrig.h"
+#include "supplyconfig/supplyframetesting.h"
+#include "verdaloprotestaccess.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QSettings>
+#include <QtTest>
+
+#include <memory>
+
+// The program's main window started as the program's main starts it, beside
+// simulated supplies on the test's private network, with the user's answers
+// scripted. A test adds its supplies between start() and openWindow().
+class StartedProgram
+{
+public:
+    Verdalo::Testing::SimulatedRig rig;
+    std::unique_ptr<Verdalo::Testing::PromptScript> user;
+    std::unique_ptr<VerdaloPro> window;
+
+    // A clean settings store in the program's scope and the simulator up;
+    // false when the simulator did not start (rig.errorText() says why).
+    bool start()
+    {
+        enterProgramSettingsScope();
+        QSettings().clear();
+        user = std::make_unique<Verdalo::Testing::PromptScript>();
+        return rig.start();
+    }
+
+    // The window as main opens it; true once its first discovery has been
+    // answered.
+    bool openWindow()
+    {
+        const int requests = rig.discoverRequests();
+        window = std::make_unique<VerdaloPro>(nullptr, Qt::WindowFlags());
+        window->init();
+        window->show();
+        return rig.awaitDiscovery(requests);
+    }
+
+    // Closes the window before the prompts go, since the window may still
+    // ask while it closes; the answers the script held and nobody asked for.
+    int close()
+    {
+        window.reset();
+        const int unanswered = user->unanswered();
+        user.reset();
+        return unanswered;
+    }
+
+    DeviceManager& manager() { return *VerdaloProTestAccess::manager(*window); }
+
+    template <typename T>
+    T* control(const QString& name)
+    {
+        return SupplyFrameTesting::control<T>(*window, name);
+    }
+
+    // Picks the supply in the controller list as the user does, and opens
+    // the supply configuration page for it.
+    void selectOnSupplyPage(Verdalo::Testing::SimulatedSupply* target)
+    {
+        const int uid = rig.uidOf(target->config().serial);
+        auto* controllers = control<QComboBox>(QStringLiteral("controllers_comboBox"));
+        // The list is built when it opens.
+        controllers->showPopup();
+        controllers->hidePopup();
+        const int index = controllers->findData(uid);
+        QVERIFY(index >= 0);
+        controllers->setCurrentIndex(index);
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), uid);
+        control<QAbstractButton>(QStringLiteral("VMQButton"))->click();
+    }
+};
+
+#endif
