@@ -1,12 +1,14 @@
 // One effect tick under "All Supplies" with every output ticked, through
 // the whole path the program takes: the controller manager's sendBuffer,
 // the bridge, the facade, the Raylink devices, the endpoint and its socket,
-// to 200 simulated supplies of 2 outputs each (400 PortOut datagrams of
-// 512 channels per tick). The manager found the supplies by its own
-// discovery and was switched to All Supplies and all outputs as the user
-// would. Prints the CPU time of one tick as a share of the 50 ms tick
-// (target under 10 %), and its ratio against the same 400 datagrams
-// written with plain QUdpSocket::writeDatagram calls, timed beside it.
+// to 200, 1,000 and 4,000 simulated supplies of 2 outputs each (one PortOut
+// datagram of 512 channels per output and tick). The manager found the
+// supplies by its own discovery and was switched to All Supplies and all
+// outputs as the user would. Prints, per size, the CPU time of one tick per
+// output and as a share of the 50 ms tick, the ratio of the per-output cost
+// at 4,000 and at 1,000 supplies to that at 200 (which should stay at most
+// 1.3), and the ratio against the same datagrams written with plain
+// QUdpSocket::writeDatagram calls, timed beside it.
 //
 // The supplies sit on this machine, so the kernel's delivery of each
 // datagram to them is charged to the sending thread: on a real network the
@@ -14,12 +16,13 @@
 // supplies take what arrived, so every tick meets empty receive queues.
 //
 // The device library is a process singleton and announces a device once,
-// so everything is set up once, before the benchmarks run. It opens
-// sockets and broadcasts, so it runs only inside tests/support/netns-run:
+// so each size is set up and measured in a process of its own, forked
+// before Qt starts there. It opens sockets and broadcasts, so it runs only
+// inside tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_devicemanagertick
 
 #include "devicemanager.h"
-#include "eventloopwaits.h"
+#include "forkedrun.h"
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
@@ -30,6 +33,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPair>
 #include <QSet>
@@ -42,54 +46,67 @@
 namespace {
 
 using Verdalo::Testing::RaylinkSimulator;
+using Verdalo::Testing::SimulatedPort;
 using Verdalo::Testing::SupplyConfig;
 
-const int Supplies = 200;
+const int Sizes[] = {200, 1000, 4000};
 const int OutputsPerSupply = 2;
-const int Datagrams = Supplies * OutputsPerSupply;
 const int Channels = 512;
 const int PortOutHeader = 24;
 const quint16 PortOutType = 0x0108;
 const quint16 RaylinkPort = 6038;
 const double TickMs = 50.0;
-const int SetUpMs = 30000;
+const int SetUpMs = 180000;
+
+// The size the benchmarks of this process measure.
+int Supplies = 0;
+int Datagrams = 0;
+QList<QHostAddress> supplyAddresses;
 
 RaylinkSimulator* network = nullptr;
 DeviceManager* manager = nullptr;
 QUdpSocket* bareSocket = nullptr;
+
+// Lets the supplies read what has arrived, then forgets it.
+void drain()
+{
+    int before = -1;
+    while (network->countOfType(-1) != before) {
+        before = network->countOfType(-1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    network->clearDatagrams();
+}
 
 void BM_TickAllSupplies(benchmark::State& state)
 {
     unsigned char frame[Channels];
     for (int i = 0; i < Channels; ++i)
         frame[i] = static_cast<unsigned char>(i);
-    drain(*network);
+    drain();
     for (auto _ : state) {
         manager->sendBuffer(0, frame, Channels);
         state.PauseTiming();
-        drain(*network);
+        drain();
         state.ResumeTiming();
     }
     state.counters["datagrams"] = Datagrams;
 }
 
-// The same 400 datagrams, prepared once, from one plain socket.
+// The same datagrams, prepared once, from one plain socket.
 void BM_BareSends(benchmark::State& state)
 {
     QByteArray datagram(PortOutHeader + Channels, '\0');
     for (int i = 0; i < datagram.size(); ++i)
         datagram[i] = char(i);
-    QList<QHostAddress> addresses;
-    for (int n = 1; n <= Supplies; ++n)
-        addresses << SupplyConfig::numbered(n, 2, OutputsPerSupply, 0).address;
-    drain(*network);
+    drain();
     for (auto _ : state) {
-        for (const QHostAddress& address : qAsConst(addresses)) {
+        for (const QHostAddress& address : qAsConst(supplyAddresses)) {
             for (int output = 0; output < OutputsPerSupply; ++output)
                 benchmark::DoNotOptimize(bareSocket->writeDatagram(datagram, address, RaylinkPort));
         }
         state.PauseTiming();
-        drain(*network);
+        drain();
         state.ResumeTiming();
     }
     state.counters["datagrams"] = Datagrams;
@@ -97,6 +114,19 @@ void BM_BareSends(benchmark::State& state)
 
 BENCHMARK(BM_BareSends)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TickAllSupplies)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// Runs the event loop until done() or the deadline.
+template<typename Condition>
+bool runUntil(Condition done)
+{
+    QDeadlineTimer deadline(SetUpMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
 
 bool everySupplyListsItsOutputs()
 {
@@ -113,32 +143,48 @@ bool everySupplyListsItsOutputs()
 // One tick, checked: a PortOut for every output of every supply.
 bool oneTickReachesEveryOutput()
 {
-    drain(*network);
+    drain();
     unsigned char frame[Channels] = {};
     manager->sendBuffer(0, frame, Channels);
-    if (!runUntil([] { return network->countOfType(PortOutType) >= Datagrams; }, SetUpMs))
+    if (!runUntil([] { return network->countOfType(PortOutType) >= Datagrams; }))
         return false;
     QSet<QPair<int, int>> outputs;
     for (const auto& out : network->portOutFrames())
         outputs.insert({out.receiver, out.port});
-    drain(*network);
+    drain();
     return outputs.size() == Datagrams;
 }
 
-int fail(const char* what)
+SupplyConfig supplyWithOutputs(int n)
 {
-    std::fprintf(stderr, "bench_devicemanagertick: %s\n", what);
-    return 1;
+    SupplyConfig config = SupplyConfig::inBulk(n);
+    config.ports.clear();
+    for (int output = 1; output <= OutputsPerSupply; ++output) {
+        SimulatedPort port;
+        port.number = quint8(output);
+        port.type = 1;
+        config.ports.append(port);
+    }
+    return config;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+double fail(const char* what)
 {
+    std::fprintf(stderr, "bench_devicemanagertick: %s\n", what);
+    return -1;
+}
+
+// Sets up the given number of supplies in this process, runs both
+// benchmarks in turns and returns the median CPU time of one tick in
+// microseconds, negative when something failed. Prints the figures of
+// this size.
+double measureSize(int supplies, int argc, char* argv[])
+{
+    Supplies = supplies;
+    Datagrams = supplies * OutputsPerSupply;
     // A temporary home for the settings the manager reads and writes.
     Verdalo::Testing::TestEnvironment environment;
     QApplication app(argc, argv);
-    Verdalo::Testing::NetworkGuard::requirePrivateNamespace();
     QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
     QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
     Verdalo::Testing::PromptScript user;
@@ -147,15 +193,17 @@ int main(int argc, char* argv[])
     if (!simulator.listen())
         return fail("cannot listen on 0.0.0.0:6038");
     for (int n = 1; n <= Supplies; ++n) {
-        if (!simulator.addSupply(SupplyConfig::numbered(n, 2, OutputsPerSupply, 0)))
+        const SupplyConfig config = supplyWithOutputs(n);
+        if (!simulator.addSupply(config))
             return fail("cannot bind a supply's address");
+        supplyAddresses << config.address;
     }
     network = &simulator;
 
     auto deviceManager = std::make_unique<DeviceManager>();
     manager = deviceManager.get();
     manager->init();
-    if (!runUntil(everySupplyListsItsOutputs, SetUpMs))
+    if (!runUntil(everySupplyListsItsOutputs))
         return fail("not every supply was announced with its outputs");
 
     // All Supplies from the controller list, then the All check box.
@@ -171,6 +219,7 @@ int main(int argc, char* argv[])
     bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
     bareSocket = &bare;
 
+    std::printf("--- %d supplies x %d outputs ---\n", Supplies, OutputsPerSupply);
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
     if (user.unanswered() > 0)
@@ -179,12 +228,43 @@ int main(int argc, char* argv[])
     const auto tick = reporter.cpuMedians.find("BM_TickAllSupplies");
     const auto sends = reporter.cpuMedians.find("BM_BareSends");
     if (tick == reporter.cpuMedians.end() || sends == reporter.cpuMedians.end() || sends->second <= 0)
-        return 0;
+        return fail("no median of the tick or of the bare sends");
     // Medians in microseconds.
-    const double tickMs = tick->second / 1000.0;
-    std::printf("One tick to %d supplies x %d outputs: %.3f ms CPU = %.2f %% of the %.0f ms tick (target under 10 %%)\n",
-                Supplies, OutputsPerSupply, tickMs, 100.0 * tickMs / TickMs, TickMs);
     std::printf("Through the program and the library / bare writeDatagram of the same %d datagrams (%.3f ms): %.2f\n",
                 Datagrams, sends->second / 1000.0, tick->second / sends->second);
+    return tick->second;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    Verdalo::Testing::NetworkGuard::requirePrivateNamespace();
+
+    struct Figure {
+        int supplies;
+        double perOutputUs;
+    };
+    QList<Figure> figures;
+    for (int supplies : Sizes) {
+        const double tickUs = measureInChild([=] { return measureSize(supplies, argc, argv); });
+        if (tickUs < 0)
+            return 1;
+        figures.append({supplies, tickUs / (supplies * OutputsPerSupply)});
+    }
+
+    std::printf("\n");
+    for (const Figure& figure : qAsConst(figures)) {
+        const double tickMs = figure.perOutputUs * figure.supplies * OutputsPerSupply / 1000.0;
+        std::printf("%5d supplies x %d outputs: %.2f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick\n",
+                    figure.supplies, OutputsPerSupply, figure.perOutputUs, tickMs, 100.0 * tickMs / TickMs, TickMs);
+    }
+    const Figure& smallest = figures.first();
+    for (const Figure& figure : qAsConst(figures)) {
+        if (figure.supplies == smallest.supplies)
+            continue;
+        std::printf("Per-output cost at %d / at %d supplies: %.2f (target at most 1.3)\n", figure.supplies,
+                    smallest.supplies, figure.perOutputUs / smallest.perOutputUs);
+    }
     return 0;
 }

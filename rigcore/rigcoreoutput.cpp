@@ -5,6 +5,7 @@
 
 #include "device.h"
 #include "fixture.h"
+#include "networkinterfaces.h"
 #include "port.h"
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
@@ -96,13 +97,7 @@ bool Rigcore::sendBuffer(int uid, int portIndex, const uchar* buffer, int size)
 
 QList<QNetworkInterface> Rigcore::validNetworkInterfaces()
 {
-    QList<QNetworkInterface> valid;
-    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : all) {
-        if (iface.isValid())
-            valid.append(iface);
-    }
-    return valid;
+    return usableNetworkInterfaces();
 }
 
 bool Rigcore::setRaylinkInterface(QNetworkAddressEntry& entry)

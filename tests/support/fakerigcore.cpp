@@ -6,6 +6,7 @@
 
 #include "device.h"
 #include "fixture.h"
+#include "networkinterfaces.h"
 #include "port.h"
 #include "rigcoretestaccess.h"
 
@@ -550,13 +551,7 @@ QList<QNetworkInterface> Rigcore::validNetworkInterfaces()
     record("validNetworkInterfaces", {});
     if (!state().machineInterfaces)
         return state().interfaces;
-    QList<QNetworkInterface> valid;
-    const QList<QNetworkInterface> all = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : all) {
-        if (iface.isValid())
-            valid.append(iface);
-    }
-    return valid;
+    return usableNetworkInterfaces();
 }
 
 bool Rigcore::setRaylinkInterface(QNetworkAddressEntry& entry)
