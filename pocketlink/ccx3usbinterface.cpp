@@ -334,6 +334,9 @@ Cx3USB_Error CCx3USBInterface::enterBootLoader()
 
 bool CCx3USBInterface::pingCX3(Cx3USBRaw& transport)
 {
+    // The ping reads a fixed length, shorter than the framed answer: bytes of
+    // an earlier listing's answer may still wait and would spoil this one.
+    transport.Flush();
     const uchar payload[1] = {1};
     const QByteArray wire = Cx3USBPacket::stuff(Cx3USBPacket::build(Cx3USBCommand::Connect, 0, payload, sizeof payload));
     if (transport.Write(reinterpret_cast<const uchar*>(wire.constData()), wire.size(), PingTimeoutMs) < wire.size())

@@ -5,6 +5,7 @@
 #include "port.h"
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
+#include "usb/cx3factory.h"
 
 
 namespace ZRRigcore {
@@ -26,6 +27,7 @@ Rigcore::Rigcore()
     // that this build does not have is simply absent. The Raylink factory
     // opens the Raylink socket now; no discovery runs yet.
     raylinkFactory = new RaylinkFactory(this);
+    cx3Factory = new Cx3Factory(this);
 }
 
 Rigcore::~Rigcore()
@@ -39,9 +41,12 @@ bool Rigcore::queryDevices()
 {
     // Raylink devices answer later, from the event loop; the USB factories
     // (show player, compact controller, Enttec-protocol interface, USB DMX
-    // box, in that order) would find theirs inside the call, but this build
-    // has none of them.
-    return raylinkFactory ? raylinkFactory->queryDevices() : true;
+    // box, in that order, those this build has) find theirs inside the call.
+    // Only the Raylink result is reported.
+    const bool result = raylinkFactory ? raylinkFactory->queryDevices() : true;
+    if (cx3Factory)
+        cx3Factory->queryDevices();
+    return result;
 }
 
 void Rigcore::addDevice(Device* device)

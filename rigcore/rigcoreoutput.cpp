@@ -9,6 +9,9 @@
 #include "port.h"
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
+#include "usb/cx3device.h"
+
+#include "cx3usbtypes.h"
 
 #include <QScriptEngine>
 
@@ -19,6 +22,15 @@ namespace ZRRigcore {
 namespace {
 
 const quint32 EnttecDeviceType = 7;
+const quint32 UsbInterfaceType = 2;
+
+// The device as a show player when it is one.
+Cx3Device* showPlayer(Device* device)
+{
+    if (!device || device->deviceType() != Cx3Device::DeviceType)
+        return nullptr;
+    return qobject_cast<Cx3Device*>(device);
+}
 
 template <typename List>
 QScriptValue listToScriptArray(QScriptEngine* engine, const List& list)
@@ -117,31 +129,43 @@ bool Rigcore::sendPortOutSync()
 }
 
 // Only the USB interface classes (device types 5 to 8) connect and
-// disconnect; this build has none of them, so every device takes the path of
-// a device of another type.
+// disconnect; of those this build has the show player.
 int Rigcore::usbConnect(int uid)
 {
     qCDebug(lcRigcore).noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
-    getDevice(uid); // reports an unregistered uid
-    qCDebug(lcRigcore).noquote() << "Connect failed.";
-    return 0;
+    int result = 0;
+    if (Cx3Device* player = showPlayer(getDevice(uid)))
+        result = player->usbConnect();
+    qCDebug(lcRigcore).noquote() << (result != 0 ? "Connect success." : "Connect failed.");
+    return result;
 }
 
 int Rigcore::usbDisconnect(int uid)
 {
     qCDebug(lcRigcore).noquote() << QStringLiteral("Disconnecting from device UID %1").arg(uid);
-    getDevice(uid); // reports an unregistered uid
+    if (Cx3Device* player = showPlayer(getDevice(uid))) {
+        // The show player's library reports success as 0; callers read 1.
+        const int result = player->usbDisconnect();
+        return result == Cx3USB_Ok ? 1 : result;
+    }
     return 0;
 }
 
-// The USB interface classes that a fault disconnects (show player fault 1,
-// Enttec-protocol interface fault 17, USB DMX box fault 49) are not part of
-// this build, so a fault is reported and relayed but changes no device.
+// A USB controller whose link broke is marked undiscovered and disconnected,
+// so the program offers it again after the next discovery. Of the faults
+// that do this (show player 1, Enttec-protocol interface 17, USB DMX box
+// 49) this build has the show player's; every fault is relayed.
 void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
 {
     Device* dev = devices.value(uid, nullptr);
     const QString deviceName = dev ? dev->getDeviceName() : QString();
     qCDebug(lcRigcore).noquote() << QStringLiteral("dUID %1 - %2 - Fault ID %3").arg(uid).arg(deviceName).arg(faultID);
+    Cx3Device* player = showPlayer(dev);
+    if (player && player->interfaceType() == UsbInterfaceType && faultID == Cx3Device::CommunicationFault) {
+        player->setDiscovered(false, true);
+        player->setConnected(false);
+        player->usbDisconnect();
+    }
     Q_EMIT rigcoreFault(uid, faultID);
 }
 

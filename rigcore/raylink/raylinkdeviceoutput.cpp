@@ -25,10 +25,6 @@ const quint32 AnyUniverse = 0xFFFFFFFFu;
 // PortOut flag: hold the frame until a PortOutSync arrives.
 const quint16 HoldForSyncFlag = 4;
 
-const uint IdentifyStartCode = 0xDE;
-const int IdentifyFrameSize = 11;
-const int IdentifyFrameWithPosition = 13;
-
 bool refuseFrame(int size, int limit)
 {
     qCDebug(lcRaylink).nospace() << "sendBufferByPortIndex: refused a frame of " << size << " bytes (at most " << limit << ")";
@@ -133,24 +129,16 @@ bool RaylinkDevice::identifyFixture(int idx, quint64 sn, int red, int green, int
 {
     // The fixture with this serial lights in the colour given (and, for a
     // fixture with several cells, at the cell x, y); the others ignore it.
-    unsigned char frame[IdentifyFrameWithPosition];
-    ZRDMXProtocol::putBigEndian32(frame, static_cast<quint32>(sn));
-    std::memset(frame + 4, 0xFF, 4);
-    frame[8] = static_cast<unsigned char>(red);
-    frame[9] = static_cast<unsigned char>(green);
-    frame[10] = static_cast<unsigned char>(blue);
-    int length = IdentifyFrameSize;
-    if (x != -1 && y != -1) {
-        frame[11] = static_cast<unsigned char>(x);
-        frame[12] = static_cast<unsigned char>(y);
-        length = IdentifyFrameWithPosition;
-    }
-    return sendBufferByPortIndex(idx, IdentifyStartCode, frame, length);
+    unsigned char frame[ZRDMXProtocol::IdentifyFrameWithPosition];
+    const int length = ZRDMXProtocol::identifyFrame(frame, sn, red, green, blue, x, y);
+    return sendBufferByPortIndex(idx, ZRDMXProtocol::IdentifyStartCode, frame, length);
 }
 
 bool RaylinkDevice::identifyFixture(int idx, quint64 sn)
 {
-    return identifyFixture(idx, sn, 0, 255, 0, -1, -1);
+    return identifyFixture(idx, sn, ZRDMXProtocol::IdentifyDefaultRed, ZRDMXProtocol::IdentifyDefaultGreen,
+                           ZRDMXProtocol::IdentifyDefaultBlue, ZRDMXProtocol::IdentifyNoPosition,
+                           ZRDMXProtocol::IdentifyNoPosition);
 }
 
 } // namespace ZRRigcore

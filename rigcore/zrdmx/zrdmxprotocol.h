@@ -63,6 +63,15 @@ const int BootLoadPSoCBlockPartOffset = 8;
 const int BootLoadPSoCDataOffset = 9;
 const int BootLoadChecksumLength = 2;
 
+// Identify frame: the fixture with the serial named lights in the colour
+// given (and, for a fixture with several cells, at the cell x, y); the
+// others ignore it. Serial's lower 32 bits big-endian, four 0xFF, r, g, b,
+// then x and y only when both are given.
+const quint8 IdentifyStartCode = 0xDE;
+const int IdentifyFrameSize = 11;
+const int IdentifyFrameWithPosition = 13;
+const int IdentifyNoPosition = -1;
+
 inline quint8 advancedModeStartCode(int payloadLength)
 {
     return static_cast<quint8>(AdvancedModeStartCodeBase + payloadLength);
@@ -119,6 +128,27 @@ inline void putBigEndian32(quint8* at, quint32 value)
     at[2] = static_cast<quint8>(value >> 8);
     at[3] = static_cast<quint8>(value);
 }
+
+// Fills frame (IdentifyFrameWithPosition bytes) and returns its length.
+inline int identifyFrame(quint8* frame, quint64 sn, int red, int green, int blue, int x, int y)
+{
+    putBigEndian32(frame, static_cast<quint32>(sn));
+    for (int i = 4; i < 8; ++i)
+        frame[i] = 0xFF;
+    frame[8] = static_cast<quint8>(red);
+    frame[9] = static_cast<quint8>(green);
+    frame[10] = static_cast<quint8>(blue);
+    if (x == IdentifyNoPosition || y == IdentifyNoPosition)
+        return IdentifyFrameSize;
+    frame[11] = static_cast<quint8>(x);
+    frame[12] = static_cast<quint8>(y);
+    return IdentifyFrameWithPosition;
+}
+
+// The colour a fixture is identified in when none is asked for.
+const int IdentifyDefaultRed = 0;
+const int IdentifyDefaultGreen = 255;
+const int IdentifyDefaultBlue = 0;
 
 } // namespace ZRDMXProtocol
 } // namespace ZRRigcore
