@@ -1,6 +1,5 @@
 #include "washeffect.h"
 #include "settingskeys.h"
-#include "storedtimerinterval.h"
 
 #include "dmxchannels.h"
 
@@ -27,7 +26,7 @@ int WashEffect::fillBuffer(int* startCode, unsigned char* buffer, int startDmx, 
     *startCode = 0;
 
     // Read on every tick, so a new timer interval counts from the next one.
-    elapsed += storedTimerInterval();
+    elapsed += QSettings().value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt();
     const qint64 period = qint64(qMax(cycleTime, 1)) * 1000;
     const qreal phase = double(elapsed % period) / double(period);
     const qreal s = saturation / 100.0;
