@@ -12,6 +12,7 @@
 #include "dmxmapcontroller.h"
 #include "fixtureconfigurationframe.h"
 #include "settingskeys.h"
+#include "storedtimerinterval.h"
 #include "serialnumberframe.h"
 #include "solidcoloreffectframe.h"
 #include "splashdlg.h"
@@ -147,7 +148,7 @@ void VerdaloPro::init()
 
     effectTimer = new QTimer(this);
     connect(effectTimer, &QTimer::timeout, this, &VerdaloPro::updateEffect);
-    timerInterval = QSettings().value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt();
+    timerInterval = storedTimerInterval();
     effectTimer->start(timerInterval);
 
     QSettings().setValue(MainWindowKeys::BeforeAppClose, false);
@@ -446,7 +447,7 @@ void VerdaloPro::useTimer(bool useIt)
     if (!effectTimer)
         return;
     if (useIt)
-        effectTimer->start(QSettings().value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt());
+        effectTimer->start(storedTimerInterval());
     else
         effectTimer->stop();
 }

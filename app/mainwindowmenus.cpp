@@ -15,6 +15,7 @@
 #include "lastfilefolder.h"
 #include "latin1file.h"
 #include "settingskeys.h"
+#include "storedtimerinterval.h"
 #include "preferencesdlg.h"
 #include "programversion.h"
 #include "prompts.h"
@@ -117,7 +118,7 @@ void VerdaloPro::loadDefaultSettings()
 void VerdaloPro::updateSettings()
 {
     QSettings settings;
-    const int interval = settings.value(TimerInterval, DefaultTimerInterval).toInt();
+    const int interval = storedTimerInterval(settings);
     const bool fullRange = settings.value(DmxFullRange, true).toBool();
     DeviceManager* manager = deviceManager();
 
@@ -146,7 +147,7 @@ void VerdaloPro::doOptionsAction()
     // What the dialog finds, so that only what it changes is applied.
     {
         QSettings settings;
-        timerInterval = settings.value(TimerInterval, DefaultTimerInterval).toInt();
+        timerInterval = storedTimerInterval(settings);
         dmxFullRange = settings.value(DmxFullRange, true).toBool();
     }
 

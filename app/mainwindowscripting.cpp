@@ -3,15 +3,19 @@
 
 #include "mainwindow.h"
 
+#include "applogging.h"
 #include "datafolder.h"
 #include "devicemanager.h"
 #include "evalon.h"
 #include "prompts.h"
 #include "rigcoreinterface.h"
+#include "settingskeys.h"
 #include "waits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QStringList>
@@ -100,14 +104,46 @@ void VerdaloPro::throwFileError(const QString& filePath)
         scriptContext->throwError(QScriptContext::URIError, QStringLiteral("Failed to open file: %1").arg(filePath));
 }
 
+namespace {
+
+// A script names any path: a device (/dev/zero), a fifo or a huge file
+// would be read without end into memory, so only regular files up to the
+// configured size are read whole. The file is read with the same bound in
+// case it grows after the check.
+bool readBoundedFile(const QString& filePath, QByteArray& contents)
+{
+    const qint64 limit = qMax<qint64>(0, QSettings()
+                                             .value(MainWindowKeys::ScriptFileSizeLimit,
+                                                    MainWindowKeys::DefaultScriptFileSizeLimit)
+                                             .toLongLong());
+    const QFileInfo info(filePath);
+    if (!info.isFile()) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Not a regular file, not read: %1").arg(filePath);
+        return false;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    contents = file.read(limit + 1);
+    if (contents.size() > limit) {
+        qCWarning(lcApp).noquote()
+            << QStringLiteral("File larger than %1 bytes, not read: %2").arg(limit).arg(filePath);
+        contents.clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString VerdaloPro::readFile(QString filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray contents;
+    if (!readBoundedFile(filePath, contents)) {
         throwFileError(filePath);
         return QString();
     }
-    QTextStream stream(&file);
+    QTextStream stream(contents);
     return stream.readAll();
 }
 

@@ -1,6 +1,7 @@
 #include "preferencesdlg.h"
 #include "applogging.h"
 #include "settingskeys.h"
+#include "storedtimerinterval.h"
 #include "ui_preferencesdlg.h"
 
 #include "devicemanager.h"
@@ -73,7 +74,7 @@ PreferencesDlg::PreferencesDlg(DeviceManager* manager, QWidget* parent)
     const bool fullRange = settings.value(MainWindowKeys::DmxFullRange, MainWindowKeys::DefaultDmxFullRange).toBool();
     ui->universeRadioButton->setChecked(fullRange);
     ui->channelsRadioButton->setChecked(!fullRange);
-    ui->refreshDelaySpinbox->setValue(settings.value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt());
+    ui->refreshDelaySpinbox->setValue(storedTimerInterval(settings));
     ui->previousSupplyBlackCheckBox->setChecked(
         settings.value(DeviceManagerKeys::SendBlackWhenChangingSupplies, DeviceManagerKeys::DefaultSendBlackWhenChangingSupplies).toBool());
     ui->sortByIPcheckBox->setChecked(settings.value(DeviceManagerKeys::SortByIp, DeviceManagerKeys::DefaultSortByIp).toBool());

@@ -23,6 +23,9 @@ const QString FilePath = QStringLiteral("filepath");
 const QString ScriptsMajor = QStringLiteral("ScriptsMajor");
 const QString ScriptsMinor = QStringLiteral("ScriptsMinor");
 const QString ScriptsBuild = QStringLiteral("ScriptsBuild");
+// The largest file a script may read whole, in bytes.
+const QString ScriptFileSizeLimit = QStringLiteral("script_file_size_limit");
+const qint64 DefaultScriptFileSizeLimit = qint64(64) * 1024 * 1024;
 
 } // namespace MainWindowKeys
 

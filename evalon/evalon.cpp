@@ -18,9 +18,51 @@ Evalon::Evalon(QObject* parent)
 // objects belong to the host and are never deleted here.
 Evalon::~Evalon() = default;
 
+namespace {
+
+// Objects that host slots hand back stay the host's: a script may use them
+// but not delete them under the code that still holds them.
+QScriptValue hostObjectToScript(QScriptEngine* engine, QObject* const& object)
+{
+    if (!object)
+        return QScriptValue(QScriptValue::NullValue);
+    return engine->newQObject(object, QScriptEngine::QtOwnership, QScriptEngine::ExcludeDeleteLater);
+}
+
+void hostObjectFromScript(const QScriptValue& value, QObject*& object)
+{
+    object = value.toQObject();
+}
+
+// A script can claim any length for an "array" (an object with length
+// 4294967295 is enough). The hosts take lists no longer than a DMX universe,
+// so one element past that is all a conversion reads: the host still sees a
+// list that is too long, without the engine first building gigabytes.
+const quint32 MaxScriptListLength = 513;
+
+QScriptValue intListToScript(QScriptEngine* engine, const QList<int>& list)
+{
+    QScriptValue array = engine->newArray(static_cast<uint>(list.size()));
+    for (int i = 0; i < list.size(); ++i)
+        array.setProperty(static_cast<quint32>(i), QScriptValue(list.at(i)));
+    return array;
+}
+
+void intListFromScript(const QScriptValue& value, QList<int>& list)
+{
+    list.clear();
+    const quint32 length = qMin(value.property(QStringLiteral("length")).toUInt32(), MaxScriptListLength);
+    for (quint32 i = 0; i < length; ++i)
+        list.append(value.property(i).toInt32());
+}
+
+} // namespace
+
 bool Evalon::initialize()
 {
     auto* created = new QScriptEngine(this);
+    qScriptRegisterMetaType<QObject*>(created, hostObjectToScript, hostObjectFromScript);
+    qScriptRegisterMetaType<QList<int>>(created, intListToScript, intListFromScript);
     currentEngine = created;
     for (const QString& path : qAsConst(startupScripts))
         evaluateScript(path);
@@ -112,11 +154,13 @@ void Evalon::addObjectInternal(QObject* object, const QString& name, bool rememb
         return;
 
     // Qt ownership: the host keeps its objects, the engine never deletes
-    // them. Only the object's own class is shown, not what it inherits nor
-    // the named children it happens to hold.
+    // them, and neither may a script (no deleteLater). Only the object's own
+    // class is shown, not what it inherits nor the named children it happens
+    // to hold.
     const QScriptValue wrapper = object
         ? currentEngine->newQObject(object, QScriptEngine::QtOwnership,
-                                   QScriptEngine::ExcludeSuperClassContents | QScriptEngine::ExcludeChildObjects)
+                                   QScriptEngine::ExcludeSuperClassContents | QScriptEngine::ExcludeChildObjects
+                                       | QScriptEngine::ExcludeDeleteLater)
         : QScriptValue(QScriptValue::NullValue);
     currentEngine->globalObject().setProperty(name, wrapper, QScriptValue::KeepExistingFlags);
 

@@ -2,6 +2,7 @@
 
 #include "fixture.h"
 #include "port.h"
+#include "portcapacity.h"
 #include "rigcorelogging.h"
 #include "sleeper.h"
 
@@ -112,6 +113,9 @@ void Device::setNodeCountForPortNumber(int portNumber, int nodeCount, bool emitU
     Port* port = getPortByNumber(portNumber);
     if (!port)
         port = createPort(portNumber);
+    // Counts come from the network; a port cannot hold more nodes than its
+    // frame has room for, and callers add to the count it keeps.
+    nodeCount = qBound(0, nodeCount, MaxPortNodeCount);
     port->setNodeCount(static_cast<uint>(nodeCount));
     Q_EMIT updatedNodeCounts(uid, portNumber, nodeCount);
     if (emitUpdated)
@@ -151,7 +155,8 @@ QScriptValue Device::ports()
     for (int i = 0; i < outputs.size(); ++i) {
         array.setProperty(static_cast<quint32>(i),
                           scriptEngine->newQObject(outputs.at(i), QScriptEngine::QtOwnership,
-                                                   QScriptEngine::ExcludeSuperClassContents));
+                                                   QScriptEngine::ExcludeSuperClassContents
+                                                       | QScriptEngine::ExcludeDeleteLater));
     }
     return array;
 }

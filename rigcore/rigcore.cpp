@@ -59,6 +59,9 @@ void Rigcore::addDevice(Device* device)
 
     devices.insert(uid, device);
     registrationOrder.append(uid);
+    // A device that goes away (whoever deleted it) becomes a lookup miss,
+    // never a dangling pointer.
+    connect(device, &QObject::destroyed, this, [this, uid] { devices.remove(uid); });
 
     connect(device, qOverload<int>(&Device::updated), this, qOverload<int>(&Rigcore::updatedDevice));
     connect(device, qOverload<int, QString, QVariant>(&Device::updated), this,

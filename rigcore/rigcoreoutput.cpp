@@ -222,7 +222,8 @@ QScriptValue Rigcore::deviceList()
     QScriptValue array = scriptEngine->newArray(static_cast<uint>(registrationOrder.size()));
     for (int i = 0; i < registrationOrder.size(); ++i) {
         array.setProperty(static_cast<quint32>(i),
-                          scriptEngine->newQObject(devices.value(registrationOrder.at(i)), QScriptEngine::QtOwnership));
+                          scriptEngine->newQObject(devices.value(registrationOrder.at(i)), QScriptEngine::QtOwnership,
+                                                   QScriptEngine::ExcludeDeleteLater));
     }
     return array;
 }

@@ -8,6 +8,7 @@
 #include "raylink/raylink.h"
 #include "raylink/raylinkdevice.h"
 #include "raylink/zvmqdevice.h"
+#include "portcapacity.h"
 #include "rigcore.h"
 #include "rigcorelogging.h"
 
@@ -208,12 +209,11 @@ void RaylinkFactory::handleDiscoverFixtureCAResponse(quint32 ip, uchar portNum, 
     if (!device)
         return;
     // A device reports each fixture's size in nodes; 63 sizes of 32 bits
-    // can add up past what a node count holds, which would turn it
-    // negative.
+    // can add up far past what one port holds.
     qint64 sum = 0;
     for (int i = 0; fixtureSizeArray && i < fixtureCount; ++i)
         sum += fixtureSizeArray[i];
-    const int nodeCount = int(qMin<qint64>(sum, std::numeric_limits<int>::max()));
+    const int nodeCount = int(qMin<qint64>(sum, MaxPortNodeCount));
     device->setPortTypeForPortNumber(portNum, LumavetPortType, false);
     device->setNodeCountForPortNumber(portNum, nodeCount, true);
 }

@@ -4,6 +4,8 @@
 // it, and the window the main window closes when it closes itself.
 
 #include "consoleprobe.h"
+#include "devicecodes.h"
+#include "fakerigcore.h"
 #include "mainwindowtestcase.h"
 #include "menukeys.h"
 #include "rigcoreinterface.h"
@@ -16,6 +18,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using Verdalo::Testing::FakeRigcore;
 
 namespace {
 
@@ -117,6 +121,79 @@ private Q_SLOTS:
 
     // Closing the main window closes the console opened last; earlier ones
     // stay open, and none is deleted while the window lives.
+    // The objects a script reaches, published or handed back by a slot,
+    // stay the program's: a script cannot schedule their deletion.
+    void scriptsCannotDeleteTheProgramsObjects()
+    {
+        StartedWindow started;
+        const int uid = started.selectController(InterfaceType::Raylink, 0);
+        QPointer<QObject> device(started.manager().getRigcoreInterface()->getDevice(uid));
+        QVERIFY(device);
+        QWidget* opened = openConsoleByKeys(started.window);
+        QVERIFY(opened);
+        ConsoleProbe console(opened);
+
+        console.enter(QStringLiteral("var d = rigcoreInterface.getDevice(VDP.getCurrentDeviceUID());"
+                                     "[typeof VDP.deleteLater, typeof rigcoreInterface.deleteLater,"
+                                     " typeof d.deleteLater, d !== null].join()"));
+        QCOMPARE(console.lastResult(), QStringLiteral("undefined,undefined,undefined,true"));
+
+        console.enter(QStringLiteral("rigcoreInterface.getDevice(VDP.getCurrentDeviceUID()).deleteLater()"));
+        console.enter(QStringLiteral("VDP.deleteLater()"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(device);
+        QCOMPARE(started.manager().getRigcoreInterface()->getDevice(uid), device.data());
+        console.enter(QStringLiteral("VDP.getCurrentDeviceUID()"));
+        QCOMPARE(console.lastResult(), QString::number(uid));
+    }
+
+    // A script can hand over an "array" of any claimed length; the
+    // conversion reads one element past a universe at most and the frame
+    // sent is one universe.
+    void scriptArraysAreReadUpToOnePastAUniverse_data()
+    {
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<int>("reads");
+        QTest::addColumn<int>("sent");
+
+        QTest::newRow("a short list") << QStringLiteral("3") << 3 << 3;
+        QTest::newRow("one universe") << QStringLiteral("512") << 512 << 512;
+        QTest::newRow("a little more") << QStringLiteral("600") << 513 << 512;
+        QTest::newRow("four billion claimed") << QStringLiteral("4294967295") << 513 << 512;
+    }
+
+    void scriptArraysAreReadUpToOnePastAUniverse()
+    {
+        QFETCH(QString, length);
+        QFETCH(int, reads);
+        QFETCH(int, sent);
+
+        StartedWindow started;
+        const int uid = started.selectController(InterfaceType::Raylink, 0);
+        QWidget* opened = openConsoleByKeys(started.window);
+        QVERIFY(opened);
+        ConsoleProbe console(opened);
+        // Elements past 600 are never defined: reading them would count
+        // nothing, so the claimed length alone shows what is read.
+        console.enter(QStringLiteral("var reads = 0; var list = {length: %1};"
+                                     "for (var i = 0; i < 600; ++i) list.__defineGetter__(i, function() { ++reads; return 7; });"
+                                     "reads")
+                          .arg(length));
+        QCOMPARE(console.lastResult(), QStringLiteral("0"));
+        FakeRigcore::clearCalls();
+
+        console.enter(QStringLiteral("rigcoreInterface.sendScriptBuffer(VDP.getCurrentDeviceUID(), 0, 0, list, 100000); reads"));
+        QCOMPARE(console.lastResult(), QString::number(reads));
+        // The effect tick may send its own frames meanwhile; the script's
+        // is the one made of its sevens.
+        QList<QVariantList> sends;
+        for (const FakeRigcore::Call& call : FakeRigcore::calls(QStringLiteral("sendBuffer"))) {
+            if (call.arguments.size() == 4 && call.arguments.at(3).toByteArray().startsWith(char(7)))
+                sends << call.arguments;
+        }
+        QCOMPARE(sends, (QList<QVariantList>{{uid, 0, 0u, QByteArray(sent, char(7))}}));
+    }
+
     void closingTheWindowClosesTheLatestConsole()
     {
         StartedWindow started;

@@ -147,6 +147,17 @@ private Q_SLOTS:
 
         QTest::newRow("default period") << QVariant() << 50;
         QTest::newRow("stored period") << QVariant(80) << 80;
+        // What the Options dialog offers, and a hand-edited file beyond it:
+        // zero would flood the supply, a negative or huge one stop output.
+        QTest::newRow("shortest offered") << QVariant(24) << 24;
+        QTest::newRow("longest offered") << QVariant(500) << 500;
+        QTest::newRow("just below the offer") << QVariant(23) << 50;
+        QTest::newRow("just past the offer") << QVariant(501) << 50;
+        QTest::newRow("zero") << QVariant(0) << 50;
+        QTest::newRow("negative") << QVariant(-100) << 50;
+        QTest::newRow("largest int") << QVariant(2147483647) << 50;
+        QTest::newRow("no number") << QVariant(QStringLiteral("abc")) << 50;
+        QTest::newRow("number as text") << QVariant(QStringLiteral("80")) << 80;
     }
 
     void startUpState()

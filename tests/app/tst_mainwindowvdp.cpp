@@ -4,6 +4,7 @@
 
 #include "devicecodes.h"
 #include "mainwindowtestcase.h"
+#include "messagecapture.h"
 #include "portctrlsmanager.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::SleepRecorder;
 
@@ -251,6 +253,51 @@ private Q_SLOTS:
             QCOMPARE(readBytes(dir.filePath(writtenFile)), writtenBytes);
         // Errors go to the script only.
         QCOMPARE(started.logLines(), logBefore);
+    }
+
+    // A script names any path: only regular files up to the configured
+    // size are read, anything else fails as a missing file does and says
+    // why on the diagnostic output.
+    void readFileBounds_data()
+    {
+        QTest::addColumn<QString>("path"); // DIR: a folder holding ten.txt (10 bytes)
+        QTest::addColumn<QVariant>("limit");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("diagnostic");
+
+        const QString failed = QStringLiteral("URIError: Failed to open file: ");
+        QTest::newRow("a device without end") << "/dev/zero" << QVariant() << failed + "/dev/zero"
+                                              << "Not a regular file, not read: /dev/zero";
+        QTest::newRow("a folder") << "DIR" << QVariant() << failed + "DIR" << "Not a regular file, not read: DIR";
+        QTest::newRow("a file within the default") << "DIR/ten.txt" << QVariant() << "0123456789" << "";
+        QTest::newRow("a file of the limit") << "DIR/ten.txt" << QVariant(10) << "0123456789" << "";
+        QTest::newRow("a file past the limit") << "DIR/ten.txt" << QVariant(9) << failed + "DIR/ten.txt"
+                                               << "File larger than 9 bytes, not read: DIR/ten.txt";
+    }
+
+    void readFileBounds()
+    {
+        QFETCH(QString, path);
+        QFETCH(QVariant, limit);
+        QFETCH(QString, result);
+        QFETCH(QString, diagnostic);
+
+        QTemporaryDir dir;
+        writeBytes(dir.filePath(QStringLiteral("ten.txt")), "0123456789");
+        if (limit.isValid())
+            QSettings().setValue(QStringLiteral("script_file_size_limit"), limit);
+        path.replace(QLatin1String("DIR"), dir.path());
+        StartedWindow started;
+        VerdaloProTestAccess::openConsole(started.window);
+        VerdaloProTestAccess::latestEngine(started.window)->globalObject().setProperty(QStringLiteral("PATH"), path);
+
+        MessageCapture capture;
+        const QString script =
+            QStringLiteral("try { VDP.readFile(PATH) } catch (e) { e.name + ': ' + e.message }");
+        QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("Not a regular file"))
+                     + capture.linesStartingWith(QStringLiteral("File larger")),
+                 diagnostic.isEmpty() ? QStringList() : QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
     }
 };
 

@@ -109,6 +109,26 @@ private Q_SLOTS:
         QCOMPARE(facade().getOutputByIndex(uid, 1), device->getPortByIndex(1));
     }
 
+    // However a device goes away, asking for it afterwards finds nothing
+    // instead of touching freed memory.
+    void aDeviceGoneIsALookupMiss()
+    {
+        auto* device = new TestDevice(this);
+        device->addOutput(1)->setNodeCount(44);
+        RigcoreTestAccess::addDevice(facade(), device);
+        const int uid = device->getUid();
+        QCOMPARE(facade().device(uid), device);
+
+        device->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        MessageCapture capture;
+        QVERIFY(!facade().device(uid));
+        QVERIFY(!facade().getOutputByIndex(uid, 0));
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 1), -1);
+        QCOMPARE(capture.lines().first(), QStringLiteral("getDevice: unknown uid: %1").arg(uid));
+    }
+
     void rdmSerialNumbers_data()
     {
         QTest::addColumn<quint64>("serial");

@@ -341,7 +341,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("nodeCount");
         QTest::newRow("three fixtures") << QList<quint32>{10, 20, 30} << 60;
         QTest::newRow("none") << QList<quint32>{} << 0;
-        QTest::newRow("sum past a node count") << QList<quint32>{0xFFFFFFFFu, 0xFFFFFFFFu} << 2147483647;
+        QTest::newRow("one below what a port holds") << QList<quint32>{100, 69} << 169;
+        QTest::newRow("what a port holds") << QList<quint32>{100, 70} << 170;
+        QTest::newRow("one past what a port holds") << QList<quint32>{100, 71} << 170;
+        QTest::newRow("sum past a node count") << QList<quint32>{0xFFFFFFFFu, 0xFFFFFFFFu} << 170;
     }
 
     void fixtureSizesBecomeNodeCounts()
@@ -369,6 +372,29 @@ private Q_SLOTS:
         QCOMPARE(changed.count(QList<QVariant>{uid}), 1);
         QCOMPARE(facade().nodeCountForPortNumber(uid, 2), nodeCount);
         QCOMPARE(deviceOf(uid)->getPortByNumber(2)->portType(), uchar(3));
+    }
+
+    void fixturesListedAfterAnOverlongSizeListStayWithinThePort()
+    {
+        SupplyConfig config = rig.nextSupply(0x80006100u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+
+        // Sizes that add up to far more than a port holds, then a serial
+        // list for the same port, which adds one per serial to the count.
+        const QByteArray sizes = QByteArray::fromHex("01000000 02020800") + le32(0xFFFFFFFFu) + le32(0xFFFFFFFFu);
+        const QByteArray serials = QByteArray::fromHex("01000000 02010800") + le32(0x0A000001u) + le32(0x0A000002u);
+        QSignalSpy counts(&facade(), &Rigcore::updatedDeviceNodeCount);
+        for (const QByteArray& body : {sizes, sizes, serials})
+            QVERIFY(supply->sendDatagram(replyFrom(config, 0x0208, body), rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(supply));
+
+        QStringList reported;
+        for (const QList<QVariant>& signal : counts)
+            reported << QStringLiteral("%1:%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
+        QCOMPARE(reported, (QStringList{"2:170", "2:170", "2:170", "2:170"}));
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 2), 170);
     }
 
     void fixturesFoundAreAnnounced()
