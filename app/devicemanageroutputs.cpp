@@ -66,10 +66,16 @@ void DeviceManager::sendToEveryOutput(const unsigned char* buffer, int bufferSiz
 
 void DeviceManager::sendShortDmxFrame(int uid)
 {
+    // The short frame readies the fixtures for the command that follows,
+    // and that command is sent while the effect output is paused: the pause
+    // holds back the effect ticks only, not this frame.
+    const bool wasPaused = paused;
+    paused = false;
     if (uid == AllSuppliesUid)
         sendToEveryOutput(ShortFrame, sizeof ShortFrame, true);
     else
         sendBuffer(0, ShortFrame, sizeof ShortFrame);
+    paused = wasPaused;
     msleep(100);
 }
 

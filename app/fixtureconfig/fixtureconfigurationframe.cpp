@@ -828,12 +828,6 @@ void FixtureConfigurationFrame::showCurrentDmxAddress(bool known, quint16 addres
     ui.currentLightNumberLabel->setText(address % 3 == 0 ? QString::number(address / 3 + 1) : tr("invalid"));
 }
 
-// The reading of a fixture's values and its replies are filled in with the
-// reading code; until then a selection reads nothing.
-void FixtureConfigurationFrame::readCurrentValues(quint64)
-{
-}
-
 void FixtureConfigurationFrame::showRdmInfo()
 {
 }
@@ -842,23 +836,7 @@ void FixtureConfigurationFrame::handleUpdatedDevice(int, QString, QVariant)
 {
 }
 
-void FixtureConfigurationFrame::handleUpdatedNodeCount(int, int, int)
-{
-}
-
-void FixtureConfigurationFrame::handleUpdatedFixture(qint32, quint8, quint64, QString, QVariant)
-{
-}
-
 void FixtureConfigurationFrame::flarionHXTreadTimerTimeOut()
 {
 }
 
-void FixtureConfigurationFrame::lightUpVMQPort(int, int, int, bool)
-{
-}
-
-void FixtureConfigurationFrame::lightUpVMQPort(int uid, int mode)
-{
-    lightUpVMQPort(uid, mode, 0, true);
-}

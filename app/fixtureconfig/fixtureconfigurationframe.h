@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class QEvent;
@@ -89,6 +90,9 @@ public:
 public Q_SLOTS:
     void lightUpVMQPort(int uid, int mode, int port, bool allPorts);
     void lightUpVMQPort(int uid, int mode);
+    // Asks every listed fixture for its firmware version; the answers
+    // arrive as replies.
+    void queryFirmwareVersion();
 
 Q_SIGNALS:
     void newSerialNumberMapping(QString serialNumber, QString dmxValue, QString supplyName, QString fixtureName,
@@ -168,7 +172,29 @@ private:
 
     // The fixture's current values (filled by the reading code).
     void readCurrentValues(quint64 sn);
+    // True with the stored value when the library holds one; otherwise
+    // sends the read (with a serial), processes events and waits.
+    bool askFixture(quint64 sn, const QString& property, const std::function<void()>& read, int waitMs,
+                    QVariant& value);
+    // What a refresh started on; it stops once any of it changed.
+    struct RefreshStamp
+    {
+        int uid;
+        quint64 selected;
+        bool active;
+        bool operator==(const RefreshStamp& other) const
+        {
+            return uid == other.uid && selected == other.selected && active == other.active;
+        }
+    };
+    RefreshStamp refreshStamp();
+    // An RDM fixture behind a USB interface answers within the call.
+    void readRdmValuesWithinCalls(quint64 sn);
+    void readFamilyValues(quint64 sn, const RefreshStamp& stamp);
     void showCurrentDmxAddress(bool known, quint16 address);
+    void showCurrentResolution(bool known, bool sixteenBit);
+    void showCurrentMultiChMode(bool known, bool halfFixture);
+    void showCurrentTemperatureMode(bool known, int mode);
     void showRdmInfo();
 
     // The fixture list file.

@@ -151,8 +151,15 @@ private Q_SLOTS:
         QTest::newRow("short frame everywhere from the Flarion HXT")
             << int(ShortFrameEverywhere) << int(Flarion) << true << false << 0 << false
             << QStringList{"A:0", "A:1", "B:0", "B:1", "B:2", "S:0"};
-        QTest::newRow("short frame while paused") << int(ShortFrameEverywhere) << int(SupplyA) << true << true << 1
-                                                  << false << QStringList{};
+        // The pause holds back the effect ticks; the short frame precedes a
+        // command sent while paused and must still go out.
+        QTest::newRow("short frame everywhere while paused")
+            << int(ShortFrameEverywhere) << int(SupplyA) << true << true << 1 << false
+            << QStringList{"A:0", "A:1", "B:0", "B:1", "B:2", "S:0"};
+        QTest::newRow("short frame to the selection while paused")
+            << int(ShortFrameToSelection) << int(SupplyA) << true << true << 1 << false << QStringList{"A:1"};
+        QTest::newRow("short frame while paused, not connected")
+            << int(ShortFrameToSelection) << int(SupplyA) << false << true << 1 << false << QStringList{};
         QTest::newRow("short frame, placeholder") << int(ShortFrameEverywhere) << int(Placeholder) << true << false
                                                   << 1 << false << QStringList{};
         QTest::newRow("black everywhere, Flarion HXT included")
@@ -205,6 +212,7 @@ private Q_SLOTS:
         const bool shortFrame = operation == ShortFrameToSelection || operation == ShortFrameEverywhere;
         QCOMPARE(sleeps.waits(), shortFrame ? QList<int>{100} : QList<int>{});
         // The selection is what it was.
+        QCOMPARE(manager.isPaused(), paused);
         QCOMPARE(DeviceManagerTestAccess::allPorts(manager), allPorts);
         QCOMPARE(DeviceManagerTestAccess::allSupplies(manager), selection == AllSupplies);
         QVERIFY(!DeviceManagerTestAccess::skipsFlarionHXT(manager));

@@ -34,6 +34,11 @@ public:
         frame.fixedModeList = serials;
     }
     static void exportList(FixtureConfigurationFrame& frame) { frame.on_saveButton_clicked(); }
+    static void readCurrentValues(FixtureConfigurationFrame& frame, quint64 sn) { frame.readCurrentValues(sn); }
+    static void nodeCount(FixtureConfigurationFrame& frame, int uid, int count)
+    {
+        frame.handleUpdatedNodeCount(uid, 1, count);
+    }
 };
 
 // A controller manager over the fake facade with one controller selected,

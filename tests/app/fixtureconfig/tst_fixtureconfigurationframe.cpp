@@ -344,7 +344,7 @@ private Q_SLOTS:
         QTest::newRow("Pellis") << "64000001"
                                 << "** Note: This fixture type (Pellis) cannot be configured using the currently "
                                    "selected controller."
-                                << true;
+                                << false; // the refresh of its values closes the tabs
     }
 
     void fixturesThisControllerCannotConfigureAreNoted()
