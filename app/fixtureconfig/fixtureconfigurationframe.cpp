@@ -594,7 +594,7 @@ void FixtureConfigurationFrame::updatePagesForSelection(bool haveSelection, bool
         setAddressingTabs(false, false, currentDeviceType() != int(DeviceType::Cuebox3));
         enableReadButtons(sn, false);
         if (!isWaitDialogShown())
-            showRdmInfo();
+            showRdmInfo(sn);
     } else {
         enableReadButtons(sn, !isUsbController());
         ui.hxtWarningLabel->setVisible(fixedModeList.contains(sn));
@@ -826,10 +826,6 @@ void FixtureConfigurationFrame::showCurrentDmxAddress(bool known, quint16 addres
     }
     ui.currentDMXLabel->setText(QString::number(address + 1));
     ui.currentLightNumberLabel->setText(address % 3 == 0 ? QString::number(address / 3 + 1) : tr("invalid"));
-}
-
-void FixtureConfigurationFrame::showRdmInfo()
-{
 }
 
 void FixtureConfigurationFrame::handleUpdatedDevice(int, QString, QVariant)

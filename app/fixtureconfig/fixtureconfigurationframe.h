@@ -67,6 +67,8 @@ public:
     // Puts the fixtures on the selected output(s) into advanced mode before
     // a programming, unless only RDM fixtures are concerned.
     bool enterAdvancedModeIfNeeded();
+    // Three resets in a row; the result of the first.
+    bool resetFixtureThreeTimes(quint64 sn);
 
     // What the main window calls.
     void clearSerialCombo();
@@ -122,6 +124,20 @@ private Q_SLOTS:
     void makeCurrentValuesUnknown();
     void clearMirelFlarionValues();
     void flarionHXTreadTimerTimeOut();
+
+    // Addressing, resolution, modes and RDM personality.
+    void on_readDmxAddressButton_clicked();
+    void on_readLightNumberButton_clicked();
+    void on_programDmxAddressButton_clicked();
+    void on_programLightNumberButton_clicked();
+    void on_incrementDmxCheckBox_stateChanged(int state);
+    void on_RDM_PersonalitySet_Button_clicked();
+    void on_readResolutionButton_clicked();
+    void on_readTalvoModeButton_clicked();
+    void on_readTemperatureModeButton_clicked();
+    void on_programResolutionButton_clicked();
+    void on_programTalvoModeButton_clicked();
+    void on_programTemperatureModeButton_clicked();
 
 private:
     friend class FixtureConfigurationFrameTestAccess;
@@ -195,7 +211,34 @@ private:
     void showCurrentResolution(bool known, bool sixteenBit);
     void showCurrentMultiChMode(bool known, bool halfFixture);
     void showCurrentTemperatureMode(bool known, int mode);
-    void showRdmInfo();
+    void showRdmInfo(quint64 sn);
+
+    // Addressing: one programming in the order the fixtures need it.
+    void readDmxAddress();
+    // The channels the fixture occupies, by its product table or its modes
+    // as last read.
+    int channelCount(quint64 sn);
+    // False when the fixture would run past channel 512 and the user
+    // declines.
+    bool confirmChannelLimit(quint64 sn, quint16 address);
+    void programOneAddress(quint64 sn, quint16 address, bool dmxMode, bool* ok, QString fixtureName);
+    void autoIncrementAddress();
+    void programAddress(quint16 address, bool dmxMode);
+    void programAllToAddress(quint16 address, bool dmxMode);
+    // A Flarion HXT controller's own "dmx_offset", or every such device's.
+    void programFlarionOffsets(quint16 address, bool dmxMode, bool all);
+
+    // Resolution, multi-channel and temperature modes.
+    void setFixture16BitMode(quint64 sn, bool sixteenBit);
+    void setFixtureMultiChMode(quint64 sn, bool halfFixture);
+    void setFixtureTemperatureMode(quint64 sn, int mode);
+    void settleResetAndIdentify(quint64 sn, int resets);
+    void programOneResolution(bool sixteenBit);
+    void programAllResolutions(bool sixteenBit);
+    void programOneTalvoMode(bool halfFixture);
+    void programAllTalvoModes(bool halfFixture);
+    void programOneTemperatureMode(int mode);
+    void programAllTemperatureModes(int mode);
 
     // The fixture list file.
     QStringList supplyFieldsForExport();

@@ -168,7 +168,7 @@ void FixtureConfigurationFrame::readRdmValuesWithinCalls(quint64 sn)
         showCurrentResolution(true, sixteenBit);
     else
         qCDebug(lcApp).noquote() << "fixtureRead16BitMode failed for RDM fixture" << QString::number(sn, 16);
-    showRdmInfo();
+    showRdmInfo(sn);
 }
 
 void FixtureConfigurationFrame::readFamilyValues(quint64 sn, const RefreshStamp& stamp)

@@ -5,6 +5,7 @@
 //
 //   tests/support/netns-run sh -c 'build/bin/raylink-sim & build/bin/VerdaloPro'
 
+#include "fixtureoption.h"
 #include "networkguard.h"
 #include "raylinksimulator.h"
 #include "rigplan.h"
@@ -86,6 +87,10 @@ int main(int argc, char* argv[])
                       QStringLiteral("Fixtures on every output of groups that name none: [COUNT*]MODEL[+...] or a "
                                      "count."),
                       QStringLiteral("fixtures")});
+    parser.addOption({QStringLiteral("fixture"),
+                      QStringLiteral("A fixture behind an output of supply 1 (repeatable): SERIAL[@PORT][:AA=VV,...] "
+                                     "with the serial in hex, the output number (default 1) and EEPROM bytes in hex."),
+                      QStringLiteral("fixture")});
     parser.addOption({QStringLiteral("verbose"), QStringLiteral("Print every datagram received.")});
     parser.process(app);
 
@@ -100,6 +105,13 @@ int main(int argc, char* argv[])
         QTextStream(stderr) << "raylink-sim: " << (error.isEmpty() ? QStringLiteral("no supplies asked for") : error)
                             << "\n";
         return 2;
+    }
+    for (const QString& text : parser.values(QStringLiteral("fixture"))) {
+        FixtureOption fixture;
+        if (!FixtureOption::parse(text, &fixture, &error) || !fixture.addTo(&configs[0], &error)) {
+            QTextStream(stderr) << "raylink-sim: " << error << "\n";
+            return 2;
+        }
     }
 
     QTextStream out(stdout);
