@@ -466,6 +466,14 @@ private Q_SLOTS:
         QCOMPARE(frames.at(0).arguments.at(0).toInt(), secondUid);
         QCOMPARE(FakeRigcore::callCount(Programming), 0);
         verifyRestored();
+
+        // Reading asks the device for its offset, not a fixture.
+        FakeRigcore::clearCalls();
+        QVERIFY(QMetaObject::invokeMethod(bed.frame.get(), "on_readDmxAddressButton_clicked"));
+        const auto asked = FakeRigcore::calls(QStringLiteral("queryDeviceVariable"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).arguments, (QVariantList{secondUid, QStringLiteral("dmx_offset")}));
+        QCOMPARE(FakeRigcore::callCount(QStringLiteral("fixtureReadDMXAddress")), 0);
     }
 
     void readShowsAtOnceOnlyForAnRdmFixtureOnUsb_data()

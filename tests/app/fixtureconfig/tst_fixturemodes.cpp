@@ -381,6 +381,10 @@ private Q_SLOTS:
         else
             QCOMPARE(log, QStringList{bed.manager->currentControllerText() + " was programmed to 16-bit mode"});
         QCOMPARE(FakeRigcore::callCount(QStringLiteral("fixtureProgram16BitMode")), 0);
+        const auto asked = FakeRigcore::calls(QStringLiteral("queryDeviceVariable"));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.at(0).arguments, (QVariantList{bed.uid, QStringLiteral("resolution")}));
+        QCOMPARE(FakeRigcore::callCount(QStringLiteral("fixtureRead16BitMode")), 0);
         verifyRestored();
     }
 };
