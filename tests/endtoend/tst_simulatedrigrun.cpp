@@ -203,6 +203,10 @@ class SimulatedRigRunTest : public QObject
         environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("RAYLINK_SIM_OPTIONS"), QStringLiteral("--verbose"));
+        // The window needs no OpenGL; the GL loader unloads its driver at
+        // exit, so the leak checker would charge the driver's own buffers to
+        // an unknown module.
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         // The X keyboard library copies its names with strndup bounded by
         // their length, which the sanitizer's strict string check takes for
         // a read past the end; the program is checked with the other checks.
