@@ -6,6 +6,7 @@
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
 #include "usb/cx3factory.h"
+#include "usb/tetherpodfactory.h"
 
 
 namespace ZRRigcore {
@@ -28,6 +29,8 @@ Rigcore::Rigcore()
     // opens the Raylink socket now; no discovery runs yet.
     raylinkFactory = new RaylinkFactory(this);
     cx3Factory = new Cx3Factory(this);
+    // The USB DMX box comes last.
+    tetherpodFactory = new TetherpodFactory(this);
 }
 
 Rigcore::~Rigcore()
@@ -46,6 +49,9 @@ bool Rigcore::queryDevices()
     const bool result = raylinkFactory ? raylinkFactory->queryDevices() : true;
     if (cx3Factory)
         cx3Factory->queryDevices();
+    // The USB DMX box is asked last.
+    if (tetherpodFactory)
+        tetherpodFactory->queryDevices();
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
 #include "usb/cx3device.h"
+#include "usb/tetherpoddevice.h"
 
 #include "cx3usbtypes.h"
 
@@ -30,6 +31,14 @@ Cx3Device* showPlayer(Device* device)
     if (!device || device->deviceType() != Cx3Device::DeviceType)
         return nullptr;
     return qobject_cast<Cx3Device*>(device);
+}
+
+// The device as a USB DMX box when it is one.
+TetherpodDevice* dmxBox(Device* device)
+{
+    if (!device || device->deviceType() != TetherpodDevice::DeviceType)
+        return nullptr;
+    return qobject_cast<TetherpodDevice*>(device);
 }
 
 template <typename List>
@@ -129,13 +138,16 @@ bool Rigcore::sendPortOutSync()
 }
 
 // Only the USB interface classes (device types 5 to 8) connect and
-// disconnect; of those this build has the show player.
+// disconnect; of those this build has the show player and the USB DMX box.
 int Rigcore::usbConnect(int uid)
 {
     qCDebug(lcRigcore).noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
     int result = 0;
-    if (Cx3Device* player = showPlayer(getDevice(uid)))
+    Device* device = getDevice(uid);
+    if (Cx3Device* player = showPlayer(device))
         result = player->usbConnect();
+    else if (TetherpodDevice* box = dmxBox(device))
+        result = box->usbConnect();
     qCDebug(lcRigcore).noquote() << (result != 0 ? "Connect success." : "Connect failed.");
     return result;
 }
@@ -143,18 +155,22 @@ int Rigcore::usbConnect(int uid)
 int Rigcore::usbDisconnect(int uid)
 {
     qCDebug(lcRigcore).noquote() << QStringLiteral("Disconnecting from device UID %1").arg(uid);
-    if (Cx3Device* player = showPlayer(getDevice(uid))) {
+    Device* device = getDevice(uid);
+    if (Cx3Device* player = showPlayer(device)) {
         // The show player's library reports success as 0; callers read 1.
         const int result = player->usbDisconnect();
         return result == Cx3USB_Ok ? 1 : result;
     }
+    if (TetherpodDevice* box = dmxBox(device))
+        return box->usbDisconnect();
     return 0;
 }
 
 // A USB controller whose link broke is marked undiscovered and disconnected,
 // so the program offers it again after the next discovery. Of the faults
 // that do this (show player 1, Enttec-protocol interface 17, USB DMX box
-// 49) this build has the show player's; every fault is relayed.
+// 49) this build has the show player's and the box's; every fault is
+// relayed.
 void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
 {
     Device* dev = devices.value(uid, nullptr);
@@ -165,6 +181,12 @@ void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
         player->setDiscovered(false, true);
         player->setConnected(false);
         player->usbDisconnect();
+    }
+    TetherpodDevice* box = dmxBox(dev);
+    if (box && box->interfaceType() == UsbInterfaceType && faultID == TetherpodDevice::CommunicationFault) {
+        box->setDiscovered(false, true);
+        box->setConnected(false);
+        box->usbDisconnect();
     }
     Q_EMIT rigcoreFault(uid, faultID);
 }

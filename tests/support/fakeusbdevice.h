@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace Verdalo {
 namespace Testing {
 
@@ -25,6 +27,9 @@ struct FakeUsbDevice
     static quint16 descriptorKey(quint8 type, quint8 index) { return static_cast<quint16>((type << 8) | index); }
 
     QString path;
+    // An absent device is not listed and cannot be opened, as when it is
+    // unplugged.
+    bool present = true;
     // GET_DESCRIPTOR answers by type and index; a missing one stalls.
     QHash<quint16, QByteArray> descriptors;
     // At most this many bytes of a descriptor arrive, whatever was asked.
@@ -39,6 +44,9 @@ struct FakeUsbDevice
     QHash<quint8, Pipe> pipes;       // by endpoint address; Answers when absent
     QHash<quint8, QByteArray> inData; // what an IN endpoint gives
     QHash<quint8, QByteArray> written; // what OUT endpoints got, appended
+    // When set, takes what an OUT endpoint got instead of written, as a
+    // device that acts on it (and may queue inData) would.
+    std::function<void(quint8 address, const QByteArray& bytes)> onWrite;
     // When set, the byte count a data transfer reports instead of the true one.
     qint64 reportedBytes = -1;
     // Status words a buffered transfer writes into its block.

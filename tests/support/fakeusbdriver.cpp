@@ -92,15 +92,17 @@ QList<FakeUsbDriver::Request> FakeUsbDriver::requestsWith(quint32 code) const
 QStringList FakeUsbDriver::deviceInterfaces(const QUuid&)
 {
     QStringList paths;
-    for (const auto& device : devices)
-        paths.append(device->path);
+    for (const auto& device : devices) {
+        if (device->present)
+            paths.append(device->path);
+    }
     return paths;
 }
 
 Handle FakeUsbDriver::open(const QString& path)
 {
     for (size_t i = 0; i < devices.size(); ++i) {
-        if (devices[i]->path == path) {
+        if (devices[i]->path == path && devices[i]->present) {
             const Handle handle = nextHandle++;
             open_.insert(handle, static_cast<int>(i));
             return handle;
@@ -144,8 +146,9 @@ Outcome FakeUsbDriver::start(Handle handle, quint32 code, const uchar* in, quint
                              int)
 {
     *bytesReturned = 0;
-    requests.append({handle, code, in ? QByteArray(reinterpret_cast<const char*>(in), int(inLength)) : QByteArray(),
-                     outCapacity});
+    if (recording)
+        requests.append({handle, code, in ? QByteArray(reinterpret_cast<const char*>(in), int(inLength)) : QByteArray(),
+                         outCapacity});
     if (!open_.contains(handle))
         return Outcome::Failed;
     const int index = open_.value(handle);
@@ -280,8 +283,11 @@ void FakeUsbDriver::finish(FakeUsbPending& pending, bool succeeded)
             std::memcpy(pending.data, queued.constData(), moved);
             queued.remove(0, static_cast<int>(moved));
         } else {
-            device.written[pending.address].append(reinterpret_cast<const char*>(pending.data),
-                                                   static_cast<int>(pending.length));
+            const QByteArray bytes(reinterpret_cast<const char*>(pending.data), static_cast<int>(pending.length));
+            if (device.onWrite)
+                device.onWrite(pending.address, bytes);
+            else
+                device.written[pending.address].append(bytes);
             moved = pending.length;
         }
     }

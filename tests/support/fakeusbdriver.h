@@ -39,6 +39,8 @@ public:
     int openHandles() const { return open_.size(); }
 
     QList<Request> requests;
+    // Long runs switch recording off to keep their memory flat.
+    bool recording = true;
     QList<Request> requestsWith(quint32 code) const;
     QList<int> waits;
 

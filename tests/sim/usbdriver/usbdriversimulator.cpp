@@ -113,7 +113,7 @@ QByteArray UsbDriverSimulator::descriptor(quint8 type, quint8 index) const
         d.append(char(18)).append(char(1));
         putLe16(d, 0x0200);
         d.append(char(0)).append(char(0)).append(char(0)).append(char(64));
-        putLe16(d, VendorId);
+        putLe16(d, vendor);
         putLe16(d, product);
         putLe16(d, 0x0100);
         d.append(char(1)).append(char(2)).append(char(3)).append(char(1));
@@ -207,7 +207,8 @@ void UsbDriverSimulator::handle(QLocalSocket* socket, const Request& request)
         const quint8 endpoint = quint8(request.input.at(13));
         const QByteArray buffer = request.input.mid(BlockSize);
         if (endpoint == BulkOut) {
-            pipeData.append(buffer.left(static_cast<int>(request.capacity)));
+            const QByteArray got = buffer.left(static_cast<int>(request.capacity));
+            pipeData.append(outHandler ? outHandler(got) : got);
             answer(socket, 0, request.capacity);
             return;
         }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -22,6 +24,11 @@ class UsbDriverSimulator : public QObject
 public:
     UsbDriverSimulator(const QString& socketPath, quint16 productId, QObject* parent = nullptr);
     bool listen();
+    void setVendorId(quint16 vendorId) { vendor = vendorId; }
+    // When set, what arrives on the bulk OUT pipe goes through the handler,
+    // and what it returns is given on the bulk IN pipe (a device acting on
+    // commands rather than echoing them).
+    void setOutHandler(std::function<QByteArray(const QByteArray&)> handler) { outHandler = std::move(handler); }
 
     static constexpr quint16 VendorId = 0x1234;
     static constexpr quint8 BulkIn = 0x81;
@@ -44,6 +51,8 @@ private:
 
     QString path;
     quint16 product;
+    quint16 vendor = VendorId;
+    std::function<QByteArray(const QByteArray&)> outHandler;
     QLocalServer* server;
     QByteArray inbox;
     QByteArray pipeData;

@@ -1,0 +1,194 @@
+// One 512-channel live-play frame to a connected show player through the
+// device library (packet, stuffing, write, reading the acknowledgement),
+// beside a raw write of the same stuffed bytes and a raw read of the same
+// acknowledgement on the in-process chip bus, one byte per call as the
+// packet reader does. Both chips answer with a peer that only unstuffs what
+// it gets and queues the acknowledgement, so the show player's own work is
+// the same on both sides. Prints the ratio; the target is at most 1.3.
+//
+//   tests/support/netns-run build-bench/bin/bench_showplayerliveplay
+
+#include "cx3usbpacket.h"
+#include "fakeftdibus.h"
+#include "ftdid2xx.h"
+#include "medianreporter.h"
+#include "rigcore.h"
+#include "rigcoretestaccess.h"
+#include "showplayerpeer.h"
+#include "usb/cx3device.h"
+#include "usb/cx3factory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QtEndian>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Verdalo::Testing;
+using namespace Verdalo::Ftdi;
+using namespace ZRRigcore;
+
+namespace {
+
+const quint32 PlayerSerial = 0x0B0B;
+const int Channels = 512;
+const int Output = 1;
+
+// Acknowledges every packet it receives, and keeps the last packet's wire
+// bytes and the acknowledgement it queued for it.
+class AckPeer : public FtdiChipPeer
+{
+public:
+    QByteArray lastWire;
+    QByteArray lastAck;
+    bool keepWire = true;
+
+    void received(FakeFtdiChip& chip, const QByteArray& bytes) override
+    {
+        if (keepWire)
+            lastWire.append(bytes);
+        for (char c : bytes) {
+            if (unstuffer.take(uchar(c)) != Cx3USBUnstuffer::Complete)
+                continue;
+            static const uchar status[4] = {};
+            lastAck = Cx3USBPacket::stuff(
+                Cx3USBPacket::build(Cx3USBPacket::AckCode, Cx3USBPacket::sequence(packet), status, sizeof status));
+            chip.queueReply(lastAck);
+            unstuffer = Cx3USBUnstuffer(packet, sizeof packet);
+        }
+    }
+
+private:
+    uchar packet[2048] = {};
+    Cx3USBUnstuffer unstuffer{packet, sizeof packet};
+};
+
+struct Fixture {
+    FakeFtdiBus bus;
+    FakeFtdiChip& playerChip = bus.addChip();
+    FakeFtdiChip& rawChip = bus.addChip();
+    ShowPlayerPeer player;
+    AckPeer playerAcks;
+    AckPeer rawAcks;
+    Cx3Device* device = nullptr;
+    FT_HANDLE rawHandle = nullptr;
+    QByteArray frame = QByteArray(Channels, '\0');
+    QByteArray wire;
+    DWORD ackSize = 0;
+
+    Fixture()
+    {
+        playerChip.setLogging(false);
+        rawChip.setLogging(false);
+        playerChip.setManufacturerId("QL");
+        playerChip.setUserAreaSize(4);
+        QByteArray userArea(4, '\0');
+        qToLittleEndian(PlayerSerial, userArea.data());
+        playerChip.setUserArea(userArea);
+        // The real show player answers discovery and connect.
+        playerChip.setPeer(&player);
+        Rigcore& facade = Rigcore::Instance();
+        Cx3Factory* factory = RigcoreTestAccess::cx3Factory(facade);
+        factory->queryDevices();
+        device = factory->deviceBySerial(PlayerSerial);
+        if (!device || facade.usbConnect(device->getUid()) != 1) {
+            device = nullptr;
+            return;
+        }
+        // Frames with every byte that needs stuffing among them.
+        for (int i = 0; i < Channels; ++i)
+            frame[i] = char(i);
+        playerChip.setPeer(&playerAcks);
+        send();
+        wire = playerAcks.lastWire;
+        ackSize = DWORD(playerAcks.lastAck.size());
+        playerAcks.keepWire = false;
+        rawChip.setPeer(&rawAcks);
+        rawAcks.keepWire = false;
+        FT_Open(1, &rawHandle);
+    }
+
+    ~Fixture()
+    {
+        if (device)
+            Rigcore::Instance().usbDisconnect(device->getUid());
+        FT_Close(rawHandle);
+    }
+
+    bool send() { return device->sendBufferByPortIndex(Output, reinterpret_cast<const uchar*>(frame.constData()), Channels); }
+
+    bool raw()
+    {
+        DWORD written = 0;
+        if (FT_Write(rawHandle, wire.constData(), DWORD(wire.size()), &written) != FT_OK
+            || written != DWORD(wire.size()))
+            return false;
+        DWORD total = 0;
+        UCHAR byte = 0;
+        DWORD got = 0;
+        while (total < ackSize && FT_Read(rawHandle, &byte, 1, &got) == FT_OK && got == 1)
+            ++total;
+        return total == ackSize;
+    }
+};
+
+std::unique_ptr<Fixture> fixture;
+
+Fixture& shared()
+{
+    if (!fixture)
+        fixture.reset(new Fixture);
+    return *fixture;
+}
+
+void BM_LivePlayFrame(benchmark::State& state)
+{
+    Fixture& f = shared();
+    if (!f.device) {
+        state.SkipWithError("the show player did not connect");
+        return;
+    }
+    for (auto _ : state) {
+        const bool ok = f.send();
+        if (!ok)
+            state.SkipWithError("live play refused");
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
+void BM_RawWriteAndAck(benchmark::State& state)
+{
+    Fixture& f = shared();
+    if (!f.device) {
+        state.SkipWithError("the show player did not connect");
+        return;
+    }
+    for (auto _ : state) {
+        const bool ok = f.raw();
+        if (!ok)
+            state.SkipWithError("raw exchange failed");
+        benchmark::DoNotOptimize(ok);
+    }
+}
+
+BENCHMARK(BM_RawWriteAndAck)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LivePlayFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    MedianReporter reporter;
+    runBenchmarksInTurns(argc, argv, reporter);
+    const double frame = reporter.cpuMedians["BM_LivePlayFrame"];
+    const double raw = reporter.cpuMedians["BM_RawWriteAndAck"];
+    if (frame > 0 && raw > 0)
+        std::printf("512-channel live-play frame (%d stuffed bytes, %d-byte acknowledgement) / raw write and read of "
+                    "the same bytes, CPU: %.2f (target at most 1.3)\n",
+                    shared().wire.size(), int(shared().ackSize), frame / raw);
+    fixture.reset();
+    return 0;
+}

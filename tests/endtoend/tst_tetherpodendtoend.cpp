@@ -1,0 +1,143 @@
+// The program's main window over the real device library with one
+// simulated USB DMX box behind the in-process fake USB driver: the window
+// finds it at its first discovery, lists it and connects it, every effect
+// tick reaches the box as one frame command carrying the frame, and a box
+// that falls silent is reported once and leaves no controller selected.
+
+#include "controllerbar.h"
+#include "devicemanager.h"
+#include "fakedrivertetherpod.h"
+#include "fakeusbdriver.h"
+#include "mainwindow.h"
+#include "promptscript.h"
+#include "protocolsettings.h"
+#include "startedprogram.h"
+#include "testenvironment.h"
+#include "verdaloprotestaccess.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using Verdalo::Testing::FakeDriverTetherpod;
+using Verdalo::Testing::FakeUsbDriver;
+using Verdalo::Testing::PromptScript;
+using Verdalo::Testing::TetherpodBox;
+
+namespace {
+
+const quint64 BoxSerial = 0x2B3C;
+const QString BoxName = QStringLiteral("Tetherpod SN: 2B3C");
+// Enough ticks of the default period to say that each one arrived.
+const int MeasureMs = 800;
+
+} // namespace
+
+class TetherpodEndToEndTest : public QObject, private StartedProgram
+{
+    Q_OBJECT
+
+    FakeUsbDriver driver;
+    std::unique_ptr<FakeDriverTetherpod> box;
+
+    // The box as the controller list holds it.
+    int boxUid()
+    {
+        for (const DisplayDevice* device : manager().getDisplayDevices()) {
+            if (device->name().startsWith(BoxName))
+                return device->uid();
+        }
+        return -1;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        driver.recording = false;
+        QVERIFY2(start(), qPrintable(rig.errorText()));
+        box = std::make_unique<FakeDriverTetherpod>(driver, BoxSerial, ZRRigcore::ProtocolSettings::makerUsbVendorId());
+        QVERIFY(openWindow());
+    }
+
+    void cleanupTestCase()
+    {
+        QCOMPARE(close(), 0);
+    }
+
+    void listsTheBoxAndConnectsIt()
+    {
+        QTRY_VERIFY(boxUid() >= 0);
+        ControllerBar::openControllerList(manager());
+        bool listed = false;
+        for (const QString& entry : ControllerBar::entries(manager()))
+            listed |= entry.startsWith(BoxName);
+        QVERIFY2(listed, qPrintable(ControllerBar::entries(manager()).join(QLatin1Char('|'))));
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), boxUid());
+        QVERIFY(manager().getDeviceProperty(boxUid(), QStringLiteral("connected")).toBool());
+        QCOMPARE(ControllerBar::firmwareLabel(manager())->text(), QStringLiteral("Tetherpod v1.2.3"));
+    }
+
+    // Each tick of the effect timer is one frame command holding the
+    // frame's bytes behind start code 0.
+    void everyTickIsOneFrameCommand_data()
+    {
+        QTest::addColumn<int>("value");
+
+        QTest::newRow("all on at 77") << 77;
+        QTest::newRow("all on at 200") << 200;
+    }
+
+    void everyTickIsOneFrameCommand()
+    {
+        QFETCH(int, value);
+
+        window->findChild<QAbstractButton*>(QStringLiteral("DMXButton"))->click();
+        BaseFrame* frame = VerdaloProTestAccess::frame(*window, 3);
+        QCOMPARE(VerdaloProTestAccess::currentFrame(*window), frame);
+        frame->findChild<QSpinBox*>(QStringLiteral("dmxValue_spinBox"))->setValue(value);
+        QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("allOnButton")), Qt::LeftButton);
+
+        QTimer* timer = VerdaloProTestAccess::effectTimer(*window);
+        QVERIFY(timer->isActive());
+        // Counted from between two ticks: the send of a tick is done by the
+        // time the spy hears its timeout.
+        box->box.clear();
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QTest::qWait(MeasureMs);
+        const int sent = ticks.count();
+        QVERIFY2(sent >= MeasureMs / timer->interval() / 2, qPrintable(QString::number(sent)));
+
+        QCOMPARE(box->box.commands().size(), sent);
+        QCOMPARE(box->box.frames().size(), sent);
+        for (const QByteArray& bytes : box->box.frames())
+            QCOMPARE(bytes, QByteArray(1, '\0') + QByteArray(512, char(value)));
+        QCOMPARE(box->box.brokenFrames(), 0);
+    }
+
+    // The box stops answering: the next tick's frame fails, the library
+    // faults the box, and the window says so once, however many ticks
+    // follow.
+    void silentBoxIsReportedOnce()
+    {
+        const int uid = boxUid();
+        user->clear();
+        user->answerButton(QMessageBox::Ok);
+        box->box.setFault(TetherpodBox::Silent);
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), int(DeviceManager::NoControllerUid));
+        QTest::qWait(10 * VerdaloProTestAccess::effectTimer(*window)->interval());
+
+        const QList<PromptScript::Prompt> asked = user->prompts();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().icon, QMessageBox::Critical);
+        QCOMPARE(asked.first().text, QStringLiteral("%1 is no longer available (ID: %2)").arg(BoxName).arg(uid));
+        QVERIFY(!manager().getDeviceProperty(uid, QStringLiteral("connected")).toBool());
+    }
+};
+
+VERDALO_TEST_MAIN(TetherpodEndToEndTest)
+#include "tst_tetherpodendtoend.moc"
