@@ -6,6 +6,7 @@
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
 #include "usb/cx3factory.h"
+#include "enttec/enttecfactory.h"
 
 
 namespace ZRRigcore {
@@ -28,6 +29,7 @@ Rigcore::Rigcore()
     // opens the Raylink socket now; no discovery runs yet.
     raylinkFactory = new RaylinkFactory(this);
     cx3Factory = new Cx3Factory(this);
+    enttecFactory = new EnttecFactory(this);
 }
 
 Rigcore::~Rigcore()
@@ -46,6 +48,8 @@ bool Rigcore::queryDevices()
     const bool result = raylinkFactory ? raylinkFactory->queryDevices() : true;
     if (cx3Factory)
         cx3Factory->queryDevices();
+    if (enttecFactory)
+        enttecFactory->queryDevices();
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
 #include "usb/cx3device.h"
+#include "enttec/enttecdevice.h"
 
 #include "cx3usbtypes.h"
 
@@ -21,7 +22,7 @@ namespace ZRRigcore {
 
 namespace {
 
-const quint32 EnttecDeviceType = 7;
+const quint32 EnttecDeviceType = EnttecDevice::DeviceType;
 const quint32 UsbInterfaceType = 2;
 
 // The device as a show player when it is one.
@@ -30,6 +31,15 @@ Cx3Device* showPlayer(Device* device)
     if (!device || device->deviceType() != Cx3Device::DeviceType)
         return nullptr;
     return qobject_cast<Cx3Device*>(device);
+}
+
+// The device as an Enttec-protocol interface when it is one; an
+// unregistered uid is treated like a device of another type.
+EnttecDevice* enttecInterface(Device* device)
+{
+    if (!device || device->deviceType() != EnttecDevice::DeviceType)
+        return nullptr;
+    return qobject_cast<EnttecDevice*>(device);
 }
 
 template <typename List>
@@ -129,13 +139,17 @@ bool Rigcore::sendPortOutSync()
 }
 
 // Only the USB interface classes (device types 5 to 8) connect and
-// disconnect; of those this build has the show player.
+// disconnect; of those this build has the show player and the
+// Enttec-protocol interface.
 int Rigcore::usbConnect(int uid)
 {
     qCDebug(lcRigcore).noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
     int result = 0;
-    if (Cx3Device* player = showPlayer(getDevice(uid)))
+    Device* dev = getDevice(uid);
+    if (Cx3Device* player = showPlayer(dev))
         result = player->usbConnect();
+    else if (EnttecDevice* widget = enttecInterface(dev))
+        result = widget->usbConnect();
     qCDebug(lcRigcore).noquote() << (result != 0 ? "Connect success." : "Connect failed.");
     return result;
 }
@@ -143,18 +157,22 @@ int Rigcore::usbConnect(int uid)
 int Rigcore::usbDisconnect(int uid)
 {
     qCDebug(lcRigcore).noquote() << QStringLiteral("Disconnecting from device UID %1").arg(uid);
-    if (Cx3Device* player = showPlayer(getDevice(uid))) {
+    Device* dev = getDevice(uid);
+    if (Cx3Device* player = showPlayer(dev)) {
         // The show player's library reports success as 0; callers read 1.
         const int result = player->usbDisconnect();
         return result == Cx3USB_Ok ? 1 : result;
     }
+    if (EnttecDevice* widget = enttecInterface(dev))
+        return widget->usbDisconnect();
     return 0;
 }
 
 // A USB controller whose link broke is marked undiscovered and disconnected,
 // so the program offers it again after the next discovery. Of the faults
 // that do this (show player 1, Enttec-protocol interface 17, USB DMX box
-// 49) this build has the show player's; every fault is relayed.
+// 49) this build has the show player's and the Enttec-protocol
+// interface's; every fault is relayed.
 void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
 {
     Device* dev = devices.value(uid, nullptr);
@@ -166,27 +184,32 @@ void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
         player->setConnected(false);
         player->usbDisconnect();
     }
+    EnttecDevice* widget = enttecInterface(dev);
+    if (widget && widget->interfaceType() == UsbInterfaceType && faultID == EnttecDevice::CommunicationFault) {
+        widget->setDiscovered(false, true);
+        widget->setConnected(false);
+        widget->usbDisconnect();
+        qCDebug(lcRigcore).noquote() << "Enttec disconnect success";
+    }
     Q_EMIT rigcoreFault(uid, faultID);
 }
 
 int Rigcore::getEnttecRefreshRate(int uid)
 {
-    Q_UNUSED(uid)
-    return 0;
+    EnttecDevice* widget = enttecInterface(devices.value(uid, nullptr));
+    return widget ? widget->refreshRate() : 0;
 }
 
 void Rigcore::setEnttecRefreshRate(int uid, int refreshRate)
 {
-    Q_UNUSED(uid)
-    Q_UNUSED(refreshRate)
+    if (EnttecDevice* widget = enttecInterface(devices.value(uid, nullptr)))
+        widget->setRefreshRate(refreshRate);
 }
 
 int Rigcore::updateEnttecFirmware(int uid, char* fileData, int fileSize)
 {
-    Q_UNUSED(uid)
-    Q_UNUSED(fileData)
-    Q_UNUSED(fileSize)
-    return 0;
+    EnttecDevice* widget = enttecInterface(devices.value(uid, nullptr));
+    return widget ? widget->updateFirmware(fileData, fileSize) : 0;
 }
 
 void Rigcore::discoverPorts(int uid)

@@ -14,6 +14,7 @@ public:
     static void addFixture(Rigcore& facade, quint32 ip, quint64 sn) { facade._addFixture(ip, sn); }
     static Device* getDevice(Rigcore& facade, int uid) { return facade.getDevice(uid); }
     static Cx3Factory* cx3Factory(Rigcore& facade) { return facade.cx3Factory; }
+    static EnttecFactory* enttecFactory(Rigcore& facade) { return facade.enttecFactory; }
     static void handleDeviceFault(Rigcore& facade, qint32 uid, quint32 faultID)
     {
         facade.handleDeviceFault(uid, faultID);
