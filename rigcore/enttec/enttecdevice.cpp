@@ -92,11 +92,8 @@ bool EnttecDevice::sendBufferByPortIndex(int, uint startCode, const unsigned cha
     // A frame the buffer cannot hold is the caller's mistake: no fault.
     if (bufferSize < 0 || bufferSize > MaxFrameChannels || (bufferSize > 0 && !buffer))
         return false;
-    frame[0] = uchar(startCode);
-    if (bufferSize > 0)
-        memcpy(frame + 1, buffer, size_t(bufferSize));
     const uchar label = (startCode != 0 && rdmCapable) ? SendRdm : OutputOnlySendDmx;
-    if (engine.SendData(label, frame, bufferSize + 1))
+    if (engine.SendData(label, uchar(startCode), buffer, bufferSize))
         return true;
     Q_EMIT deviceFault(getUid(), CommunicationFault);
     return false;

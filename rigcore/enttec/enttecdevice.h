@@ -70,7 +70,8 @@ private:
     void releaseInterface();
 
     EnttecFactory* factory;
-    unsigned char frame[1 + EnttecProtocol::MaxFrameChannels];
+    // The start code and the channels go into the widget message in one
+    // copy: the engine's message buffer is the frame buffer.
     EnttecEngine engine;
     quint64 firmware = 0;
 };

@@ -113,13 +113,33 @@ bool EnttecEngine::SendData(uchar label, const void* data, int length)
         qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData buffer too long!";
         return false;
     }
-    uchar frame[SendBufferSize];
+    uchar* frame = sendBuffer;
+    if (length > 0)
+        memcpy(frame + HeaderSize, data, size_t(length));
+    return writeFrame(frame, label, length);
+}
+
+bool EnttecEngine::SendData(uchar label, uchar firstByte, const void* data, int length)
+{
+    if (length < 0 || (length > 0 && !data))
+        return false;
+    if (length + 1 + FrameOverhead >= SendBufferSize) {
+        qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData buffer too long!";
+        return false;
+    }
+    uchar* frame = sendBuffer;
+    frame[HeaderSize] = firstByte;
+    if (length > 0)
+        memcpy(frame + HeaderSize + 1, data, size_t(length));
+    return writeFrame(frame, label, length + 1);
+}
+
+bool EnttecEngine::writeFrame(uchar* frame, uchar label, int length)
+{
     frame[0] = StartOfMessage;
     frame[1] = label;
     frame[2] = uchar(length & 0xFF);
     frame[3] = uchar((length >> 8) & 0xFF);
-    if (length > 0)
-        memcpy(frame + HeaderSize, data, size_t(length));
     frame[HeaderSize + length] = EndOfMessage;
 
     const DWORD frameLength = DWORD(length + FrameOverhead);

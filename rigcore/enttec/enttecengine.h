@@ -3,6 +3,8 @@
 
 #include "rigcoreexport.h"
 
+#include "enttec/enttecprotocol.h"
+
 #include <QObject>
 #include <QString>
 
@@ -48,6 +50,9 @@ public:
     void purgeBuffers();
 
     bool SendData(uchar label, const void* data, int length);
+    // The same message with one byte in front of the data (a DMX frame's
+    // start code before its channels), built with a single copy.
+    bool SendData(uchar label, uchar firstByte, const void* data, int length);
     // The data bytes copied (at most capacity), 0 when the message did not come.
     int ReceiveData(uchar label, void* buffer, uint capacity, bool probe);
 
@@ -63,6 +68,9 @@ Q_SIGNALS:
     void updateFirmwareProgress(int percentage);
 
 private:
+    // Frames and writes the message whose data the caller has put at
+    // HeaderSize in frame.
+    bool writeFrame(uchar* frame, uchar label, int length);
     // Sends a request, once more when the first send fails; the purge of the
     // transmit buffer between the two is the caller's choice.
     bool sendTwice(uchar label, const void* data, int length, bool purgeBetween);
@@ -74,6 +82,8 @@ private:
     bool readByte(uchar* byte);
     int receiveMessage(uchar label, uchar* buffer, uint capacity, qint64 deadlineMs);
 
+    // Every message is built here; nothing is allocated per message.
+    alignas(64) uchar sendBuffer[EnttecProtocol::SendBufferSize];
     // The FTDI layer's handle, null when closed.
     Verdalo::Ftdi::HandleTag* handle = nullptr;
     quint16 period;

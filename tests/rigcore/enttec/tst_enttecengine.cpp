@@ -99,6 +99,29 @@ private Q_SLOTS:
         QCOMPARE(capture.contains(QStringLiteral("EnttecEngine::SendData buffer too long!")), length == 1019);
     }
 
+    // A DMX frame goes out with its start code in front of the channels.
+    void sendWithFirstByte_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("512 channels") << 512 << true;
+        QTest::newRow("start code alone") << 0 << true;
+        QTest::newRow("largest") << 1017 << true;
+        QTest::newRow("one too many") << 1018 << false;
+        QTest::newRow("negative") << -1 << false;
+    }
+
+    void sendWithFirstByte()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, sent);
+        Bench bench(false);
+        QVERIFY(bench.open());
+        const QByteArray channels = counting(qMax(length, 0));
+        QCOMPARE(bench.engine.SendData(7, 0x7A, channels.constData(), length), sent);
+        QCOMPARE(bench.chip.written(), sent ? message(7, QByteArray(1, '\x7a') + channels) : QByteArray());
+    }
+
     void sendFailures()
     {
         Bench bench(false);
