@@ -127,7 +127,9 @@ bool EnttecEngine::SendData(uchar label, uchar firstByte, const void* data, int 
         qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData buffer too long!";
         return false;
     }
-    uchar* frame = sendBuffer;
+    // The channels, copied for every frame of every tick, land on an
+    // aligned address.
+    uchar* frame = sendBuffer + FrameAlignment - (HeaderSize + 1);
     frame[HeaderSize] = firstByte;
     if (length > 0)
         memcpy(frame + HeaderSize + 1, data, size_t(length));

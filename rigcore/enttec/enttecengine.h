@@ -83,7 +83,8 @@ private:
     int receiveMessage(uchar label, uchar* buffer, uint capacity, qint64 deadlineMs);
 
     // Every message is built here; nothing is allocated per message.
-    alignas(64) uchar sendBuffer[EnttecProtocol::SendBufferSize];
+    static const int FrameAlignment = 64;
+    alignas(FrameAlignment) uchar sendBuffer[FrameAlignment + EnttecProtocol::SendBufferSize];
     // The FTDI layer's handle, null when closed.
     Verdalo::Ftdi::HandleTag* handle = nullptr;
     quint16 period;
