@@ -6,6 +6,7 @@
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
 #include "usb/cx3factory.h"
+#include "enttec/enttecfactory.h"
 #include "usb/tetherpodfactory.h"
 
 
@@ -29,6 +30,7 @@ Rigcore::Rigcore()
     // opens the Raylink socket now; no discovery runs yet.
     raylinkFactory = new RaylinkFactory(this);
     cx3Factory = new Cx3Factory(this);
+    enttecFactory = new EnttecFactory(this);
     // The USB DMX box comes last.
     tetherpodFactory = new TetherpodFactory(this);
 }
@@ -49,6 +51,8 @@ bool Rigcore::queryDevices()
     const bool result = raylinkFactory ? raylinkFactory->queryDevices() : true;
     if (cx3Factory)
         cx3Factory->queryDevices();
+    if (enttecFactory)
+        enttecFactory->queryDevices();
     // The USB DMX box is asked last.
     if (tetherpodFactory)
         tetherpodFactory->queryDevices();

@@ -10,6 +10,7 @@
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
 #include "usb/cx3device.h"
+#include "enttec/enttecdevice.h"
 #include "usb/tetherpoddevice.h"
 
 #include "cx3usbtypes.h"
@@ -22,7 +23,7 @@ namespace ZRRigcore {
 
 namespace {
 
-const quint32 EnttecDeviceType = 7;
+const quint32 EnttecDeviceType = EnttecDevice::DeviceType;
 const quint32 UsbInterfaceType = 2;
 
 // The device as a show player when it is one.
@@ -31,6 +32,15 @@ Cx3Device* showPlayer(Device* device)
     if (!device || device->deviceType() != Cx3Device::DeviceType)
         return nullptr;
     return qobject_cast<Cx3Device*>(device);
+}
+
+// The device as an Enttec-protocol interface when it is one; an
+// unregistered uid is treated like a device of another type.
+EnttecDevice* enttecInterface(Device* device)
+{
+    if (!device || device->deviceType() != EnttecDevice::DeviceType)
+        return nullptr;
+    return qobject_cast<EnttecDevice*>(device);
 }
 
 // The device as a USB DMX box when it is one.
@@ -138,7 +148,8 @@ bool Rigcore::sendPortOutSync()
 }
 
 // Only the USB interface classes (device types 5 to 8) connect and
-// disconnect; of those this build has the show player and the USB DMX box.
+// disconnect; of those this build has the show player, the
+// Enttec-protocol interface and the USB DMX box.
 int Rigcore::usbConnect(int uid)
 {
     qCDebug(lcRigcore).noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
@@ -146,6 +157,8 @@ int Rigcore::usbConnect(int uid)
     Device* device = getDevice(uid);
     if (Cx3Device* player = showPlayer(device))
         result = player->usbConnect();
+    else if (EnttecDevice* widget = enttecInterface(device))
+        result = widget->usbConnect();
     else if (TetherpodDevice* box = dmxBox(device))
         result = box->usbConnect();
     qCDebug(lcRigcore).noquote() << (result != 0 ? "Connect success." : "Connect failed.");
@@ -161,6 +174,8 @@ int Rigcore::usbDisconnect(int uid)
         const int result = player->usbDisconnect();
         return result == Cx3USB_Ok ? 1 : result;
     }
+    if (EnttecDevice* widget = enttecInterface(device))
+        return widget->usbDisconnect();
     if (TetherpodDevice* box = dmxBox(device))
         return box->usbDisconnect();
     return 0;
@@ -169,8 +184,7 @@ int Rigcore::usbDisconnect(int uid)
 // A USB controller whose link broke is marked undiscovered and disconnected,
 // so the program offers it again after the next discovery. Of the faults
 // that do this (show player 1, Enttec-protocol interface 17, USB DMX box
-// 49) this build has the show player's and the box's; every fault is
-// relayed.
+// 49) this build has all three; every fault is relayed.
 void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
 {
     Device* dev = devices.value(uid, nullptr);
@@ -181,6 +195,13 @@ void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
         player->setDiscovered(false, true);
         player->setConnected(false);
         player->usbDisconnect();
+    }
+    EnttecDevice* widget = enttecInterface(dev);
+    if (widget && widget->interfaceType() == UsbInterfaceType && faultID == EnttecDevice::CommunicationFault) {
+        widget->setDiscovered(false, true);
+        widget->setConnected(false);
+        widget->usbDisconnect();
+        qCDebug(lcRigcore).noquote() << "Enttec disconnect success";
     }
     TetherpodDevice* box = dmxBox(dev);
     if (box && box->interfaceType() == UsbInterfaceType && faultID == TetherpodDevice::CommunicationFault) {
@@ -193,22 +214,20 @@ void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
 
 int Rigcore::getEnttecRefreshRate(int uid)
 {
-    Q_UNUSED(uid)
-    return 0;
+    EnttecDevice* widget = enttecInterface(devices.value(uid, nullptr));
+    return widget ? widget->refreshRate() : 0;
 }
 
 void Rigcore::setEnttecRefreshRate(int uid, int refreshRate)
 {
-    Q_UNUSED(uid)
-    Q_UNUSED(refreshRate)
+    if (EnttecDevice* widget = enttecInterface(devices.value(uid, nullptr)))
+        widget->setRefreshRate(refreshRate);
 }
 
 int Rigcore::updateEnttecFirmware(int uid, char* fileData, int fileSize)
 {
-    Q_UNUSED(uid)
-    Q_UNUSED(fileData)
-    Q_UNUSED(fileSize)
-    return 0;
+    EnttecDevice* widget = enttecInterface(devices.value(uid, nullptr));
+    return widget ? widget->updateFirmware(fileData, fileSize) : 0;
 }
 
 void Rigcore::discoverPorts(int uid)

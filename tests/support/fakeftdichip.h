@@ -70,6 +70,8 @@ public:
     // What the host did.
     bool isOpen() const { return open; }
     QByteArray written() const { return writtenBytes; }
+    // Long runs drop what was written now and then to keep their memory flat.
+    void clearWritten() { writtenBytes.clear(); }
     QStringList log() const { return calls; }
     void clearLog() { calls.clear(); }
     // Long runs switch the log off to keep their memory flat.

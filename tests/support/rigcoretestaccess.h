@@ -15,6 +15,7 @@ public:
     static Device* getDevice(Rigcore& facade, int uid) { return facade.getDevice(uid); }
     static Cx3Factory* cx3Factory(Rigcore& facade) { return facade.cx3Factory; }
     static TetherpodFactory* tetherpodFactory(Rigcore& facade) { return facade.tetherpodFactory; }
+    static EnttecFactory* enttecFactory(Rigcore& facade) { return facade.enttecFactory; }
     static void handleDeviceFault(Rigcore& facade, qint32 uid, quint32 faultID)
     {
         facade.handleDeviceFault(uid, faultID);

@@ -1,0 +1,126 @@
+// One 512-channel frame through the Enttec-protocol interface's device (the
+// path of every effect tick: frame buffer, widget message, FTDI write)
+// beside a raw write of the same 518 bytes to a chip of the same in-process
+// bus. Prints the ratio of the median times; the target is at most 1.3.
+//
+//   tests/support/netns-run build-bench/bin/bench_enttecframe
+
+#include "enttec/enttecdevice.h"
+#include "enttec/enttecfactory.h"
+#include "enttecwidgetpeer.h"
+#include "fakeftdibus.h"
+#include "ftdid2xx.h"
+#include "medianreporter.h"
+#include "networkguard.h"
+#include "rigcore.h"
+#include "rigcoretestaccess.h"
+#include "sleeprecorder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+
+using namespace Verdalo::Testing;
+using namespace Verdalo::Ftdi;
+using namespace ZRRigcore;
+
+namespace {
+
+const int Channels = 512;
+// Written bytes are dropped this often, on both sides alike.
+const int ClearEvery = 1024;
+
+struct Fixture {
+    FakeFtdiBus bus;
+    FakeFtdiChip& widgetChip = bus.addChip();
+    FakeFtdiChip& rawChip = bus.addChip();
+    EnttecWidgetPeer widget;
+    SleepRecorder sleeps;
+    EnttecDevice* device = nullptr;
+    FT_HANDLE rawHandle = nullptr;
+    unsigned char channels[Channels];
+    QByteArray wire;
+
+    Fixture()
+    {
+        widgetChip.setDescription("DMX USB PRO");
+        widgetChip.setLogging(false);
+        rawChip.setLogging(false);
+        widgetChip.setPeer(&widget);
+        EnttecFactory& factory = *RigcoreTestAccess::enttecFactory(Rigcore::Instance());
+        factory.queryDevices();
+        device = factory.deviceBySerial((Q_UINT64_C(0x454E) << 32) | widget.serial);
+        if (device && device->usbConnect() != 1)
+            device = nullptr;
+        // Only the write is timed: nobody parses the frames on the other side.
+        widgetChip.setPeer(nullptr);
+        FT_Open(1, &rawHandle);
+        for (int i = 0; i < Channels; ++i)
+            channels[i] = uchar(i * 3);
+        wire = QByteArray::fromHex("7e060102") + QByteArray(1, '\0')
+            + QByteArray(reinterpret_cast<const char*>(channels), Channels) + QByteArray::fromHex("e7");
+    }
+
+    ~Fixture() { FT_Close(rawHandle); }
+};
+
+std::unique_ptr<Fixture> fixture;
+
+Fixture& theFixture()
+{
+    if (!fixture)
+        fixture.reset(new Fixture);
+    return *fixture;
+}
+
+void BM_EnttecDeviceFrame(benchmark::State& state)
+{
+    Fixture& f = theFixture();
+    if (!f.device) {
+        state.SkipWithError("no connected widget");
+        return;
+    }
+    int count = 0;
+    for (auto _ : state) {
+        const bool sent = f.device->sendBufferByPortIndex(0, 0, f.channels, Channels);
+        benchmark::DoNotOptimize(sent);
+        if (++count % ClearEvery == 0)
+            f.widgetChip.clearWritten();
+    }
+}
+
+void BM_RawFrameWrite(benchmark::State& state)
+{
+    Fixture& f = theFixture();
+    int count = 0;
+    for (auto _ : state) {
+        DWORD written = 0;
+        const FT_STATUS status = FT_Write(f.rawHandle, f.wire.constData(), DWORD(f.wire.size()), &written);
+        benchmark::DoNotOptimize(status);
+        if (++count % ClearEvery == 0)
+            f.rawChip.clearWritten();
+    }
+}
+
+BENCHMARK(BM_RawFrameWrite)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnttecDeviceFrame)->Repetitions(9)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    NetworkGuard::requirePrivateNamespace();
+    MedianReporter reporter;
+    runBenchmarksInTurns(argc, argv, reporter);
+    const double device = reporter.medians["BM_EnttecDeviceFrame"];
+    const double raw = reporter.medians["BM_RawFrameWrite"];
+    if (raw > 0 && device > 0)
+        std::printf("512-channel frame through the device / raw 518-byte write: %.2f (target at most 1.3)\n",
+                    device / raw);
+    fixture.reset();
+    return 0;
+}

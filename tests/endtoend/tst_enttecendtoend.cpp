@@ -1,0 +1,252 @@
+// The program over the real device library with a simulated Enttec-protocol
+// widget on the in-process chip bus: the widget is listed and connected on
+// its own, every effect tick reaches it as a DMX message byte for byte, an
+// older firmware is offered and uploaded from the image beside the program,
+// the output period of the options reaches the widget, and a widget pulled
+// out ends in one message box. The waits are recorded, not spent.
+
+#include "enttecwidgetpeer.h"
+#include "fakeftdibus.h"
+#include "rigcore.h"
+#include "sleeprecorder.h"
+#include "startedprogram.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Verdalo::Testing;
+using Verdalo::Ftdi::FT_IO_ERROR;
+
+namespace {
+
+const QString Offer = QStringLiteral("Newer Portiva Pro firmware version available");
+const QString Success = QStringLiteral("Update Successful");
+const QString Failure = QStringLiteral("Update Failed");
+const QString Unavailable = QStringLiteral("Rigcore Update");
+
+// One widget on the bus, in place before the program starts.
+struct Widget {
+    FakeFtdiBus bus;
+    FakeFtdiChip& chip;
+    EnttecWidgetPeer peer;
+
+    Widget(quint32 serial, quint16 firmware)
+        : chip(bus.addChip())
+    {
+        chip.setDescription("DMX USB PRO");
+        peer.serial = serial;
+        peer.firmwareVersion = firmware;
+        chip.setPeer(&peer);
+    }
+};
+
+QByteArray image()
+{
+    QByteArray bytes(6144, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 13 + 1);
+    return bytes;
+}
+
+} // namespace
+
+class EnttecEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+    QString startFolder;
+    std::unique_ptr<QTemporaryDir> place;
+
+    // The program's working folder, with the firmware image beside it or not.
+    bool enterFolder(bool withImage)
+    {
+        place = std::make_unique<QTemporaryDir>();
+        if (!place->isValid() || !QDir::setCurrent(place->path()))
+            return false;
+        if (!withImage)
+            return true;
+        if (!QDir(place->path()).mkpath(QStringLiteral("PVProFirmware")))
+            return false;
+        QFile file(place->path() + QStringLiteral("/PVProFirmware/rdm_203.bin"));
+        return file.open(QIODevice::WriteOnly) && file.write(image()) == 6144;
+    }
+
+    static int widgetUid(DeviceManager& manager, quint32 serial)
+    {
+        const quint64 wanted = (Q_UINT64_C(0x454E) << 32) | serial;
+        for (int uid : manager.listDevicesIDs()) {
+            if (manager.getDeviceProperty(uid, QStringLiteral("device_type")).toInt() == 7
+                && manager.getDeviceProperty(uid, QStringLiteral("serial_number")).toULongLong() == wanted)
+                return uid;
+        }
+        return -1;
+    }
+
+    static QString firmwareLabel(StartedProgram& program)
+    {
+        auto* label = program.window->findChild<QLabel*>(QStringLiteral("firmwareVersionLabel"));
+        return label ? label->text() : QStringLiteral("(no label)");
+    }
+
+private Q_SLOTS:
+    void initTestCase() { startFolder = QDir::currentPath(); }
+
+    void cleanup()
+    {
+        QDir::setCurrent(startFolder);
+        place.reset();
+    }
+
+    void listedConnectedAndTicking()
+    {
+        Widget widget(0xE001, 0x0203);
+        SleepRecorder sleeps;
+        StartedProgram program;
+        QVERIFY2(program.start(), qPrintable(program.rig.errorText()));
+        QVERIFY(program.openWindow());
+        DeviceManager& manager = program.manager();
+
+        int uid = -1;
+        QTRY_VERIFY((uid = widgetUid(manager, 0xE001)) >= 0);
+        QTRY_COMPARE(manager.getCurrentDeviceUID(), uid);
+        QVERIFY(widget.chip.isOpen());
+        QVERIFY(manager.getDeviceProperty(uid, QStringLiteral("connected")).toBool());
+        QVERIFY2(manager.currentControllerText().contains(QStringLiteral("Portiva Pro SN: 0000e001")),
+                 qPrintable(manager.currentControllerText()));
+        QCOMPARE(firmwareLabel(program), QStringLiteral("Portiva Pro v2.3"));
+        QVERIFY(!program.user->titles().contains(Offer));
+
+        // The frame handed over for one tick reaches the widget as it is.
+        for (int seed = 1; seed <= 3; ++seed) {
+            QByteArray frame(512, '\0');
+            for (int i = 0; i < frame.size(); ++i)
+                frame[i] = char(i * seed + 5);
+            widget.peer.clearMessages();
+            manager.sendBuffer(0, reinterpret_cast<const uchar*>(frame.constData()), frame.size());
+            QCOMPARE(widget.peer.labels(), QList<quint8>({6}));
+            QCOMPARE(widget.peer.messages().first().data, QByteArray(1, '\0') + frame);
+        }
+
+        // The window's own ticks each send one DMX message.
+        widget.peer.clearMessages();
+        for (int tick = 0; tick < 3; ++tick)
+            VerdaloProTestAccess::tick(*program.window);
+        QCOMPARE(widget.peer.labels(), QList<quint8>({6, 6, 6}));
+        for (const EnttecWidgetPeer::Message& message : widget.peer.messages())
+            QCOMPARE(message.data.at(0), '\0');
+        QTRY_VERIFY(widget.peer.dmxFrames().size() >= 6);
+
+        QCOMPARE(program.close(), 0);
+    }
+
+    void firmwareOffer_data()
+    {
+        QTest::addColumn<bool>("withImage");
+        QTest::addColumn<quint32>("serial");
+        QTest::newRow("image beside the program") << true << 0xE002u;
+        QTest::newRow("image missing") << false << 0xE003u;
+    }
+
+    void firmwareOffer()
+    {
+        QFETCH(bool, withImage);
+        QFETCH(quint32, serial);
+        QVERIFY(enterFolder(withImage));
+        Widget widget(serial, 0x0202);
+        widget.peer.uploadedVersion = 0x0203;
+        SleepRecorder sleeps;
+        QSignalSpy progress(&ZRRigcore::Rigcore::Instance(), &ZRRigcore::Rigcore::updateFirmwareProgress);
+        StartedProgram program;
+        QVERIFY2(program.start(), qPrintable(program.rig.errorText()));
+        program.user->answerButton(QMessageBox::Yes);
+        program.user->answerButton(QMessageBox::Ok);
+        QVERIFY(program.openWindow());
+        DeviceManager& manager = program.manager();
+
+        QTRY_VERIFY(program.user->titles().contains(withImage ? Success : Failure));
+        const QList<PromptScript::Prompt> prompts = program.user->prompts();
+        QCOMPARE(prompts.size(), 2);
+        QCOMPARE(prompts.at(0).title, Offer);
+        QCOMPARE(prompts.at(0).text, QStringLiteral("Your Portiva Pro has firmware version 2.2.\n\nThe latest version "
+                                                     "is 2.3.\n\nWould you like to update?"));
+        const int uid = widgetUid(manager, serial);
+        QVERIFY(uid >= 0);
+        if (withImage) {
+            QCOMPARE(widget.peer.pagesTaken(), 96);
+            QCOMPARE(widget.peer.image(), image());
+            QCOMPARE(progress.count(), 96);
+            QCOMPARE(progress.last().at(0).toInt(), 100);
+            QCOMPARE(prompts.at(1).text, QStringLiteral("Your Portiva Pro has been successfully updated to version 2.3."));
+            QTRY_COMPARE(firmwareLabel(program), QStringLiteral("Portiva Pro v2.3"));
+            QVERIFY(sleeps.waits().contains(3000));
+        } else {
+            QCOMPARE(widget.peer.labels().count(2), 0);
+            QCOMPARE(progress.count(), 0);
+            QCOMPARE(firmwareLabel(program), QStringLiteral("Portiva Pro v2.2"));
+        }
+        QVERIFY2(widget.chip.isOpen(), "the widget stays connected");
+        QCOMPARE(manager.getCurrentDeviceUID(), uid);
+        QVERIFY(!manager.isPaused());
+        QCOMPARE(program.close(), 0);
+    }
+
+    void optionsSetTheOutputPeriod()
+    {
+        Widget widget(0xE004, 0x0203);
+        widget.peer.setOutputRate(10);
+        SleepRecorder sleeps;
+        StartedProgram program;
+        QVERIFY2(program.start(), qPrintable(program.rig.errorText()));
+        QVERIFY(program.openWindow());
+        int uid = -1;
+        QTRY_VERIFY((uid = widgetUid(program.manager(), 0xE004)) >= 0);
+        QTRY_COMPARE(program.manager().getCurrentDeviceUID(), uid);
+
+        program.user->answerDialog(QDialog::Accepted, [](QDialog* dialog) {
+            dialog->findChild<QSpinBox*>(QStringLiteral("refreshDelaySpinbox"))->setValue(40);
+            dialog->done(QDialog::Accepted);
+        });
+        QVERIFY(QMetaObject::invokeMethod(program.window.get(), "doOptionsAction"));
+        QCOMPARE(widget.peer.outputRate(), quint8(25));
+        QCOMPARE(widget.peer.messages().last().label, quint8(4));
+        QCOMPARE(VerdaloProTestAccess::effectTimer(*program.window)->interval(), 40);
+        QCOMPARE(program.close(), 0);
+    }
+
+    void pulledWidget()
+    {
+        Widget widget(0xE005, 0x0203);
+        SleepRecorder sleeps;
+        StartedProgram program;
+        QVERIFY2(program.start(), qPrintable(program.rig.errorText()));
+        QVERIFY(program.openWindow());
+        DeviceManager& manager = program.manager();
+        int uid = -1;
+        QTRY_VERIFY((uid = widgetUid(manager, 0xE005)) >= 0);
+        QTRY_COMPARE(manager.getCurrentDeviceUID(), uid);
+        QTRY_VERIFY(!widget.peer.dmxFrames().isEmpty());
+
+        program.user->answerButton(QMessageBox::Ok);
+        widget.chip.failCall(FakeFtdiChip::Write, FT_IO_ERROR);
+        QTRY_VERIFY(program.user->titles().contains(Unavailable));
+        // The ticks go on; no second box comes.
+        QTest::qWait(300);
+        QCOMPARE(program.user->titles().count(Unavailable), 1);
+        const PromptScript::Prompt box = program.user->prompts().last();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, QStringLiteral("Portiva Pro SN: 0000e005 is no longer available (ID: %1)").arg(uid));
+        QVERIFY(!widget.chip.isOpen());
+        QVERIFY(!manager.getDeviceProperty(uid, QStringLiteral("discovered")).toBool());
+        QVERIFY(manager.getCurrentDeviceUID() != uid);
+        QCOMPARE(program.close(), 0);
+    }
+};
+
+VERDALO_TEST_MAIN(EnttecEndToEndTest)
+#include "tst_enttecendtoend.moc"

@@ -1,0 +1,81 @@
+// The widget engine through the real FTDI layer against the simulated
+// widget run as a program on a socket folder: it is listed, answers its
+// serial and parameters, takes the output rate, the frames sent go out on
+// its DMX output, and a firmware upload changes the version it reports.
+
+#include "enttec/enttecengine.h"
+#include "sleeprecorder.h"
+#include "testenvironment.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+using namespace ZRRigcore;
+
+class TestEnttecSim : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void throughTheSocketFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcess simulator;
+        simulator.setProgram(QStringLiteral(ENTTEC_SIM));
+        simulator.setArguments({QStringLiteral("--socket"), folder.filePath(QStringLiteral("widget.sock")),
+                                QStringLiteral("--serial"), QStringLiteral("0x0A0B0C0D"), QStringLiteral("--firmware"),
+                                QStringLiteral("0x0202"), QStringLiteral("--uploaded"), QStringLiteral("0x0203"),
+                                QStringLiteral("--rate"), QStringLiteral("20")});
+        simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        simulator.start();
+        QVERIFY(simulator.waitForReadyRead(10000));
+        QCOMPARE(simulator.readLine().trimmed(), QByteArray("ready"));
+        qputenv("VERDALO_FTDI_BUS", QFile::encodeName(folder.path()));
+
+        Verdalo::Testing::SleepRecorder sleeps;
+        {
+            EnttecEngine engine(40);
+            QCOMPARE(engine.getDeviceCount(), 1);
+            QVERIFY(engine.isSupportedDescription(0));
+            QVERIFY(engine.openDevice(0));
+            QCOMPARE(engine.getSerialNumber(), Q_UINT64_C(0x454E0A0B0C0D));
+            QCOMPARE(engine.getFirmwareVersion(), quint16(0x0202));
+            QCOMPARE(engine.refreshRate(), 50);
+            QVERIFY(engine.setRefreshRate(25));
+
+            const int frames = 4;
+            for (int i = 0; i < frames; ++i) {
+                const QByteArray frame = QByteArray(1, '\0') + QByteArray(512, char(i + 1));
+                QVERIFY(engine.SendData(6, frame.constData(), frame.size()));
+                // Two periods of the widget's new output rate.
+                QTest::qWait(50);
+            }
+
+            const QByteArray image(6144, '\x42');
+            QSignalSpy progress(&engine, &EnttecEngine::updateFirmwareProgress);
+            QVERIFY(engine.uploadFirmware(image.constData(), image.size()));
+            QCOMPARE(progress.count(), 96);
+            QCOMPARE(engine.getFirmwareVersion(), quint16(0x0203));
+            engine.closeDevice();
+
+            ::kill(pid_t(simulator.processId()), SIGTERM);
+            QVERIFY(simulator.waitForFinished(5000));
+            const QList<QByteArray> report = simulator.readAllStandardOutput().trimmed().split(' ');
+            QCOMPARE(report.size(), 6);
+            QCOMPARE(report.at(2), QByteArray("host"));
+            QCOMPARE(report.at(3).toInt(), frames);
+            QCOMPARE(report.at(5).toInt(), frames);
+            QVERIFY(report.at(1).toInt() >= frames);
+        }
+        qunsetenv("VERDALO_FTDI_BUS");
+    }
+};
+
+VERDALO_TEST_MAIN(TestEnttecSim)
+#include "tst_enttecsim.moc"
