@@ -124,6 +124,8 @@ private Q_SLOTS:
     void cutAnswers_data();
     void cutAnswers();
     void kindZeroEndsAtOnce();
+    void diagnosticsInOrder_data();
+    void diagnosticsInOrder();
     void endlessResponse_data();
     void endlessResponse();
     void failedRead();
@@ -201,6 +203,50 @@ void TestVpxLinkInput::kindZeroEndsAtOnce()
     // The packet after the last one was not waited for nor read.
     QCOMPARE(link.port->unread(), extra.size());
     QCOMPARE(link.port->waits().size(), 1);
+}
+
+void TestVpxLinkInput::diagnosticsInOrder_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString silent = QStringLiteral("timeout on msg write");
+    const QString length = QStringLiteral("readBytes != bodyLength");
+    const QByteArray response = VpxPacket::build(Answer, 0, 0);
+    QByteArray badChecksum = ack();
+    badChecksum[6] = char(badChecksum[6] ^ 0x10);
+    QByteArray shortBody = VpxPacket::build(QByteArray(100, 'x'), 0, 0);
+    shortBody.truncate(60);
+
+    QTest::newRow("silence") << QByteArray() << QStringList{silent, silent, silent};
+    QTest::newRow("ack alone: its body is waited for as eight bytes")
+        << ack() << QStringList{"timeout waiting to read ack", silent, silent};
+    QTest::newRow("ack length 7") << QByteArray::fromHex("00005000" "0700" "0000") + QByteArray(16, '\0')
+                                  << QStringList{length, length, length};
+    QTest::newRow("ack body cut")
+        << VpxPacket::build(QByteArray(92, '\0'), 0, 0).left(18) << QStringList{length, silent, silent};
+    QTest::newRow("ack checksum") << badChecksum + response << QStringList{"mismatch", "ackPacketBody != m_okArray, the body is "
+                                                                          + QString::fromLatin1(Answer.toHex(' ')), silent};
+    QTest::newRow("ack body 00 00 00 01")
+        << VpxPacket::build(QByteArray::fromHex("00000001"), 0, 0) + QByteArray(8, '\0')
+        << QStringList{"ackPacketBody != m_okArray, the body is 00 00 00 01", length, silent};
+    QTest::newRow("response header cut") << ack() + response.left(5) << QStringList{"timeout on header read"};
+    QTest::newRow("response body below eight bytes")
+        << ack() + VpxPacket::build("abc", 0, 0) << QStringList{"timeout on body read"};
+    QTest::newRow("response body cut") << ack() + shortBody << QStringList{length};
+}
+
+void TestVpxLinkInput::diagnosticsInOrder()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, lines);
+    ScriptedLink link;
+    link.port->addAnswer({answer});
+    MessageCapture messages;
+
+    QVERIFY(link.device.exchange(QStringLiteral("GET /v1/status.json HTTP/1.1\r\n\r\n")).isEmpty());
+    QCOMPARE(messages.lines(), lines);
+    link.checkWaits();
 }
 
 void TestVpxLinkInput::endlessResponse_data()
