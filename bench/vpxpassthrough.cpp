@@ -8,6 +8,7 @@
 //   tests/support/netns-run build-bench/bin/bench_vpxpassthrough
 
 #include "medianreporter.h"
+#include "protocolsettings.h"
 #include "usb/vpxdevice.h"
 #include "usb/vpxpacket.h"
 #include "usb/vpxrequest.h"
@@ -46,7 +47,7 @@ struct Fixture {
         for (int i = 0; i < Channels; ++i)
             channels[i] = char(i * 7);
         packet = VpxPacket::build(
-            VpxRequest::passthrough(0, reinterpret_cast<const uchar*>(channels.constData()), Channels));
+            VpxRequest::passthrough(ProtocolSettings::vpxHost(), 0, reinterpret_cast<const uchar*>(channels.constData()), Channels));
         device.setSerialPort(player.portPath());
         if (device.USBConnect() != 1 || !send())
             qFatal("the simulated player does not answer");

@@ -19,7 +19,6 @@ public:
 
     void hold();
     void release();
-    bool isHeld() const { return held; }
 
 private:
     static int holders;

@@ -1,5 +1,6 @@
 #include "usb/vpxdevice.h"
 
+#include "protocolsettings.h"
 #include "rigcorelogging.h"
 #include "serialport.h"
 #include "usb/vpxjsonscanner.h"
@@ -61,6 +62,7 @@ int VpxDevice::USBConnect()
     }
     setConnected(true);
     awake.hold();
+    passthroughHost.clear();
     return 1;
 }
 
@@ -245,7 +247,9 @@ bool VpxDevice::sendPassthrough(uchar startCode, const uchar* data, int size)
 {
     if (size < 0 || size > MaxPassthroughChannels || (size > 0 && !data))
         return false;
-    const QByteArray body = VpxRequest::passthrough(startCode, data, size);
+    if (passthroughHost.isEmpty())
+        passthroughHost = ProtocolSettings::vpxHost();
+    const QByteArray body = VpxRequest::passthrough(passthroughHost, startCode, data, size);
     if (body.size() > VpxPacket::MaxBodySize || !serialPort)
         return false;
     if (serialPort->write(VpxPacket::build(body)) <= 0)

@@ -62,7 +62,6 @@ public:
     static QString scanJsonValue(const QString& key, const QByteArray& response);
 
     VpxPropertyCache& propertyCache() { return cache; }
-    bool holdsAwake() const { return awake.isHeld(); }
 
     void setFirmwareVersion(quint64 version, bool emitUpdated) override;
     quint64 firmwareVersion() const override;
@@ -84,6 +83,9 @@ private:
 
     std::unique_ptr<Verdalo::SerialPort> serialPort;
     const QByteArray okPacketBody;
+    // The Host line's value for pass-through frames, read from the settings
+    // once per connection: a frame goes out many times a second.
+    QByteArray passthroughHost;
     AwakeRequirement awake;
     VpxPropertyCache cache;
     // DMX frames are refused until the player is switched to pass-through.

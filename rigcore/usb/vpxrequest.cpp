@@ -45,27 +45,26 @@ QStringList VpxRequest::catalogue()
     return lines;
 }
 
-QByteArray VpxRequest::head(const QString& requestLine)
+QByteArray VpxRequest::head(const QString& requestLine, const QByteArray& host)
 {
-    return requestLine.toLatin1() + LineEnd + "Host: " + ProtocolSettings::vpxHost() + LineEnd + UserAgentLine
-        + LineEnd;
+    return requestLine.toLatin1() + LineEnd + "Host: " + host + LineEnd + UserAgentLine + LineEnd;
 }
 
 QString VpxRequest::text(const QString& requestLine)
 {
-    return QString::fromLatin1(head(requestLine) + LineEnd);
+    return QString::fromLatin1(head(requestLine, ProtocolSettings::vpxHost()) + LineEnd);
 }
 
 QString VpxRequest::text(const QString& requestLine, const QString& body)
 {
-    return QString::fromLatin1(head(requestLine) + "Content-Length: " + QByteArray::number(body.size()) + LineEnd
+    return QString::fromLatin1(head(requestLine, ProtocolSettings::vpxHost()) + "Content-Length: " + QByteArray::number(body.size()) + LineEnd
                                + LineEnd)
         + body;
 }
 
-QByteArray VpxRequest::passthrough(uchar startCode, const uchar* data, int size)
+QByteArray VpxRequest::passthrough(const QByteArray& host, uchar startCode, const uchar* data, int size)
 {
-    QByteArray request = head(QLatin1String(PassthroughLine)) + "Content-Length: " + QByteArray::number(size + 1)
+    QByteArray request = head(QLatin1String(PassthroughLine), host) + "Content-Length: " + QByteArray::number(size + 1)
         + LineEnd + LineEnd;
     request.append(char(startCode));
     if (size > 0 && data)

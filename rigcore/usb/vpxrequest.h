@@ -43,11 +43,12 @@ public:
     // The same with a "Content-Length: " line for the body and the body.
     static QString text(const QString& requestLine, const QString& body);
     // The pass-through request for one DMX frame: the text for a body of
-    // size + 1 bytes, then the start code and the channels.
-    static QByteArray passthrough(uchar startCode, const uchar* data, int size);
+    // size + 1 bytes, then the start code and the channels. The host is the
+    // Host line's value, which a device reads once rather than per frame.
+    static QByteArray passthrough(const QByteArray& host, uchar startCode, const uchar* data, int size);
 
 private:
-    static QByteArray head(const QString& requestLine);
+    static QByteArray head(const QString& requestLine, const QByteArray& host);
 };
 
 } // namespace ZRRigcore

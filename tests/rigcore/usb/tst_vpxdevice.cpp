@@ -332,6 +332,9 @@ void TestVpxDevice::passthroughFrame()
     QVERIFY(link.device.sendPassthrough(0x00, reinterpret_cast<const uchar*>(channels.constData()), 3));
 
     QCOMPARE(link.player.receivedPackets().size(), 2);
+    QVERIFY(link.player.receivedRequests().first().startsWith(
+        "POST /v1/passthrough.bin HTTP/1.1\r\nHost: vivraplayer.local\r\nUser-Agent: Chromix/3.0\r\n"
+        "Content-Length: 513\r\n\r\n"));
     QCOMPARE(link.player.passedFrames(), QList<QByteArray>({char(0xCC) + channels, QByteArray(1, '\0') + channels.left(3)}));
     // The frame left in one packet; the answers were read to their end, so
     // an exchange after it is in step.

@@ -174,7 +174,7 @@ void TestVpxPacket::passthroughText()
     for (int i = 0; i < channels.size(); ++i)
         channels[i] = char(i * 13);
     const QByteArray body =
-        VpxRequest::passthrough(0x00, reinterpret_cast<const uchar*>(channels.constData()), channels.size());
+        VpxRequest::passthrough("vivraplayer.local", 0x00, reinterpret_cast<const uchar*>(channels.constData()), channels.size());
     const QByteArray head = "POST /v1/passthrough.bin HTTP/1.1\r\nHost: vivraplayer.local\r\n"
                             "User-Agent: Chromix/3.0\r\nContent-Length: 513\r\n\r\n";
     QCOMPARE(body.left(head.size()), head);
