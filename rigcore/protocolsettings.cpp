@@ -69,4 +69,14 @@ QByteArray ProtocolSettings::showplayerIdentityPrefix()
     return wellFormed ? text.toLatin1() : QByteArray(fallback);
 }
 
+QByteArray ProtocolSettings::vpxHost()
+{
+    // The value goes into a request line by line: a line break or a blank
+    // in it would change the request, so such a value is not used.
+    static const char fallback[] = "vivraplayer.local";
+    const QString text = readText("vpx_host", fallback);
+    const bool wellFormed = QRegularExpression(QStringLiteral("^[!-~]{1,255}$")).match(text).hasMatch();
+    return wellFormed ? text.toLatin1() : QByteArray(fallback);
+}
+
 } // namespace ZRRigcore

@@ -21,6 +21,9 @@ namespace ZRRigcore {
 //   bootloader_erase_argument     8 digits, default 0000FFFF
 //   maker_usb_vendor_id           4 digits, default FFFF (the maker's USB devices)
 //   showplayer_identity_prefix    2 characters as text, default QL
+//   vpx_host                      the compact controller's Host line value as
+//                                 text (visible ASCII, no blanks), default
+//                                 vivraplayer.local
 // A value that is missing or malformed falls back to the default.
 class RIGCORE_EXPORT ProtocolSettings
 {
@@ -31,6 +34,7 @@ public:
     static QString bootloaderEraseArgument();
     static quint16 makerUsbVendorId();
     static QByteArray showplayerIdentityPrefix();
+    static QByteArray vpxHost();
 
     static const char* const OrganizationName;
     static const char* const ApplicationName;

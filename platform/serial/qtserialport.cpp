@@ -1,0 +1,84 @@
+#include "qtserialport.h"
+
+#include <termios.h>
+
+namespace Verdalo {
+
+QtSerialPort::QtSerialPort(const QString& portName)
+{
+    port.setPortName(portName);
+}
+
+QString QtSerialPort::portName() const
+{
+    return port.portName();
+}
+
+bool QtSerialPort::open()
+{
+    port.clearError();
+    return port.open(QIODevice::ReadWrite);
+}
+
+void QtSerialPort::close()
+{
+    if (port.isOpen())
+        port.close();
+}
+
+bool QtSerialPort::isOpen() const
+{
+    return port.isOpen();
+}
+
+bool QtSerialPort::failed() const
+{
+    const QSerialPort::SerialPortError error = port.error();
+    return error != QSerialPort::NoError && error != QSerialPort::TimeoutError;
+}
+
+qint64 QtSerialPort::write(const QByteArray& data)
+{
+    if (!port.isOpen())
+        return -1;
+    const qint64 queued = port.write(data);
+    if (queued <= 0)
+        return queued;
+    // The write blocks as the port's time-out of -1 asks; a packet always
+    // fits the driver's buffer, so only a failed port stops it.
+    while (port.bytesToWrite() > 0) {
+        if (!port.waitForBytesWritten(-1))
+            return failed() || !port.isOpen() ? -1 : queued - port.bytesToWrite();
+    }
+    return queued;
+}
+
+qint64 QtSerialPort::bytesAvailable()
+{
+    if (!port.isOpen() || failed())
+        return -1;
+    return port.bytesAvailable();
+}
+
+bool QtSerialPort::waitForReadyRead(int ms)
+{
+    if (!port.isOpen())
+        return false;
+    return port.waitForReadyRead(ms);
+}
+
+QByteArray QtSerialPort::read(qint64 maxSize)
+{
+    if (!port.isOpen() || maxSize <= 0)
+        return QByteArray();
+    return port.read(maxSize);
+}
+
+bool QtSerialPort::sendBreak()
+{
+    // QSerialPort's own call is deprecated; the line's break of the usual
+    // length goes straight to the terminal.
+    return port.isOpen() && ::tcsendbreak(int(port.handle()), 0) == 0;
+}
+
+} // namespace Verdalo

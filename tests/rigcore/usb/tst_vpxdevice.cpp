@@ -1,0 +1,395 @@
+// The compact controller's link against the simulated player on a
+// pseudo-terminal: connecting, one exchange with its repeats and failures,
+// the pass-through frame, and the computer kept awake while players are
+// connected.
+
+#include "keepawakerecorder.h"
+#include "messagecapture.h"
+#include "protocolsettings.h"
+#include "recordingserialport.h"
+#include "testenvironment.h"
+#include "usb/vpxdevice.h"
+#include "usb/vpxrequest.h"
+#include "vpxplayersimulator.h"
+
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ZRRigcore;
+using namespace Verdalo::Testing;
+
+using Fault = VpxPlayerSimulator::Fault;
+Q_DECLARE_METATYPE(Fault)
+
+namespace {
+
+QString statusRequest()
+{
+    return VpxRequest::text(VpxRequest::line(VpxRequest::Method::Get, VpxRequest::Status));
+}
+
+QByteArray statusAnswer()
+{
+    const QByteArray json = VpxPlayerState::defaultResource(QStringLiteral("status"));
+    return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(json.size())
+        + "\r\n\r\n" + json;
+}
+
+// A simulated player and a device connected to it through its terminal.
+struct Link {
+    VpxPlayerSimulator player;
+    VpxDevice device;
+
+    Link()
+    {
+        if (!player.start())
+            qFatal("no pseudo-terminal");
+        device.setSerialPort(player.portPath());
+    }
+    bool connect() { return device.USBConnect() == 1; }
+};
+
+} // namespace
+
+class TestVpxDevice : public QObject
+{
+    Q_OBJECT
+
+    // No test asks the system to keep the computer awake; those that look
+    // at the requests put a recorder of their own inside this one.
+    KeepAwakeRecorder quietAwake;
+
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<quint32>("quint32"); }
+
+    void connectAndDisconnect();
+    void connectFailures();
+    void exchangeOverTerminal();
+    void responseInPackets_data();
+    void responseInPackets();
+    void faultsUseUpAttempts_data();
+    void faultsUseUpAttempts();
+    void threeRefusalsGiveUp_data();
+    void threeRefusalsGiveUp();
+    void faultsEndTheResponse_data();
+    void faultsEndTheResponse();
+    void playerGoneDropsTheLink();
+    void passthroughFrame();
+    void passthroughRefused_data();
+    void passthroughRefused();
+    void awakeWhileAnyPlayerConnected();
+};
+
+void TestVpxDevice::connectAndDisconnect()
+{
+    RecordingSerialPortMaker ports;
+    KeepAwakeRecorder awake;
+    Link link;
+    MessageCapture messages;
+
+    QCOMPARE(link.device.USBConnect(), 1);
+    QVERIFY(link.device.isConnected());
+    QCOMPARE(messages.lines().mid(0, 3),
+             QStringList({"\r\n", "--", "ZRRigcore::VpxDevice::USBConnect"}));
+    // A second connect keeps the open port: no reopen that could fail.
+    QCOMPARE(link.device.USBConnect(), 1);
+    QCOMPARE(ports.events(), QStringList({"open"}));
+    QVERIFY(!link.device.exchange(statusRequest()).isEmpty());
+
+    messages.clear();
+    QCOMPARE(link.device.USBDisconnect(), 1);
+    QCOMPARE(messages.lines(), QStringList({"\r\n", "--", "ZRRigcore::VpxDevice::USBDisconnect"}));
+    QVERIFY(!link.device.isConnected());
+    QCOMPARE(awake.requests(), QList<bool>({true, false}));
+
+    // The port reopens after a disconnect.
+    QCOMPARE(link.device.USBConnect(), 1);
+    QCOMPARE(link.device.exchange(statusRequest()), statusAnswer());
+    QCOMPARE(link.device.USBDisconnect(), 1);
+}
+
+void TestVpxDevice::connectFailures()
+{
+    KeepAwakeRecorder awake;
+
+    VpxDevice withoutPort;
+    QSignalSpy faults(&withoutPort, &Device::deviceFault);
+    QCOMPARE(withoutPort.USBConnect(), 0);
+    QCOMPARE(withoutPort.USBDisconnect(), 0);
+    QVERIFY(faults.isEmpty());
+
+    VpxDevice missing;
+    QSignalSpy missingFaults(&missing, &Device::deviceFault);
+    missing.setSerialPort(QStringLiteral("/dev/pts/no-such-terminal"));
+    QCOMPARE(missing.USBConnect(), 0);
+    QVERIFY(!missing.isConnected());
+    QCOMPARE(missingFaults.size(), 1);
+    QCOMPARE(missingFaults.first().at(1).value<quint32>(), VpxDevice::CommunicationFault);
+    QVERIFY(missing.exchange(statusRequest()).isEmpty());
+    QVERIFY(awake.requests().isEmpty());
+}
+
+void TestVpxDevice::exchangeOverTerminal()
+{
+    QSettings(QString::fromLatin1(ProtocolSettings::OrganizationName),
+              QString::fromLatin1(ProtocolSettings::ApplicationName))
+        .setValue(QStringLiteral("rigcore/vpx_host"), QStringLiteral("stage-left.player"));
+    RecordingSerialPortMaker ports;
+    Link link;
+    QVERIFY(link.connect());
+    ports.clear();
+
+    QCOMPARE(link.device.exchange(statusRequest()), statusAnswer());
+    const QString body = QStringLiteral("{\"hue\":10,\"saturation\":0,\"intensity\":30}");
+    const QString post = VpxRequest::text(VpxRequest::line(VpxRequest::Method::Post, VpxRequest::FixedColor), body);
+    QVERIFY(link.device.exchange(post).endsWith(body.toLatin1()));
+
+    QCOMPARE(link.player.receivedRequests(),
+             QList<QByteArray>({"GET /v1/status.json HTTP/1.1\r\nHost: stage-left.player\r\nUser-Agent: "
+                                "Chromix/3.0\r\n\r\n",
+                                post.toLatin1()}));
+    QCOMPARE(link.player.resource(QStringLiteral("fixed_color")), body.toLatin1());
+    QCOMPARE(link.player.checksumErrors(), 0);
+    // Each exchange ends with a break.
+    QCOMPARE(ports.events(), QStringList({"write", "break", "write", "break"}));
+
+    // A request longer than one packet is not sent.
+    QVERIFY(link.device.exchange(QString(1025, QLatin1Char('x'))).isEmpty());
+    QCOMPARE(link.player.receivedPackets().size(), 2);
+    QSettings(QString::fromLatin1(ProtocolSettings::OrganizationName),
+              QString::fromLatin1(ProtocolSettings::ApplicationName))
+        .remove(QStringLiteral("rigcore/vpx_host"));
+}
+
+void TestVpxDevice::responseInPackets_data()
+{
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QString>("resource");
+
+    for (const QString& resource : {QStringLiteral("status"), QStringLiteral("custom_rainbow")}) {
+        QTest::addRow("one packet of kind 0: %s", qPrintable(resource)) << false << resource;
+        QTest::addRow("kinds 1, 2, 3: %s", qPrintable(resource)) << true << resource;
+    }
+}
+
+void TestVpxDevice::responseInPackets()
+{
+    QFETCH(bool, split);
+    QFETCH(QString, resource);
+    Link link;
+    link.player.setSplitResponses(split);
+    QVERIFY(link.connect());
+    MessageCapture messages;
+
+    const QByteArray answer = link.device.exchange(
+        VpxRequest::text(VpxRequest::line(VpxRequest::Method::Get, resource.toLatin1().constData())));
+    const QByteArray json = VpxPlayerState::defaultResource(resource);
+    QVERIFY(answer.startsWith("HTTP/1.1 200 OK\r\n"));
+    QVERIFY(answer.endsWith("\r\n\r\n" + json));
+    // The last packet ends the response: no wait for another.
+    QVERIFY(!messages.contains(QStringLiteral("timeout on header read")));
+}
+
+void TestVpxDevice::faultsUseUpAttempts_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("attempts");
+
+    // The error answer after a refusal takes an attempt of its own: the link
+    // cannot tell it from an acknowledgement.
+    QTest::newRow("ack body 00 00 00 01")
+        << Fault{Fault::BadAckBody, 0} << QStringLiteral("ackPacketBody != m_okArray, the body is 00 00 00 01") << 3;
+    QTest::newRow("ack checksum") << Fault{Fault::BadAckChecksum, 0} << QStringLiteral("mismatch") << 3;
+    QTest::newRow("silence") << Fault{Fault::Silence, 0} << QStringLiteral("timeout on msg write") << 2;
+}
+
+void TestVpxDevice::faultsUseUpAttempts()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, line);
+    QFETCH(int, attempts);
+    RecordingSerialPortMaker ports;
+    Link link;
+    QVERIFY(link.connect());
+    link.player.injectFaults({fault});
+    MessageCapture messages;
+
+    QCOMPARE(link.device.exchange(statusRequest()), statusAnswer());
+    QCOMPARE(messages.lines().value(0), line);
+    // The same packet went out again. The last attempt may read an earlier
+    // answer before the player has taken its packet.
+    QTRY_COMPARE(link.player.receivedPackets().size(), attempts);
+    const QList<QByteArray> packets = link.player.receivedPackets();
+    QCOMPARE(packets.count(packets.first()), attempts);
+    QStringList expected{"open"};
+    for (int i = 0; i < attempts; ++i)
+        expected << "write";
+    QCOMPARE(ports.events(), expected << "break");
+}
+
+void TestVpxDevice::threeRefusalsGiveUp_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("prefix");
+
+    QTest::newRow("bad acknowledgements")
+        << Fault{Fault::BadAckBody, 0} << QStringLiteral("ackPacketBody != m_okArray, the body is ");
+    QTest::newRow("silent player") << Fault{Fault::Silence, 0} << QStringLiteral("timeout on msg write");
+}
+
+void TestVpxDevice::threeRefusalsGiveUp()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QString, prefix);
+    RecordingSerialPortMaker ports;
+    Link link;
+    QVERIFY(link.connect());
+    link.player.injectFaults({fault, fault, fault, fault});
+    QSignalSpy faults(&link.device, &Device::deviceFault);
+    MessageCapture messages;
+
+    QVERIFY(link.device.exchange(statusRequest()).isEmpty());
+    QTRY_COMPARE(link.player.receivedPackets().size(), 3);
+    QCOMPARE(messages.linesStartingWith(prefix).size(), 3);
+    QVERIFY(link.device.isConnected());
+    QVERIFY(faults.isEmpty());
+    // No break without an accepted acknowledgement.
+    QCOMPARE(ports.events(), QStringList({"open", "write", "write", "write"}));
+}
+
+void TestVpxDevice::faultsEndTheResponse_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("requests");
+
+    const QString length = QStringLiteral("readBytes != bodyLength");
+    QTest::newRow("ack header cut to 5") << Fault{Fault::CutAckHeader, 5} << QStringList{"timeout on msg write"} << 3;
+    QTest::newRow("ack length 4") << Fault{Fault::AckLength, 4} << QStringList{length} << 3;
+    QTest::newRow("ack length 60000") << Fault{Fault::AckLength, 60000} << QStringList{length} << 3;
+    // The acknowledgement's body is waited for as eight bytes, whatever its
+    // length: it needs four bytes of what follows.
+    QTest::newRow("response header cut to 3")
+        << Fault{Fault::CutResponseHeader, 3} << QStringList{"timeout waiting to read ack"} << 3;
+    QTest::newRow("response header cut to 5")
+        << Fault{Fault::CutResponseHeader, 5} << QStringList{"timeout on header read"} << 1;
+    QTest::newRow("response length 7") << Fault{Fault::ResponseLength, 7} << QStringList{length} << 1;
+    QTest::newRow("response length 1033") << Fault{Fault::ResponseLength, 1033} << QStringList{length} << 1;
+}
+
+void TestVpxDevice::faultsEndTheResponse()
+{
+    QFETCH(Fault, fault);
+    QFETCH(QStringList, lines);
+    QFETCH(int, requests);
+    Link link;
+    QVERIFY(link.connect());
+    link.player.injectFaults({fault});
+    MessageCapture messages;
+
+    // The bytes the player left behind throw the following attempts out of
+    // step; the exchange still ends within its attempts, with no answer.
+    QVERIFY(link.device.exchange(statusRequest()).isEmpty());
+    QTRY_COMPARE(link.player.receivedPackets().size(), requests);
+    QCOMPARE(messages.lines().first(), lines.first());
+    QVERIFY(link.device.isConnected());
+}
+
+void TestVpxDevice::playerGoneDropsTheLink()
+{
+    KeepAwakeRecorder awake;
+    Link link;
+    QVERIFY(link.connect());
+    link.device.propertyCache().store(QStringLiteral("vpx_status"), QStringLiteral("playing"));
+    QSignalSpy faults(&link.device, &Device::deviceFault);
+
+    link.player.stop();
+    QVERIFY(link.device.exchange(statusRequest()).isEmpty());
+
+    QVERIFY(link.device.propertyCache().isEmpty());
+    QVERIFY(!link.device.isConnected());
+    QCOMPARE(faults.size(), 1);
+    QCOMPARE(faults.first().at(1).value<quint32>(), VpxDevice::CommunicationFault);
+    QCOMPARE(awake.requests(), QList<bool>({true, false}));
+    // Not connected any more: nothing is attempted.
+    QVERIFY(link.device.exchange(statusRequest()).isEmpty());
+    QCOMPARE(faults.size(), 1);
+}
+
+void TestVpxDevice::passthroughFrame()
+{
+    Link link;
+    QVERIFY(link.connect());
+    QByteArray channels(512, '\0');
+    for (int i = 0; i < channels.size(); ++i)
+        channels[i] = char((i * 37 + 11) & 0xFF);
+
+    QVERIFY(link.device.sendPassthrough(0xCC, reinterpret_cast<const uchar*>(channels.constData()), channels.size()));
+    QVERIFY(link.device.sendPassthrough(0x00, reinterpret_cast<const uchar*>(channels.constData()), 3));
+
+    QCOMPARE(link.player.receivedPackets().size(), 2);
+    QVERIFY(link.player.receivedRequests().first().startsWith(
+        "POST /v1/passthrough.bin HTTP/1.1\r\nHost: vivraplayer.local\r\nUser-Agent: Chromix/3.0\r\n"
+        "Content-Length: 513\r\n\r\n"));
+    QCOMPARE(link.player.passedFrames(), QList<QByteArray>({char(0xCC) + channels, QByteArray(1, '\0') + channels.left(3)}));
+    // The frame left in one packet; the answers were read to their end, so
+    // an exchange after it is in step.
+    QVERIFY(link.player.receivedPackets().first().size() <= 1032);
+    QCOMPARE(link.device.exchange(statusRequest()), statusAnswer());
+}
+
+void TestVpxDevice::passthroughRefused_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("withPort");
+
+    QTest::newRow("513 channels") << 513 << true;
+    QTest::newRow("negative size") << -1 << true;
+    QTest::newRow("no port object") << 10 << false;
+}
+
+void TestVpxDevice::passthroughRefused()
+{
+    QFETCH(int, size);
+    QFETCH(bool, withPort);
+    RecordingSerialPortMaker ports;
+    Link link;
+    VpxDevice portless;
+    QVERIFY(link.connect());
+    ports.clear();
+    const QByteArray channels(600, '\x7f');
+
+    VpxDevice& device = withPort ? link.device : portless;
+    QVERIFY(!device.sendPassthrough(0, reinterpret_cast<const uchar*>(channels.constData()), size));
+    QVERIFY(ports.events().isEmpty());
+    QVERIFY(link.player.receivedPackets().isEmpty());
+}
+
+void TestVpxDevice::awakeWhileAnyPlayerConnected()
+{
+    KeepAwakeRecorder awake;
+    Link a;
+    Link b;
+
+    QVERIFY(a.connect());
+    QVERIFY(b.connect());
+    QCOMPARE(awake.requests(), QList<bool>({true}));
+    QCOMPARE(a.device.USBDisconnect(), 1);
+    QVERIFY(awake.held());
+    QCOMPARE(awake.requests(), QList<bool>({true}));
+    QCOMPARE(b.device.USBDisconnect(), 1);
+    QCOMPARE(awake.requests(), QList<bool>({true, false}));
+
+    // Disconnecting again, or a device without a port, changes nothing.
+    QCOMPARE(b.device.USBDisconnect(), 1);
+    VpxDevice portless;
+    QCOMPARE(portless.USBDisconnect(), 0);
+    QCOMPARE(awake.requests(), QList<bool>({true, false}));
+}
+
+VERDALO_TEST_MAIN(TestVpxDevice)
+#include "tst_vpxdevice.moc"

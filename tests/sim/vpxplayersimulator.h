@@ -1,0 +1,105 @@
+#ifndef VERDALO_TESTS_VPXPLAYERSIMULATOR_H
+#define VERDALO_TESTS_VPXPLAYERSIMULATOR_H
+
+#include "vpxplayerstate.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <thread>
+
+namespace Verdalo {
+namespace Testing {
+
+// A simulated compact controller on a pseudo-terminal. The device under test
+// opens the terminal's path as its serial port; the simulator reads request
+// packets from the other side on a thread of its own (the device polls the
+// port without running events), checks their checksums, acknowledges them
+// and answers in one or more response packets. Faults can be injected per
+// request; stop() takes the terminal away as an unplugged player would.
+//
+// The packet code here is written apart from the device library's, so a
+// mistake in one shows against the other.
+class VpxPlayerSimulator
+{
+public:
+    struct Fault
+    {
+        enum Kind {
+            None,
+            // A bad acknowledgement is followed by an error answer.
+            // Acknowledgement with body 00 00 00 01.
+            BadAckBody,
+            // Acknowledgement whose checksum does not match.
+            BadAckChecksum,
+            // No answer at all.
+            Silence,
+            // Only value bytes of the acknowledgement's header.
+            CutAckHeader,
+            // Acknowledgement whose total length field is value.
+            AckLength,
+            // Acknowledgement, then only value bytes of the response header.
+            CutResponseHeader,
+            // Acknowledgement, then a response whose total length is value.
+            ResponseLength,
+        };
+        Kind kind = None;
+        int value = 0;
+    };
+
+    VpxPlayerSimulator();
+    ~VpxPlayerSimulator();
+    VpxPlayerSimulator(const VpxPlayerSimulator&) = delete;
+    VpxPlayerSimulator& operator=(const VpxPlayerSimulator&) = delete;
+
+    // Opens the terminal and starts answering; false when no terminal opens.
+    bool start();
+    // The path the device opens.
+    QString portPath() const { return path; }
+    // The player goes away: the terminal is closed.
+    void stop();
+
+    // Faults for the next requests, one per request received.
+    void injectFaults(const QList<Fault>& faults);
+    // Answers in three packets of kinds 1, 2 and 3 instead of one of kind 0.
+    void setSplitResponses(bool on);
+
+    // Whole request packets received (header and body), in order.
+    QList<QByteArray> receivedPackets() const;
+    // The request texts (bodies) of the packets with a good checksum.
+    QList<QByteArray> receivedRequests() const;
+    int checksumErrors() const;
+    QList<QByteArray> passedFrames() const;
+    QByteArray resource(const QString& name) const;
+
+    static quint16 checksum(const QByteArray& packet);
+    static QByteArray packet(quint16 kind, const QByteArray& body);
+
+private:
+    void run();
+    void handlePacket(const QByteArray& packet);
+    void send(const QByteArray& bytes);
+    QList<QByteArray> responsePackets(const QByteArray& text) const;
+
+    int master = -1;
+    int slave = -1;
+    int wake[2] = {-1, -1};
+    QString path;
+    std::thread worker;
+    QByteArray pending;
+
+    mutable QMutex mutex;
+    VpxPlayerState state;
+    QList<Fault> faults;
+    bool split = false;
+    QList<QByteArray> packets;
+    QList<QByteArray> requests;
+    int badChecksums = 0;
+};
+
+} // namespace Testing
+} // namespace Verdalo
+
+#endif

@@ -1,0 +1,52 @@
+// A simulated compact controller on a pseudo-terminal. It prints the
+// terminal's path, which a device opens as its serial port, for example
+// through VERDALO_SERIAL_PORTS="<path>,<vid>,2124". Run it inside
+// tests/support/netns-run like every simulator; it answers until it is
+// interrupted or terminated:
+//
+//   tests/support/netns-run build-test/bin/vpx-sim [--split]
+
+#include "networkguard.h"
+#include "vpxplayersimulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <csignal>
+#include <pthread.h>
+
+using namespace Verdalo::Testing;
+
+int main(int argc, char* argv[])
+{
+    // The simulator's thread must not take the signals that end the program.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vpx-sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("A simulated compact controller on a pseudo-terminal."));
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("split"), QStringLiteral("Answer in packets of kinds 1, 2 and 3.")});
+    parser.process(app);
+
+    NetworkGuard::requirePrivateNamespace();
+
+    VpxPlayerSimulator player;
+    player.setSplitResponses(parser.isSet(QStringLiteral("split")));
+    if (!player.start()) {
+        QTextStream(stderr) << "vpx-sim: no pseudo-terminal could be opened\n";
+        return 1;
+    }
+    QTextStream(stdout) << player.portPath() << "\n" << Qt::flush;
+
+    int received = 0;
+    sigwait(&endSignals, &received);
+    player.stop();
+    return 0;
+}

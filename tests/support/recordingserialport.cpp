@@ -1,0 +1,63 @@
+#include "recordingserialport.h"
+
+#include "qtserialport.h"
+
+namespace Verdalo {
+namespace Testing {
+
+namespace {
+
+class RecordingSerialPort : public QtSerialPort
+{
+public:
+    RecordingSerialPort(const QString& name, std::shared_ptr<QStringList> log)
+        : QtSerialPort(name)
+        , log(std::move(log))
+    {
+    }
+
+    bool open() override
+    {
+        *log << QStringLiteral("open");
+        return QtSerialPort::open();
+    }
+    void close() override
+    {
+        *log << QStringLiteral("close");
+        QtSerialPort::close();
+    }
+    qint64 write(const QByteArray& data) override
+    {
+        *log << QStringLiteral("write");
+        return QtSerialPort::write(data);
+    }
+    bool sendBreak() override
+    {
+        *log << QStringLiteral("break");
+        return QtSerialPort::sendBreak();
+    }
+
+private:
+    std::shared_ptr<QStringList> log;
+};
+
+} // namespace
+
+RecordingSerialPortMaker::RecordingSerialPortMaker()
+    : previous(SerialPortMaker::install(this))
+    , log(std::make_shared<QStringList>())
+{
+}
+
+RecordingSerialPortMaker::~RecordingSerialPortMaker()
+{
+    SerialPortMaker::install(previous);
+}
+
+std::unique_ptr<SerialPort> RecordingSerialPortMaker::make(const QString& portName)
+{
+    return std::unique_ptr<SerialPort>(new RecordingSerialPort(portName, log));
+}
+
+} // namespace Testing
+} // namespace Verdalo
