@@ -10,21 +10,42 @@
 // most 2), and the repaint of the map ÷ the repaint of plain rectangle items
 // at the same places (target at most 3).
 //
+// The fixture table of the map window at 100, 1,000 and 10,000 rows sorted
+// by the DMX column:
+//   - one data change per fixture (every address moves, so every row moves)
+//     and the table's sort after them,
+//   - a click on the DMX header (the order flips),
+//   - reading an address-map file of that many lines.
+// Prints each one's cost per row at 10,000 ÷ at 100 (target at most 2, the
+// header sort at most 3), and the table's full repaint ÷ that of a plain
+// table view over a standard item model with the same texts (target at
+// most 2).
+//
 // Waits go to a recording sleeper; nothing opens a socket:
 //   build-bench/bin/bench_addressmap
 
+#include "addressmapimportreader.h"
 #include "dmxmapchannel.h"
 #include "dmxmapfixture.h"
+#include "dmxmapfixturemodel.h"
 #include "dmxmapscene.h"
 #include "dmxmapview.h"
+#include "dmxmapwidget.h"
+#include "fixturetable.h"
 #include "sleeprecorder.h"
+#include "sortfilterproxymodel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QGraphicsRectItem>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTextStream>
 
 #include <cstdio>
 #include <map>
@@ -217,6 +238,153 @@ BENCHMARK(BM_FillAfterSelection)->Apply(sizes);
 BENCHMARK(BM_RepaintMap)->Apply(sizes);
 BENCHMARK(BM_RepaintRects)->Apply(sizes);
 
+// The map window's fixture table over n fixtures, set up as the controller
+// sets up the list, sorted by the DMX column.
+struct Table {
+    explicit Table(int rows)
+    {
+        proxy.setSourceModel(&model);
+        proxy.setDynamicSortFilter(true);
+        proxy.setFilterKeyColumn(0);
+        proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
+        proxy.sort(0, Qt::AscendingOrder);
+        for (int i = 0; i < rows; ++i) {
+            auto* fixture = new DmxMapFixture(&model, QStringLiteral("Beamora HXT %1").arg(i + 1),
+                                              quint64(0x80000000u + unsigned(i)), 3, (i * 3) % 510);
+            model.addFixture(fixture);
+            list.push_back(fixture);
+        }
+        window.setTableModel(&proxy);
+        table = window.findChild<FixtureTable*>(QStringLiteral("tableView"));
+        window.resize(1000, 1000);
+        window.show();
+        QCoreApplication::processEvents();
+        table->sortByColumn(DmxMapFixtureModel::DmxColumn, Qt::AscendingOrder);
+        repaint();
+    }
+
+    ~Table() { model.clear(); }
+
+    void repaint()
+    {
+        QCoreApplication::processEvents();
+        table->viewport()->repaint();
+    }
+
+    int count() const { return int(list.size()); }
+
+    DmxMapFixtureModel model{nullptr};
+    SortFilterProxyModel proxy{nullptr};
+    DmxMapWidget window{nullptr, nullptr};
+    FixtureTable* table = nullptr;
+    std::vector<DmxMapFixture*> list;
+};
+
+void perRow(benchmark::State& state, const Table& table)
+{
+    state.counters["rows"] = table.count();
+}
+
+// Spreading: every fixture gets a new address, one change each, and the
+// table sorts once the event loop runs.
+void BM_TableDataChanges(benchmark::State& state)
+{
+    Table table(fixturesOf(state));
+    bool reversed = false;
+    for (auto _ : state) {
+        reversed = !reversed;
+        const int n = table.count();
+        for (int i = 0; i < n; ++i)
+            table.list[size_t(i)]->setDmxAddress(((reversed ? n - 1 - i : i) * 3) % 510);
+        table.repaint();
+    }
+    perRow(state, table);
+}
+
+void BM_TableHeaderSort(benchmark::State& state)
+{
+    Table table(fixturesOf(state));
+    QHeaderView* header = table.table->horizontalHeader();
+    for (auto _ : state) {
+        const QRect section(header->sectionViewportPosition(DmxMapFixtureModel::DmxColumn), 0,
+                            header->sectionSize(DmxMapFixtureModel::DmxColumn), header->height());
+        QMouseEvent press(QEvent::MouseButtonPress, section.center(), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, section.center(), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &press);
+        QApplication::sendEvent(header->viewport(), &release);
+        table.repaint();
+    }
+    perRow(state, table);
+}
+
+void BM_TableImport(benchmark::State& state)
+{
+    const int rows = fixturesOf(state);
+    QByteArray file("Serial Number,DMX Address,Fixture,Supply,IP Address/Device Serial Number\n");
+    for (int i = 0; i < rows; ++i)
+        file += QStringLiteral("%1,%2,Beamora HXT,Hall,10.0.0.5\n")
+                    .arg(0x80000000u + unsigned(i), 0, 16)
+                    .arg((i * 3) % 510 + 1)
+                    .toLatin1();
+    for (auto _ : state) {
+        QBuffer buffer(&file);
+        buffer.open(QIODevice::ReadOnly);
+        QTextStream stream(&buffer);
+        AddressMapImport found;
+        AddressMapImportReader::read(stream, found);
+        if (found.added != rows)
+            state.SkipWithError("import lost lines");
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["rows"] = rows;
+}
+
+// The table's full repaint, and that of a plain table view over a standard
+// item model holding the same texts.
+void BM_RepaintTable(benchmark::State& state)
+{
+    Table table(fixturesOf(state));
+    for (auto _ : state)
+        table.table->viewport()->repaint();
+    perRow(state, table);
+}
+
+void BM_RepaintPlainTable(benchmark::State& state)
+{
+    Table table(fixturesOf(state));
+    QStandardItemModel plain(table.count(), DmxMapFixtureModel::ColumnCount);
+    for (int row = 0; row < table.count(); ++row) {
+        for (int column = 0; column < DmxMapFixtureModel::ColumnCount; ++column)
+            plain.setItem(row, column, new QStandardItem(table.proxy.index(row, column).data().toString()));
+    }
+    QTableView view;
+    view.setModel(&plain);
+    view.verticalHeader()->hide();
+    view.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view.setGeometry(table.table->geometry());
+    view.resize(table.table->size());
+    view.show();
+    QCoreApplication::processEvents();
+    view.viewport()->repaint();
+    for (auto _ : state)
+        view.viewport()->repaint();
+    state.counters["rows"] = table.count();
+}
+
+void rowSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(100)->Arg(1000)->Arg(10000);
+    benchmark->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_TableDataChanges)->Apply(rowSizes);
+BENCHMARK(BM_TableHeaderSort)->Apply(rowSizes);
+BENCHMARK(BM_TableImport)->Apply(rowSizes);
+BENCHMARK(BM_RepaintTable)->Apply(rowSizes);
+BENCHMARK(BM_RepaintPlainTable)->Apply(rowSizes);
+
 // Keeps the median real time of each benchmark and size, in nanoseconds.
 class SizeMedianReporter : public benchmark::ConsoleReporter
 {
@@ -249,6 +417,9 @@ int main(int argc, char* argv[])
 
     std::printf("\nCost per fixture at 10,000 / at 100 (target <= 2):\n");
     for (const auto& [name, bySize] : reporter.medians) {
+        if (name.rfind("BM_Table", 0) == 0 || name.rfind("BM_RepaintTable", 0) == 0
+            || name.rfind("BM_RepaintPlainTable", 0) == 0)
+            continue;
         const auto small = bySize.find("100");
         const auto large = bySize.find("10000");
         if (small == bySize.end() || large == bySize.end() || small->second <= 0)
@@ -264,6 +435,29 @@ int main(int argc, char* argv[])
             const auto plain = rects->second.find(size);
             if (plain != rects->second.end() && plain->second > 0)
                 std::printf("  %-8s %6.2f\n", size == "-512" ? "one 512" : size.c_str(), time / plain->second);
+        }
+    }
+
+    std::printf("\nFixture table, cost per row at 10,000 / at 100 (target <= 2, header sort <= 3):\n");
+    for (const char* name : {"BM_TableDataChanges", "BM_TableHeaderSort", "BM_TableImport"}) {
+        const auto found = reporter.medians.find(name);
+        if (found == reporter.medians.end())
+            continue;
+        const auto small = found->second.find("100");
+        const auto large = found->second.find("10000");
+        if (small == found->second.end() || large == found->second.end() || small->second <= 0)
+            continue;
+        std::printf("  %-24s %6.2f  (%.0f ns per row at 100, %.0f ns at 10,000)\n", name,
+                    (large->second / 10000) / (small->second / 100), small->second / 100, large->second / 10000);
+    }
+    const auto table = reporter.medians.find("BM_RepaintTable");
+    const auto plainTable = reporter.medians.find("BM_RepaintPlainTable");
+    if (table != reporter.medians.end() && plainTable != reporter.medians.end()) {
+        std::printf("\nFull repaint of the fixture table / of a plain table of the same texts (target <= 2):\n");
+        for (const auto& [size, time] : table->second) {
+            const auto plain = plainTable->second.find(size);
+            if (plain != plainTable->second.end() && plain->second > 0)
+                std::printf("  %-8s %6.2f\n", size.c_str(), time / plain->second);
         }
     }
     return 0;

@@ -1,0 +1,127 @@
+#include "sortfilterproxymodel.h"
+
+#include "dmxmapfixturemodel.h"
+
+#include <QMetaObject>
+#include <QRegularExpression>
+
+SortFilterProxyModel::SortFilterProxyModel(QObject* parent)
+    : QSortFilterProxyModel(parent)
+{
+    QSortFilterProxyModel::setDynamicSortFilter(false);
+}
+
+QString SortFilterProxyModel::naturalSortKey(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("(\\d+)"));
+    QString key = text.simplified();
+    int position = 0;
+    for (;;) {
+        const QRegularExpressionMatch match = digits.match(key, position);
+        if (!match.hasMatch())
+            break;
+        const int start = match.capturedStart(1);
+        bool ok = false;
+        const qulonglong value = match.captured(1).toULongLong(&ok);
+        if (ok && value <= 0xFFFFFFFFULL)
+            key.replace(start, match.capturedLength(1), QString::asprintf("%010llu", value));
+        position = start + 10;
+    }
+    return key;
+}
+
+void SortFilterProxyModel::setSourceModel(QAbstractItemModel* model)
+{
+    for (QMetaObject::Connection& connection : sourceConnections)
+        disconnect(connection);
+    forgetAllKeys();
+    // Connected before the base class connects, so the keys are forgotten
+    // before anything compares the changed rows.
+    if (model) {
+        sourceConnections[0] = connect(model, &QAbstractItemModel::dataChanged, this,
+                                       [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                                           forgetKeys(topLeft.row(), bottomRight.row());
+                                       });
+        sourceConnections[1] = connect(model, &QAbstractItemModel::rowsInserted, this, [this]() {
+            forgetAllKeys();
+            scheduleSort();
+        });
+        sourceConnections[2] = connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { forgetAllKeys(); });
+        sourceConnections[3] = connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { forgetAllKeys(); });
+        sourceConnections[4] = connect(model, &QAbstractItemModel::modelReset, this, [this]() { forgetAllKeys(); });
+        sourceConnections[5] =
+            connect(model, &QAbstractItemModel::layoutChanged, this, [this]() { forgetAllKeys(); });
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void SortFilterProxyModel::setDynamicSortFilter(bool enable)
+{
+    sortsDynamically = enable;
+}
+
+void SortFilterProxyModel::sort(int column, Qt::SortOrder order)
+{
+    sortScheduled = false;
+    QSortFilterProxyModel::sort(column, order);
+}
+
+void SortFilterProxyModel::scheduleSort()
+{
+    if (!sortsDynamically || sortScheduled)
+        return;
+    sortScheduled = true;
+    QMetaObject::invokeMethod(this, [this]() { sortIfScheduled(); }, Qt::QueuedConnection);
+}
+
+void SortFilterProxyModel::sortIfScheduled()
+{
+    if (sortScheduled && sortColumn() >= 0)
+        sort(sortColumn(), sortOrder());
+    sortScheduled = false;
+}
+
+void SortFilterProxyModel::forgetKeys(int firstRow, int lastRow)
+{
+    const int last = qMin(lastRow, keyKnown.size() - 1);
+    for (int row = qMax(firstRow, 0); row <= last; ++row)
+        keyKnown[row] = false;
+}
+
+void SortFilterProxyModel::forgetAllKeys() const
+{
+    keys.clear();
+    keyKnown.clear();
+    keyColumn = -1;
+}
+
+const QString& SortFilterProxyModel::sortKey(const QModelIndex& sourceIndex) const
+{
+    const int column = sourceIndex.column();
+    if (column != keyColumn) {
+        forgetAllKeys();
+        keyColumn = column;
+    }
+    const int row = sourceIndex.row();
+    if (row >= keys.size()) {
+        const int rows = qMax(row + 1, sourceModel()->rowCount());
+        keys.resize(rows);
+        keyKnown.resize(rows);
+    }
+    if (!keyKnown.at(row)) {
+        const QString text = sourceModel()->data(sourceIndex, Qt::DisplayRole).toString();
+        keys[row] = column == DmxMapFixtureModel::DmxColumn ? naturalSortKey(text) : text;
+        keyKnown[row] = true;
+    }
+    return keys.at(row);
+}
+
+bool SortFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    if (left.column() != right.column()) {
+        const QString leftText = sourceModel()->data(left, Qt::DisplayRole).toString();
+        const QString rightText = sourceModel()->data(right, Qt::DisplayRole).toString();
+        return QString::localeAwareCompare(leftText, rightText) < 0;
+    }
+    return QString::localeAwareCompare(sortKey(left), sortKey(right)) < 0;
+}
