@@ -38,15 +38,16 @@ struct FixedColor
     const char* caption;
 };
 const FixedColor FixedColors[] = {
-    {"fixed_red", &readByte<&DeviceManager::fixtureReadFixedRed>, &writeByte<&DeviceManager::fixtureProgramFixedRed>, QT_TR_NOOP("red: ")},
-    {"fixed_green", &readByte<&DeviceManager::fixtureReadFixedGreen>, &writeByte<&DeviceManager::fixtureProgramFixedGreen>,
-     QT_TR_NOOP("green: ")},
+    {"fixed_red", &readByte<&DeviceManager::fixtureReadFixedRed>, &writeByte<&DeviceManager::fixtureProgramFixedRed>,
+     QT_TR_NOOP("red: ")},
+    {"fixed_green", &readByte<&DeviceManager::fixtureReadFixedGreen>,
+     &writeByte<&DeviceManager::fixtureProgramFixedGreen>, QT_TR_NOOP("green: ")},
     {"fixed_blue", &readByte<&DeviceManager::fixtureReadFixedBlue>, &writeByte<&DeviceManager::fixtureProgramFixedBlue>,
      QT_TR_NOOP("blue: ")},
-    {"fixed_amber", &readByte<&DeviceManager::fixtureReadFixedAmber>, &writeByte<&DeviceManager::fixtureProgramFixedAmber>,
-     QT_TR_NOOP("amber: ")},
-    {"fixed_white", &readByte<&DeviceManager::fixtureReadFixedWhite>, &writeByte<&DeviceManager::fixtureProgramFixedWhite>,
-     QT_TR_NOOP("white: ")},
+    {"fixed_amber", &readByte<&DeviceManager::fixtureReadFixedAmber>,
+     &writeByte<&DeviceManager::fixtureProgramFixedAmber>, QT_TR_NOOP("amber: ")},
+    {"fixed_white", &readByte<&DeviceManager::fixtureReadFixedWhite>,
+     &writeByte<&DeviceManager::fixtureProgramFixedWhite>, QT_TR_NOOP("white: ")},
 };
 const int FixedColorCount = 5;
 
@@ -136,11 +137,12 @@ void FixtureConfigurationFrame::on_readHXTButton_clicked()
     showCurrentHXTLedMode(false, 0, sn);
     clearHXTValues();
     QCoreApplication::processEvents();
-    const ByteRead reads[] = {&readByte<&DeviceManager::fixtureReadDimCurveType>, &readByte<&DeviceManager::fixtureReadLEDspeed>,
-                              &readByte<&DeviceManager::fixtureReadFixedRed>,     &readByte<&DeviceManager::fixtureReadFixedGreen>,
-                              &readByte<&DeviceManager::fixtureReadFixedBlue>,    &readByte<&DeviceManager::fixtureReadFixedAmber>,
-                              &readByte<&DeviceManager::fixtureReadFixedWhite>,   &readByte<&DeviceManager::fixtureReadLEDmode>,
-                              &readByte<&DeviceManager::fixtureReadNumChannels>,  &readByte<&DeviceManager::fixtureReadUiUnlockTime>};
+    const ByteRead reads[]
+        = {&readByte<&DeviceManager::fixtureReadDimCurveType>, &readByte<&DeviceManager::fixtureReadLEDspeed>,
+           &readByte<&DeviceManager::fixtureReadFixedRed>,     &readByte<&DeviceManager::fixtureReadFixedGreen>,
+           &readByte<&DeviceManager::fixtureReadFixedBlue>,    &readByte<&DeviceManager::fixtureReadFixedAmber>,
+           &readByte<&DeviceManager::fixtureReadFixedWhite>,   &readByte<&DeviceManager::fixtureReadLEDmode>,
+           &readByte<&DeviceManager::fixtureReadNumChannels>,  &readByte<&DeviceManager::fixtureReadUiUnlockTime>};
     for (ByteRead read : reads) {
         read(*deviceManager, sn);
         msleep(ReadWaitMs);

@@ -68,9 +68,10 @@ void RGBAWDialog::on_readButton_clicked()
         label->setText(tr("unknown"));
     using FamilyProgramming::ByteRead;
     using FamilyProgramming::readByte;
-    const ByteRead reads[] = {&readByte<&DeviceManager::fixtureReadFixedRed>, &readByte<&DeviceManager::fixtureReadFixedGreen>,
-                              &readByte<&DeviceManager::fixtureReadFixedBlue>, &readByte<&DeviceManager::fixtureReadFixedAmber>,
-                              &readByte<&DeviceManager::fixtureReadFixedWhite>};
+    const ByteRead reads[]
+        = {&readByte<&DeviceManager::fixtureReadFixedRed>, &readByte<&DeviceManager::fixtureReadFixedGreen>,
+           &readByte<&DeviceManager::fixtureReadFixedBlue>, &readByte<&DeviceManager::fixtureReadFixedAmber>,
+           &readByte<&DeviceManager::fixtureReadFixedWhite>};
     for (ByteRead read : reads) {
         read(*deviceManager, serialNumber);
         msleep(ReadWaitMs);

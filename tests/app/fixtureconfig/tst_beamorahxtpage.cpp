@@ -20,7 +20,7 @@ using Verdalo::Testing::FakeRigcore;
 namespace {
 
 const quint64 Hxt1 = Q_UINT64_C(0x80000001);
-const quint64 Hxt2 = Q_UINT64_C(0x80000002);
+const quint64 Hxt2 = Q_UINT64_C(0x8000ABCD);
 const quint64 G2 = Q_UINT64_C(0x87000001);
 const quint32 SupplyIp = 0x0A010101;
 
@@ -397,7 +397,7 @@ private Q_SLOTS:
                                                "Delay-4, Color Control Mode: RGB3 (RGB in/out), UI Unlock Time: 5 sec")
                                     .arg(ledMode == 1 ? "Fixed Color" : "DMX");
         QCOMPARE(logLines(), (QStringList{"Beamora HXT 80000001 programmed to " + summary,
-                                          "Beamora HXT 80000002 programmed to " + summary,
+                                          "Beamora HXT 8000ABCD programmed to " + summary,
                                           "Done programming all Beamora HXT"}));
         QCOMPARE(!bed.ui().hxtWarningLabel->isHidden(), warned);
         QCOMPARE(bed.frame->fixedModeSerials(), fixedMode);
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QCOMPARE(timeline.entries().mid(timeline.entries().size() - 8),
                  QStringList{"wait 2500"} + resets(Hxt1, 3) + QStringList{identify(Hxt1)});
         QCOMPARE(logLines(), (QStringList{"Beamora HXT 80000001 was reset to its factory settings",
-                                          "Beamora HXT 80000002 was reset to its factory settings",
+                                          "Beamora HXT 8000ABCD was reset to its factory settings",
                                           "Done resetting all Beamora HXT"}));
     }
 
@@ -585,12 +585,12 @@ private Q_SLOTS:
             << QStringList{"fixtureProgramLEDmode 80000001 1",   "fixtureProgramFixedRed 80000001 128",
                            "fixtureProgramFixedGreen 80000001 0", "fixtureProgramFixedBlue 80000001 0",
                            "fixtureProgramFixedAmber 80000001 0", "fixtureProgramFixedWhite 80000001 20",
-                           "fixtureProgramLEDmode 80000002 1",   "fixtureProgramFixedRed 80000002 128",
-                           "fixtureProgramFixedGreen 80000002 0", "fixtureProgramFixedBlue 80000002 0",
-                           "fixtureProgramFixedAmber 80000002 0", "fixtureProgramFixedWhite 80000002 20"}
+                           "fixtureProgramLEDmode 8000ABCD 1",   "fixtureProgramFixedRed 8000ABCD 128",
+                           "fixtureProgramFixedGreen 8000ABCD 0", "fixtureProgramFixedBlue 8000ABCD 0",
+                           "fixtureProgramFixedAmber 8000ABCD 0", "fixtureProgramFixedWhite 8000ABCD 20"}
             << QStringList{"Beamora HXT 80000001 programmed to Fixed mode - red: 128, green: 0, blue: 0, amber: 0, "
                            "white: 20",
-                           "Beamora HXT 80000002 programmed to Fixed mode - red: 128, green: 0, blue: 0, amber: 0, "
+                           "Beamora HXT 8000ABCD programmed to Fixed mode - red: 128, green: 0, blue: 0, amber: 0, "
                            "white: 20",
                            "Done programming all Beamora HXT RGBAW colors"};
     }

@@ -19,7 +19,7 @@ namespace {
 
 const quint64 G2 = Q_UINT64_C(0x87000001);
 const quint64 G2Class = Q_UINT64_C(0x10030005);
-const quint64 G3 = Q_UINT64_C(0x10010001);
+const quint64 G3 = Q_UINT64_C(0x1001000E);
 const quint64 G3b = Q_UINT64_C(0x10010002);
 const quint64 Hxt = Q_UINT64_C(0x80000001);
 const quint64 Plain = Q_UINT64_C(0x76000001);
@@ -345,13 +345,13 @@ private Q_SLOTS:
 
         QTest::newRow("nothing read")
             << false << 0
-            << QStringList{"fixtureProgramDimCurveType 10010001 1", "fixtureProgramLEDspeed 10010001 0",
-                           "fixtureProgramTemperatureMode 10010001 0"}
-            << QStringList{"tK Beamora 10010001 programmed to Dimming Curve: Normal, LED Transition Speed: Fast, "
+            << QStringList{"fixtureProgramDimCurveType 1001000E 1", "fixtureProgramLEDspeed 1001000E 0",
+                           "fixtureProgramTemperatureMode 1001000E 0"}
+            << QStringList{"tK Beamora 1001000E programmed to Dimming Curve: Normal, LED Transition Speed: Fast, "
                            "Input Mode: 2-channel ( Warm/Cool )"};
         QTest::newRow("read, the speed changed")
-            << true << 2 << QStringList{"fixtureProgramLEDspeed 10010001 2"}
-            << QStringList{"tK Beamora 10010001 programmed to LED Transition Speed: Delay-2"};
+            << true << 2 << QStringList{"fixtureProgramLEDspeed 1001000E 2"}
+            << QStringList{"tK Beamora 1001000E programmed to LED Transition Speed: Delay-2"};
         QTest::newRow("read, nothing changed") << true << 0 << QStringList() << QStringList();
     }
 
@@ -391,10 +391,10 @@ private Q_SLOTS:
         FamilyTimeline timeline;
         bed.ui().programTKBeamoraG3Button->click();
 
-        QCOMPARE(timeline.writes(), (QStringList{"fixtureProgramDimCurveType 10010001 0",
+        QCOMPARE(timeline.writes(), (QStringList{"fixtureProgramDimCurveType 1001000E 0",
                                                  "fixtureProgramDimCurveType 10010002 0"}));
         QCOMPARE(timeline.entries().mid(timeline.entries().size() - 8), settleResetIdentify(G3, 3));
-        QCOMPARE(logLines(), (QStringList{"tK Beamora 10010001 programmed to Dimming Curve: Linear",
+        QCOMPARE(logLines(), (QStringList{"tK Beamora 1001000E programmed to Dimming Curve: Linear",
                                           "tK Beamora 10010002 programmed to Dimming Curve: Linear",
                                           "Done programming all " + modelName(G3)}));
     }
@@ -408,27 +408,27 @@ private Q_SLOTS:
 
         QTest::newRow("Orvelle, nothing read")
             << "orvelleProgramButton" << false
-            << QStringList{"fixtureProgramDimCurveType 10010001 1",     "fixtureProgramLEDmode 10010001 1",
-                           "fixtureProgramNumChannels 10010001 3",      "fixtureProgramStartupRed 10010001 10",
-                           "fixtureProgramStartupGreen 10010001 20",    "fixtureProgramStartupBlue 10010001 30",
-                           "fixtureProgramStartupWarmWhite 10010001 40", "fixtureProgramStartupCoolWhite 10010001 50"}
-            << QStringList{"Vivra Orvelle 10010001 programmed to Fixture Dimming Curve: Normal, LED Transition Speed: "
+            << QStringList{"fixtureProgramDimCurveType 1001000E 1",     "fixtureProgramLEDmode 1001000E 1",
+                           "fixtureProgramNumChannels 1001000E 3",      "fixtureProgramStartupRed 1001000E 10",
+                           "fixtureProgramStartupGreen 1001000E 20",    "fixtureProgramStartupBlue 1001000E 30",
+                           "fixtureProgramStartupWarmWhite 1001000E 40", "fixtureProgramStartupCoolWhite 1001000E 50"}
+            << QStringList{"Vivra Orvelle 1001000E programmed to Fixture Dimming Curve: Normal, LED Transition Speed: "
                            "Delay-1, Color Control Mode: Norm SYNC, Startup Red: 10, Startup Green: 20, Startup Blue: "
                            "30, Startup Warm White: 40, Startup Cool White: 50"};
         QTest::newRow("Orvelle, read, blue changed")
-            << "orvelleProgramButton" << true << QStringList{"fixtureProgramStartupBlue 10010001 30"}
-            << QStringList{"Vivra Orvelle 10010001 programmed to Startup Blue: 30"};
+            << "orvelleProgramButton" << true << QStringList{"fixtureProgramStartupBlue 1001000E 30"}
+            << QStringList{"Vivra Orvelle 1001000E programmed to Startup Blue: 30"};
         QTest::newRow("Pivella, nothing read")
             << "pivellaProgramButton" << false
-            << QStringList{"fixtureProgramDimCurveType 10010001 1", "fixtureProgramLEDmode 10010001 1",
-                           "fixtureProgramNumChannels 10010001 4",  "fixtureProgramStartupRed 10010001 10",
-                           "fixtureProgramStartupGreen 10010001 20", "fixtureProgramStartupBlue 10010001 30"}
-            << QStringList{"nQ Pivella 10010001 programmed to Fixture Dimming Curve: Normal, LED Transition Speed: "
+            << QStringList{"fixtureProgramDimCurveType 1001000E 1", "fixtureProgramLEDmode 1001000E 1",
+                           "fixtureProgramNumChannels 1001000E 4",  "fixtureProgramStartupRed 1001000E 10",
+                           "fixtureProgramStartupGreen 1001000E 20", "fixtureProgramStartupBlue 1001000E 30"}
+            << QStringList{"nQ Pivella 1001000E programmed to Fixture Dimming Curve: Normal, LED Transition Speed: "
                            "Delay-1, Color Control Mode: RGB3 SYNC, Startup Red: 10, Startup Green: 20, Startup Blue: "
                            "30"};
         QTest::newRow("Pivella, read, blue changed")
-            << "pivellaProgramButton" << true << QStringList{"fixtureProgramStartupBlue 10010001 30"}
-            << QStringList{"nQ Pivella 10010001 programmed to Startup Blue: 30"};
+            << "pivellaProgramButton" << true << QStringList{"fixtureProgramStartupBlue 1001000E 30"}
+            << QStringList{"nQ Pivella 1001000E programmed to Startup Blue: 30"};
     }
 
     void programOneStartupPageWritesWhatDiffers()
@@ -509,7 +509,7 @@ private Q_SLOTS:
             written << entry.section(QLatin1Char(' '), 0, 0);
         QCOMPARE(written, writes);
         if (button == QLatin1String("pivellaProgramButton"))
-            QVERIFY(timeline.writes().contains(QStringLiteral("fixtureProgramNumChannels 10010001 4")));
+            QVERIFY(timeline.writes().contains(QStringLiteral("fixtureProgramNumChannels 1001000E 4")));
     }
 
     void programAllOfAStartupPageProgramsNoListedFixture_data()
