@@ -276,6 +276,89 @@ private:
     QStringList flarionHXTPropertyCaptions;
     bool showLightDataWarning;
     QTimer* flarionHXTReadTimer;
+
+    // Family pages: Beamora HXT with its fixed colours, Beamora G2, tK
+    // Beamora G3, Pivella and Orvelle (one source file each).
+public:
+    // What the fixed-colour dialog calls; -1 leaves a colour unchanged.
+    void programFixedColors(quint64 sn, int red, int green, int blue, int amber, int white);
+    void programAllBeamoraHXTColors(int red, int green, int blue, int amber, int white);
+
+public Q_SLOTS:
+    void showRGBAWPicker(int fixedRed, int fixedGreen, int fixedBlue, int fixedAmber, int fixedWhite,
+                         quint64 serialNum);
+
+private Q_SLOTS:
+    void on_readHXTButton_clicked();
+    void on_ledModeComboBox_currentIndexChanged(int index);
+    void on_rgbawColorsPushButton_clicked();
+    void timeOutShowRGBAWPicker();
+    void on_programHXTButton_clicked();
+    void on_resetBeamoraHXTButton_clicked();
+    void on_readG2Button_clicked();
+    void on_programG2Button_clicked();
+    void on_readTKBeamoraG3Button_clicked();
+    void on_programTKBeamoraG3Button_clicked();
+    void clearPivellaValues();
+    void clearOrvelleValues();
+    void on_pivellaReadButton_clicked();
+    void on_orvelleReadButton_clicked();
+    void on_pivellaProgramButton_clicked();
+    void on_orvelleProgramButton_clicked();
+    void programOnePivella(quint64 sn);
+    void programOneOrvelle(quint64 sn);
+    void programAllPivella();
+    void programAllOrvelle();
+
+private:
+    // Which displays a family value reaches: every page's (a reply), or
+    // only those the refresh of one family asks for.
+    enum class FamilyDisplays { All, PivellaOrvelle, BeamoraHxt };
+    void showFamilyValue(FamilyDisplays displays, const QString& property, bool known, int value, quint64 sn);
+    void handleFixedWhiteReply(quint64 sn, int white);
+
+    void showCurrentHXTLedMode(bool known, int mode, quint64 sn);
+    void showCurrentHXTCurve(bool known, int curve);
+    void showCurrentHXTSpeed(bool known, int speed);
+    void showCurrentHXTResolution(bool known, int mode);
+    void showCurrentHXTUnlockTime(bool known, int seconds);
+    void clearHXTValues();
+    // Read is offered after a Beamora HXT program or reset only where the
+    // fixture can answer and is not kept in Fixed LED mode.
+    bool hxtReadAllowed(quint64 sn);
+    void programOneBeamoraHXT(quint64 sn);
+    void programAllBeamoraHXT();
+    void resetOneBeamoraHXT(quint64 sn);
+    void resetAllBeamoraHXT();
+
+    void showCurrentG2Curve(bool known, int curve);
+    void showCurrentG2Speed(bool known, int speed);
+    void showCurrentBeamoraG3Curve(bool known, int curve);
+    void showCurrentBeamoraG3Speed(bool known, int speed);
+    void showCurrentBeamoraG3InputMode(bool known, int mode);
+    void programOneG2(quint64 sn);
+    void programAllG2();
+    void programOneBeamoraG3(quint64 sn);
+    void programAllBeamoraG3();
+
+    void showCurrentPivellaCurve(bool known, int curve);
+    void showCurrentPivellaSpeed(bool known, int speed);
+    void showCurrentPivellaControlMode(bool known, int mode);
+    void showCurrentPivellaStartupRed(bool known, int value);
+    void showCurrentPivellaStartupGreen(bool known, int value);
+    void showCurrentPivellaStartupBlue(bool known, int value);
+    void showCurrentOrvelleCurve(bool known, int curve);
+    void showCurrentOrvelleSpeed(bool known, int speed);
+    void showCurrentOrvelleControlMode(bool known, int mode);
+    void showCurrentOrvelleStartupRed(bool known, int value);
+    void showCurrentOrvelleStartupGreen(bool known, int value);
+    void showCurrentOrvelleStartupBlue(bool known, int value);
+    void showCurrentOrvelleStartupWarmWhite(bool known, int value);
+    void showCurrentOrvelleStartupCoolWhite(bool known, int value);
+    // The Program button of the Pivella or Orvelle page around its one- or
+    // all-fixture operation.
+    void runStartupPageProgram(bool pivella, QPushButton* readButton, QCheckBox* programAll, const QString& title,
+                               const QString& question);
 };
 
 #endif

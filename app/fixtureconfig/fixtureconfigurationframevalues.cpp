@@ -97,6 +97,8 @@ void FixtureConfigurationFrame::readCurrentValues(quint64 sn)
         showCurrentResolution(false, false);
         setProgramAllEnabled(false);
         showCurrentTemperatureMode(false, 0);
+        if (controllerChanged)
+            clearHXTValues();
         return;
     }
 
@@ -133,6 +135,7 @@ void FixtureConfigurationFrame::readCurrentValues(quint64 sn)
     if (!(refreshStamp() == stamp))
         return;
     showCurrentTemperatureMode(known, value.toInt());
+    showCurrentBeamoraG3InputMode(known, value.toInt());
 
     known = askFixture(
         sn, QStringLiteral("sixteen_bit_mode"),
@@ -177,8 +180,11 @@ void FixtureConfigurationFrame::readFamilyValues(quint64 sn, const RefreshStamp&
     const bool beamoraHxt = isFixtureType80(sn);
     const bool familyRead = beamoraHxt || isFixtureClass1001(sn) || isFixtureClass1003(sn)
                             || isFixtureType87OrClass1003(sn) || pivellaOrOrvelle;
-    if (!familyRead || fixedModeList.contains(sn))
+    if (!familyRead || fixedModeList.contains(sn)) {
+        clearHXTValues();
+        showCurrentHXTLedMode(false, 0, sn);
         return;
+    }
 
     using ByteRead = bool (DeviceManager::*)(quint64, quint8&);
     struct FamilyRead
@@ -213,7 +219,7 @@ void FixtureConfigurationFrame::readFamilyValues(quint64 sn, const RefreshStamp&
         if ((entry.pivellaOrvelleOnly && !pivellaOrOrvelle) || (entry.beamoraHxtOnly && !beamoraHxt))
             continue;
         QVariant value;
-        askFixture(
+        const bool known = askFixture(
             sn, QString::fromLatin1(entry.property),
             [manager, sn, read = entry.read] {
                 quint8 value = 0;
@@ -222,6 +228,12 @@ void FixtureConfigurationFrame::readFamilyValues(quint64 sn, const RefreshStamp&
             entry.beamoraHxtOnly ? BeamoraHxtReadWaitMs : GenericReadWaitMs, value);
         if (!(refreshStamp() == stamp))
             return;
+        // The fixed colours wait for the fixed-colour button.
+        if (!QByteArray(entry.property).startsWith("fixed_"))
+            showFamilyValue(entry.pivellaOrvelleOnly ? FamilyDisplays::PivellaOrvelle
+                            : entry.beamoraHxtOnly   ? FamilyDisplays::BeamoraHxt
+                                                     : FamilyDisplays::All,
+                            QString::fromLatin1(entry.property), known, value.toInt(), sn);
     }
 }
 
@@ -252,11 +264,14 @@ void FixtureConfigurationFrame::handleUpdatedFixture(qint32, quint8, quint64 sn,
         showCurrentMultiChMode(true, propertyValue.toBool());
     } else if (propertyName == QLatin1String("temperature_mode")) {
         showCurrentTemperatureMode(true, propertyValue.toInt());
+        showCurrentBeamoraG3InputMode(true, propertyValue.toInt());
     } else if (propertyName == QLatin1String("sixteen_bit_mode")) {
         showCurrentResolution(true, propertyValue.toBool());
     } else if (propertyName == QLatin1String("fixture_firmware_version")) {
         fixtureFirmwareVersion = quint16(propertyValue.toUInt());
         setAddressingTabs(fixtureFirmwareVersion >= 3, true, false);
+    } else {
+        showFamilyValue(FamilyDisplays::All, propertyName, true, propertyValue.toInt(), sn);
     }
     msleep(ReplyWaitMs);
     deviceManager->identifyFixture(sn);
