@@ -832,11 +832,3 @@ void FixtureConfigurationFrame::showRdmInfo()
 {
 }
 
-void FixtureConfigurationFrame::handleUpdatedDevice(int, QString, QVariant)
-{
-}
-
-void FixtureConfigurationFrame::flarionHXTreadTimerTimeOut()
-{
-}
-
