@@ -86,7 +86,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(start(), qPrintable(rig.errorText()));
-        QVERIFY(rig.addSupply(named(QStringLiteral("0x89000001,Stage HXT,Flarion HXT V16.02:"
+        QVERIFY(rig.addSupply(named(QStringLiteral("0x89000001,Stage HXT,Flarion HXT #:FHX V16.02:"
                                                    "28=99,355=1,301=18,352=2,357=0,356=0,358=0"))));
         QVERIFY(rig.addSupply(named(QStringLiteral("64000002,Pellis Run"))));
         QVERIFY(openWindow());

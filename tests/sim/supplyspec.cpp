@@ -111,7 +111,8 @@ QString SupplySpec::syntaxHelp()
     return QStringLiteral(
         "A supply by its serial: SERIAL[,NAME[,VERSION]][:ID=VALUE,...], serial in hexadecimal, the device\n"
         "variables in decimal or 0x hexadecimal; the serial's type chooses the class (0x89... a Flarion HXT).\n"
-        "Such supplies are numbered after the others, e.g. --supply 0x89000001,Stage,Flarion HXT V16.02:332=2520\n");
+        "Such supplies are numbered after the others, e.g.\n"
+        "  --supply \"0x89000001,Stage,Flarion HXT #:FHX V16.02:332=2520\"\n");
 }
 
 } // namespace Testing
