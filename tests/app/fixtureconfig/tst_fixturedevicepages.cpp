@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -781,6 +782,48 @@ private Q_SLOTS:
         QVERIFY(bed.prompts->prompts().isEmpty());
         QVERIFY(writes().isEmpty());
         QVERIFY(bed.sleeps->waits().isEmpty());
+    }
+
+    // The effect dialog's Program All clears its own labels, the page's
+    // Program All the page's.
+    void programAllClearsTheLabelsOfWhatAsked_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<bool>("dialogCleared");
+        QTest::newRow("from the dialog") << "Fixed Color red: 1, Chasing Rainbow width: 5" << true;
+        QTest::newRow("from the page") << "Fan Mode: Constant" << false;
+    }
+
+    void programAllClearsTheLabelsOfWhatAsked()
+    {
+        QFETCH(QString, summary);
+        QFETCH(bool, dialogCleared);
+        show(Flarion);
+        answerEveryFlarionRead();
+        forget();
+        FlarionEffectsConfigWidget dialog;
+        QVERIFY(connect(&dialog, SIGNAL(setCurrentDeviceProperty(bool, QMap<QString, int>, QString)),
+                        bed.frame.get(), SLOT(setCurrentDeviceProperty(bool, QMap<QString, int>, QString))));
+        QSignalSpy cleared(bed.frame.get(), &FixtureConfigurationFrame::clearFlarionHXTFixedColorValues);
+        bed.prompts->answerButton(QMessageBox::Yes);
+        Q_EMIT dialog.setCurrentDeviceProperty(true, QMap<QString, int>{{"fan_mode", 0}}, summary);
+        QCOMPARE(cleared.size(), dialogCleared ? 1 : 0);
+        QCOMPARE(ui().mirelCurrentFanModeLabel->text(),
+                 dialogCleared ? QStringLiteral("Thermally Regulated") : QStringLiteral("unknown"));
+        QCOMPARE(writtenKeys(bed.uid), QStringList{"fan_mode"});
+    }
+
+    // Only Program All keeps the master block from older devices.
+    void oneDeviceTakesEveryKey()
+    {
+        show(Flarion, "Flarion HXT V12.00");
+        FlarionEffectsConfigWidget dialog;
+        QVERIFY(connect(&dialog, SIGNAL(setCurrentDeviceProperty(bool, QMap<QString, int>, QString)),
+                        bed.frame.get(), SLOT(setCurrentDeviceProperty(bool, QMap<QString, int>, QString))));
+        Q_EMIT dialog.setCurrentDeviceProperty(false, QMap<QString, int>{{"master_mode", 1}, {"raylink_num_ports", 4}},
+                                               QStringLiteral("Master/Slave Mode: Master Mode"));
+        QCOMPARE(writtenKeys(bed.uid), (QStringList{"master_mode", "raylink_num_ports"}));
+        QCOMPARE(bed.sleeps->waits(), (QList<int>{1000, 1000, 1000}));
     }
 
     void resetOneWritesTheFactoryTable_data()
