@@ -828,11 +828,3 @@ void FixtureConfigurationFrame::showCurrentDmxAddress(bool known, quint16 addres
     ui.currentLightNumberLabel->setText(address % 3 == 0 ? QString::number(address / 3 + 1) : tr("invalid"));
 }
 
-void FixtureConfigurationFrame::handleUpdatedDevice(int, QString, QVariant)
-{
-}
-
-void FixtureConfigurationFrame::flarionHXTreadTimerTimeOut()
-{
-}
-

@@ -359,6 +359,43 @@ private:
     // all-fixture operation.
     void runStartupPageProgram(bool pivella, QPushButton* readButton, QCheckBox* programAll, const QString& title,
                                const QString& question);
+
+    // The device pages: the Pellis supplies and the Flarion HXT, whose
+    // settings are properties of the controller itself.
+public:
+    // What lightUpVMQPort puts on a supply's outputs.
+    enum LightUpMode { LightUpDark = 0, LightUpFull = 1, LightUpGreen = 2 };
+
+private Q_SLOTS:
+    void readCurrentDeviceProperty(QString propertyName);
+    void addFlarionStoredEffectItem(bool add);
+    void setCurrentDeviceProperty(bool all, QMap<QString, int> changeValues, QString programmedValues);
+    void prepareFlarionHXTValues(QMap<QString, int>& changeValues, QString& programmedValues);
+    void on_readMirelPushButton_clicked();
+    void on_programMirelPushButton_clicked();
+    void on_resetFlarionHXTButton_clicked();
+    void on_configureEffectButton_clicked();
+    void on_readPellisButton_clicked();
+    void on_programPellisButton_clicked();
+    void on_readNQPellisButton_clicked();
+    void on_programNQPellisButton_clicked();
+
+private:
+    void setSegmentSizeItemCount(int count);
+    // The controller's own values for the supply and Flarion HXT pages;
+    // false when the controller is of none of those kinds or the refresh
+    // goes on with the fixture.
+    bool readDeviceValues(int deviceType, int uid);
+    void programAllPellis();
+    void programAllNQPellis();
+    void setNQPellisButtonsEnabled(bool enabled);
+    // Flarion HXT writes.
+    bool isVersionGatedKey(const QString& key) const;
+    int deviceFirmwareNumber(int uid);
+    void programAllFlarion(const QMap<QString, int>& changeValues, const QString& programmedValues);
+    void resetOneFlarion();
+    void resetAllFlarion();
+    void setFlarionButtonsEnabled(bool enabled, bool withReset);
 };
 
 #endif

@@ -73,12 +73,8 @@ void FixtureConfigurationFrame::readCurrentValues(quint64 sn)
     const RefreshStamp stamp = refreshStamp();
     const int uid = stamp.uid;
     const int deviceType = currentDeviceType();
-    if (deviceType == int(DeviceType::PellisSupply) || deviceType == int(DeviceType::PellisSupplyB)
-        || deviceType == int(DeviceType::FlarionHXT)) {
-        lightUpVMQPort(uid, GreenMode, 0, true);
-        if (deviceType != int(DeviceType::PellisSupply))
-            return;
-    }
+    if (readDeviceValues(deviceType, uid))
+        return;
 
     if (isFlarionHXTFixture(sn) || isPellisFixture(sn)) {
         ui.addressingTab->setEnabled(false);

@@ -9,6 +9,7 @@
 #include "networkguard.h"
 #include "raylinksimulator.h"
 #include "rigplan.h"
+#include "supplyspec.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,7 +47,7 @@ bool planFromOptions(const QCommandLineParser& parser, RigPlan* plan)
     const QStringList groups = parser.values(QStringLiteral("supplies"));
     for (int i = 0; ok && i < groups.size(); ++i)
         ok = plan->addSupplies(groups.at(i), &error);
-    if (ok && plan->isEmpty())
+    if (ok && plan->isEmpty() && !parser.isSet(QStringLiteral("supply")))
         ok = plan->addBuiltInRig(&error);
     if (!ok && !error.isEmpty())
         QTextStream(stderr) << "raylink-sim: " << error << "\n";
@@ -71,7 +72,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulated Raylink supplies on 10.1.1.1 upwards, for manual trials inside netns-run.\n\n")
-        + RigPlan::syntaxHelp());
+        + RigPlan::syntaxHelp() + QStringLiteral("\n") + SupplySpec::syntaxHelp());
     parser.addHelpOption();
     parser.addOption({QStringLiteral("supplies"),
                       QStringLiteral("A group of supplies (repeatable): [COUNT*]CLASS[:KEY=VALUE,...] or a count."),
@@ -91,6 +92,9 @@ int main(int argc, char* argv[])
                       QStringLiteral("A fixture behind an output of supply 1 (repeatable): SERIAL[@PORT][:AA=VV,...] "
                                      "with the serial in hex, the output number (default 1) and EEPROM bytes in hex."),
                       QStringLiteral("fixture")});
+    parser.addOption({QStringLiteral("supply"),
+                      QStringLiteral("One supply by its serial (repeatable): SERIAL[,NAME[,VERSION]][:ID=VALUE,...]."),
+                      QStringLiteral("supply")});
     parser.addOption({QStringLiteral("verbose"), QStringLiteral("Print every datagram received.")});
     parser.process(app);
 
@@ -101,7 +105,20 @@ int main(int argc, char* argv[])
     QString error;
     if (!planFromOptions(parser, &plan))
         return 2;
-    if (!plan.build(&configs, &error) || configs.isEmpty()) {
+    bool built = plan.build(&configs, &error);
+    const QStringList namedSupplies = parser.values(QStringLiteral("supply"));
+    for (int i = 0; built && i < namedSupplies.size(); ++i) {
+        SupplySpec spec;
+        built = spec.parse(namedSupplies.at(i), &error);
+        // Numbered supplies live on 10.1.1.n.
+        if (built && configs.size() + 1 > 254) {
+            error = QStringLiteral("--supply %1: no address left on 10.1.1.x").arg(namedSupplies.at(i));
+            built = false;
+        }
+        if (built)
+            configs.append(spec.config(configs.size() + 1));
+    }
+    if (!built || configs.isEmpty()) {
         QTextStream(stderr) << "raylink-sim: " << (error.isEmpty() ? QStringLiteral("no supplies asked for") : error)
                             << "\n";
         return 2;

@@ -1,6 +1,7 @@
 #include "simulatedsupply.h"
 
 #include "advancedmodeline.h"
+#include "readbackids.h"
 
 #include <QNetworkDatagram>
 #include <QtEndian>
@@ -292,7 +293,12 @@ void SimulatedSupply::obeySetValue(const ReceivedDatagram& request)
     // GetValue replies.
     if (request.data.size() < 20)
         return;
-    settings.variables.insert(request.u16At(12), request.u32At(16));
+    const quint16 id = request.u16At(12);
+    const quint32 value = request.u32At(16);
+    settings.variables.insert(id, value);
+    const quint16 readId = readBackId(settings.serial, id);
+    if (readId != id)
+        settings.variables.insert(readId, value);
 }
 
 void SimulatedSupply::obeySetName(const ReceivedDatagram& request)

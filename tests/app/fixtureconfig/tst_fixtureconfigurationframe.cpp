@@ -78,9 +78,9 @@ private Q_SLOTS:
         QTest::newRow("VMQ supply") << 1 << 4 << 0 << 0 << false << false << 2 << true << fixtureView << "Other"
                                     << -1 << 0 << 0;
         QTest::newRow("Pellis Kordane") << 1 << 2 << 0 << 0 << true << false << 2 << true << devicePage
-                                        << "Pellis Kordane" << 3 << 0 << 0;
+                                        << "Pellis Kordane" << 3 << 1 << 0;
         QTest::newRow("nQ Pellis Kordane") << 1 << 3 << 0 << 0 << true << false << 2 << true << devicePage
-                                           << "nQ Pellis Kordane" << 6 << 0 << 0;
+                                           << "nQ Pellis Kordane" << 6 << 1 << 0;
         QTest::newRow("Flarion HXT") << 1 << 10 << 0 << 0 << true << false << 2 << true
                                      << QList<bool>{true, true, true, true, false} << "Flarion HXT" << 4 << 0 << 0;
         // Its Discover tab goes; the tab widget moves to Search.
@@ -122,7 +122,9 @@ private Q_SLOTS:
             QCOMPARE(bed.ui().customStackedWidget->currentIndex(), stackPage);
         QTEST(bed.discoveryRequests(), "discoveries");
         QTEST(bed.shortFrames(), "shortFrames");
-        QCOMPARE(bed.frame->isWaitDialogShown(), bed.discoveryRequests() > 0);
+        // The supply pages' read asks for the node count with a discovery of
+        // its own, without the short frame and the wait.
+        QCOMPARE(bed.frame->isWaitDialogShown(), bed.shortFrames() > 0);
     }
 
     void showingTheFrameOnManualSwitchesToDiscoverThenRepeatsWithTheShortFrame()
