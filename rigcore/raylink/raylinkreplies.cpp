@@ -20,6 +20,7 @@ namespace L = RaylinkReplyLayout;
 namespace {
 
 const int TypeFieldEnd = TypeOffset + 2;
+const int DatagramsPerPass = 64;
 
 // The bytes each reply must hold for the fields read at fixed offsets.
 qint64 minimumLength(RaylinkPacketType type)
@@ -128,8 +129,24 @@ void Raylink::checkSocket()
     char buffer[ReceiveBufferSize];
     QHostAddress from;
     qint64 received = 0;
-    while (socket->receive(buffer, sizeof(buffer), &from, &received))
+    // A host that sends without pause must not hold the thread in this loop:
+    // the effect timer and the window run on it too. After a batch the rest
+    // waits for the next turn of the event loop.
+    int taken = 0;
+    while (taken < DatagramsPerPass && socket->receive(buffer, sizeof(buffer), &from, &received)) {
+        ++taken;
         dispatchDatagram(reinterpret_cast<const uchar*>(buffer), received, from);
+    }
+    if (taken == DatagramsPerPass && !continuationQueued && socket->hasPendingDatagrams()) {
+        continuationQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                continuationQueued = false;
+                checkSocket();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void Raylink::dispatchDatagram(const uchar* data, qint64 length, const QHostAddress& from)

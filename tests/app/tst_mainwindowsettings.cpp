@@ -259,7 +259,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("keptAside");
         QTest::newRow("a section header cut short") << QByteArray("[General\nBUTTON_INDEX=2\n") << true;
-        QTest::newRow("binary junk with a cut header") << QByteArray("\x01\x02[\xff\xfe\n", 6) << true;
+        QTest::newRow("binary junk with a cut header") << QByteArray("\xff\xfe\n[\x01\x02\n", 7) << true;
         QTest::newRow("a readable file") << QByteArray("[General]\nBUTTON_INDEX=2\n") << false;
     }
 

@@ -253,7 +253,8 @@ private Q_SLOTS:
         int measureMs = MeasureMs;
         if (attack == QLatin1String("scan list")) {
             const QByteArray list = longScanList(victim);
-            connect(&attacker, &QTimer::timeout, [&] { stranger->sendDatagram(list, endpoint, endpointPort); });
+            connect(&attacker, &QTimer::timeout,
+                    [this, list, endpoint, endpointPort] { stranger->sendDatagram(list, endpoint, endpointPort); });
             attacker.start(1000 / 35);
         } else if (attack == QLatin1String("discovery")) {
             QVERIFY(stranger->sendDatagram(discoveryReply(driven->config(), HijackAddress), endpoint, endpointPort));
@@ -294,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(framesAt(hijackTarget).size(), 0);
         QCOMPARE(framesAt(stranger).size(), 0);
         QCOMPARE(manager().getCurrentDeviceUID(), uid);
-        QCOMPARE(rig.facade().getDeviceProperty(uid, "ip").toString(), victim.toString());
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(), victim.toString());
 
         // A flood of drops writes a line per kind and interval, not per datagram.
         const int dropLines = capture.linesStartingWith(QStringLiteral("Raylink: dropped")).size();

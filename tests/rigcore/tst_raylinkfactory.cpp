@@ -474,7 +474,7 @@ private Q_SLOTS:
         QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), config.address.toString());
         QCOMPARE(receivedBy(victim, SetNameType), 0);
         const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
-        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.size(), datagrams.size());
         QVERIFY2(dropped.first().contains(strangerConfig.address.toString()), qPrintable(dropped.first()));
 
         // The supply itself is still heard.
