@@ -11,6 +11,7 @@
 #include "devicemanager.h"
 #include "dmxmapcontroller.h"
 #include "fixtureconfigurationframe.h"
+#include "settingsfile.h"
 #include "settingskeys.h"
 #include "storedtimerinterval.h"
 #include "serialnumberframe.h"
@@ -83,6 +84,7 @@ VerdaloPro::VerdaloPro(QWidget* parent, Qt::WindowFlags flags)
     QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
     QCoreApplication::setOrganizationDomain(QStringLiteral("lumivex.example"));
     QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
+    SettingsFile::keepUnreadableAside();
 
     QSettings settings;
     if (settings.contains(MainWindowKeys::WindowGeometry))

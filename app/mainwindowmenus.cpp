@@ -14,6 +14,7 @@
 #include "devicemanager.h"
 #include "lastfilefolder.h"
 #include "latin1file.h"
+#include "settingsfile.h"
 #include "settingskeys.h"
 #include "storedtimerinterval.h"
 #include "preferencesdlg.h"
@@ -268,6 +269,7 @@ void VerdaloPro::saveOnClose()
     for (BaseFrame* frame : qAsConst(frames))
         frame->saveLastSettings();
     settings.setValue(BeforeAppClose, false);
+    SettingsFile::reportUnwritten(settings);
 }
 
 void VerdaloPro::closeEvent(QCloseEvent* event)

@@ -47,11 +47,15 @@ void PortCtrlsManager::fillPorts(int count, bool restoreLast)
 {
     QComboBox* combo = ui->port_comboBox;
     // The list is rebuilt with its signals connected: whoever listens
-    // follows every change of the current index.
+    // follows every change of the current index. A refill that lists the
+    // same outputs leaves the list alone, so that a supply reporting the
+    // same outputs again does not switch the driven output off and on.
     const int previous = combo->currentIndex();
-    combo->clear();
-    for (int index = 0; index < count; ++index)
-        combo->addItem(QString::number(index + 1), index);
+    if (combo->count() != count) {
+        combo->clear();
+        for (int index = 0; index < count; ++index)
+            combo->addItem(QString::number(index + 1), index);
+    }
 
     combo->setEnabled(count >= 1 && !isAllPortsChecked());
     ui->allPorts_checkBox->setEnabled(count >= 1);

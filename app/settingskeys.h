@@ -72,6 +72,9 @@ const QString ProxyHost = QStringLiteral("proxy_host");
 const QString ProxyPort = QStringLiteral("proxy_port");
 const int DefaultProxyPort = 8080;
 const QString ProxyUser = QStringLiteral("proxy_user");
+// The largest version file the check reads, in bytes.
+const QString VersionFileSizeLimit = QStringLiteral("version_file_size_limit");
+const qint64 DefaultVersionFileSizeLimit = 1024 * 1024;
 
 } // namespace UpdaterKeys
 

@@ -171,6 +171,11 @@ void Updater::fetch(AutoUpdateTool* tool, const StoredProxy* proxy)
     // The host is a setting like any other: a change applies to the next
     // fetch without a restart.
     tool->setHost(downloadHost());
+    bool readable = false;
+    const qint64 limit = QSettings()
+                             .value(UpdaterKeys::VersionFileSizeLimit, UpdaterKeys::DefaultVersionFileSizeLimit)
+                             .toLongLong(&readable);
+    tool->setMaxFileSize(readable && limit > 0 ? limit : UpdaterKeys::DefaultVersionFileSizeLimit);
     tool->getVersionInfo();
 }
 

@@ -9,6 +9,8 @@
 #include <QScriptEngine>
 #include <QVector>
 
+#include <utility>
+
 namespace ZRRigcore {
 
 namespace {
@@ -117,8 +119,39 @@ void Device::setNodeCountForPortNumber(int portNumber, int nodeCount, bool emitU
     // frame has room for, and callers add to the count it keeps.
     nodeCount = qBound(0, nodeCount, MaxPortNodeCount);
     port->setNodeCount(static_cast<uint>(nodeCount));
+    if (updateHolds > 0) {
+        heldNodeCounts.insert(portNumber, nodeCount);
+        updatePending = updatePending || emitUpdated;
+        return;
+    }
     Q_EMIT updatedNodeCounts(uid, portNumber, nodeCount);
     if (emitUpdated)
+        Q_EMIT updated(uid);
+}
+
+void Device::holdUpdates()
+{
+    ++updateHolds;
+}
+
+void Device::releaseUpdates()
+{
+    if (updateHolds == 0 || --updateHolds > 0)
+        return;
+    // Taken before announcing: a receiver may change the device again.
+    const QMap<int, int> counts = std::exchange(heldNodeCounts, {});
+    const bool pending = std::exchange(updatePending, false);
+    for (auto count = counts.constBegin(); count != counts.constEnd(); ++count)
+        Q_EMIT updatedNodeCounts(uid, count.key(), count.value());
+    if (pending)
+        Q_EMIT updated(uid);
+}
+
+void Device::announceUpdated()
+{
+    if (updateHolds > 0)
+        updatePending = true;
+    else
         Q_EMIT updated(uid);
 }
 

@@ -4,6 +4,7 @@
 #include "rigcoreexport.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QScriptValue>
 #include <QScriptable>
@@ -58,6 +59,12 @@ public:
     Port* getPortByNumber(int portNumber) const;
     void setNodeCountForPortNumber(int portNumber, int nodeCount, bool emitUpdated);
     Port* createPort(int portNumber);
+
+    // While held, node count changes and the device's update are gathered
+    // and announced once when the last hold is released: one reply that
+    // lists many fixtures changes the device once, not once per fixture.
+    void holdUpdates();
+    void releaseUpdates();
     void clearFixtureQueriedValues(quint64 sn);
     QScriptValue ports();
 
@@ -158,6 +165,8 @@ protected:
     // Deletes every output, as a rediscovery of the outputs does first.
     void deleteAllPorts();
     void setDiscoveredLights(bool on);
+    // updated(uid), or noted for the release while updates are held.
+    void announceUpdated();
 
     QList<Port*> outputs;
     bool discovered;
@@ -167,6 +176,12 @@ protected:
     quint32 interface_type;
     quint32 device_type;
     quint32 capabilities;
+
+private:
+    int updateHolds = 0;
+    bool updatePending = false;
+    // Port number to the count last set while held, in port order.
+    QMap<int, int> heldNodeCounts;
 };
 
 } // namespace ZRRigcore

@@ -33,6 +33,8 @@ int nextRequestId()
 
 Q_LOGGING_CATEGORY(lcUpdater, "verdalo.updater")
 
+const qint64 ReadBufferSize = 64 * 1024;
+
 void writeLine(const QString& line)
 {
     qCDebug(lcUpdater).noquote() << line;
@@ -104,6 +106,16 @@ int AutoUpdateTool::clearProxy()
     return id;
 }
 
+void AutoUpdateTool::setMaxFileSize(qint64 bytes)
+{
+    sizeLimit = qMax<qint64>(0, bytes);
+}
+
+qint64 AutoUpdateTool::maxFileSize() const
+{
+    return sizeLimit;
+}
+
 void AutoUpdateTool::getVersionInfo()
 {
     if (busy) {
@@ -130,6 +142,8 @@ void AutoUpdateTool::startRequest()
     requestId = nextRequestId();
     statusAccepted = false;
     bodyLost = false;
+    tooLarge = false;
+    bodyReceived = 0;
     httpErrorText.clear();
 
     QUrl url;
@@ -143,16 +157,25 @@ void AutoUpdateTool::startRequest()
 
     QNetworkReply* started = http->get(request);
     reply = started;
+    // Whatever the server sends, the access manager holds no more than this
+    // ahead of what is read here, and the time-out is never stuck behind it.
+    started->setReadBufferSize(ReadBufferSize);
     connect(started, &QNetworkReply::metaDataChanged, this, [this, started] {
+        if (started != reply)
+            return;
         const QVariant status = started->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (started == reply && status.isValid())
+        if (status.isValid())
             handleReadResponseHeader(status.toInt());
+        bool announced = false;
+        const qint64 length = started->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+        if (announced && length > sizeLimit && statusAccepted)
+            refuseTooLarge(length);
     });
     connect(started, &QNetworkReply::readyRead, this, [this, started] {
         if (started != reply)
             return;
         storeBody(started);
-        if (bodyLost)
+        if (bodyLost || tooLarge)
             abortRequest();
     });
     connect(started, &QNetworkReply::finished, this, [this, started] { handleReplyFinished(started); });
@@ -177,12 +200,29 @@ void AutoUpdateTool::abortRequest()
         Qt::QueuedConnection);
 }
 
+void AutoUpdateTool::refuseTooLarge(qint64 size)
+{
+    if (tooLarge)
+        return;
+    tooLarge = true;
+    writeLine(QStringLiteral("AUT: version file of %1 bytes or more is over the limit of %2 bytes, not read")
+                  .arg(size)
+                  .arg(sizeLimit));
+    abortRequest();
+}
+
 void AutoUpdateTool::storeBody(QNetworkReply* source)
 {
     // The body of a refused response is no version file; it is only drained.
+    // Neither is one past the size limit: from then on nothing is kept.
     const QByteArray data = source->readAll();
-    if (data.isEmpty() || !downloadFile || !statusAccepted)
+    if (data.isEmpty() || !downloadFile || !statusAccepted || tooLarge)
         return;
+    bodyReceived += data.size();
+    if (bodyReceived > sizeLimit) {
+        refuseTooLarge(bodyReceived);
+        return;
+    }
     if (downloadFile->write(data) != data.size())
         bodyLost = true;
 }
@@ -201,7 +241,7 @@ void AutoUpdateTool::handleReplyFinished(QNetworkReply* finished)
         storeBody(finished);
         // A refused response that ended before its abort came round, or a
         // body that could not be kept whole, ends as the abort would have.
-        if (!statusAccepted || bodyLost) {
+        if (!statusAccepted || bodyLost || tooLarge) {
             error = true;
             httpErrorText = tr("Operation canceled");
         }
@@ -215,7 +255,10 @@ void AutoUpdateTool::checkBusy()
     if (!busy)
         return;
     writeLine(QStringLiteral("AUT: Busy Timer fired - emitting unable to retrieve file signal."));
-    abortRequest();
+    // Not from inside a signal of the reply: it can end at once, however
+    // much data is still arriving.
+    if (reply)
+        reply->abort();
 }
 
 void AutoUpdateTool::handleReadResponseHeader(int statusCode)
@@ -278,8 +321,8 @@ void AutoUpdateTool::parseAppVersFile()
     if (root.tagName() != QLatin1String("Application"))
         return;
     const QString name = root.attribute(QStringLiteral("name"));
-    if (applications.contains(name))
-        return;
+    // The newest check's file holds: what an earlier one said is dropped.
+    delete applications.take(name);
     auto* application = new AppVers(this);
     application->setAppName(name);
     applications.insert(name, application);

@@ -48,6 +48,13 @@ public:
     int setProxy(const QString& host);
     int clearProxy();
 
+    // The largest version file taken, in bytes; a larger one (announced or
+    // as it arrives) fails the fetch and is not read. Applies to fetches
+    // started after the call.
+    static constexpr qint64 DefaultMaxFileSize = 1024 * 1024;
+    void setMaxFileSize(qint64 bytes);
+    qint64 maxFileSize() const;
+
     void getVersionInfo();
     void checkForUpdate(QString appName, uint releaseType, uint major, uint minor, uint rev, uint build);
 
@@ -74,6 +81,7 @@ private:
     void parseAppVersFile();
     void startRequest();
     void abortRequest();
+    void refuseTooLarge(qint64 size);
     void storeBody(QNetworkReply* source);
     void handleReplyFinished(QNetworkReply* finished);
     static QString versionText(uint major, uint minor, uint rev, uint build, uint releaseType);
@@ -93,6 +101,10 @@ private:
     // Part of the body could not be written to the download file; a partial
     // file must not be read as the whole one.
     bool bodyLost = false;
+    // The body went past the size limit, or announced that it would.
+    bool tooLarge = false;
+    qint64 bodyReceived = 0;
+    qint64 sizeLimit = DefaultMaxFileSize;
     QString httpErrorText;
     // Restarted by every fetch and stopped when it ends, so a fetch is only
     // ever timed out by its own limit.

@@ -3,6 +3,7 @@
 
 #include "rigcoreexport.h"
 
+#include "raylink/droppedreplylog.h"
 #include "raylink/raylinkprotocol.h"
 
 #include <QHostAddress>
@@ -63,6 +64,18 @@ public:
     bool setInterface(QNetworkAddressEntry& entry);
     void getInterface(QHostAddress& ip, quint32& netmask, QHostAddress& broadcast);
 
+    // While a reply's signals are being delivered: the address it came from
+    // (host order), so that a receiver can check that a reply speaking for
+    // a device came from that device. 0 outside a delivery.
+    quint32 replySender() const;
+    // True while the entries of a BlinkScan2 list are being delivered;
+    // signalBlinkScan2Response ends the list.
+    bool readingScanList() const;
+
+    // Lines about replies that were not taken: rate-limited, as anything on
+    // the network can send them at any rate.
+    void reportDroppedReply(const QString& kind, const QString& line);
+
 Q_SIGNALS:
     void signalDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni, char* verstring,
                                 char* idstring);
@@ -98,7 +111,16 @@ private:
     void dispatchGetArrayReply(const uchar* data, qint64 length, quint32 sender);
     void dispatchBlinkScan2Response(const uchar* data, qint64 length);
 
+    // Whether a reply that names a device in its address word came from
+    // that device; one that did not is dropped with a line.
+    bool fromNamedDevice(quint16 type, quint32 addressWord, quint32 sender);
+    void reportShortReply(quint16 type, qint64 length, quint32 sender);
+
     RSocket* socket;
+    DroppedReplyLog droppedReplies;
+    quint32 sender = 0;
+    bool inScanList = false;
+    bool continuationQueued = false;
 };
 
 } // namespace ZRRigcore

@@ -282,7 +282,7 @@ void RaylinkDevice::setPortTypeForPortNumber(int portNumber, uchar type, bool em
         port = createPort(portNumber);
     port->setPortType(type);
     if (emitUpdated)
-        Q_EMIT updated(uid);
+        announceUpdated();
 }
 
 bool RaylinkDevice::openProgrammer()

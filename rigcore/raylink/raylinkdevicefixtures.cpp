@@ -109,6 +109,8 @@ void RaylinkDevice::handleDiscoverFixtureResponse(quint32 replyIp, uchar output1
 void RaylinkDevice::takeScannedSerials(quint32 replyIp, int portNumber, int outputIndex, const quint32* serials,
                                        int count)
 {
+    // Every serial of the list counts, but the device changes once.
+    holdUpdates();
     if (Port* port = getPortByNumber(portNumber))
         port->setPortType(DiscoverablePortType);
     else
@@ -133,6 +135,7 @@ void RaylinkDevice::takeScannedSerials(quint32 replyIp, int portNumber, int outp
         setNodeCountForPortNumber(portNumber, int(port->nodeCount()) + 1, true);
         Q_EMIT discoveredFixture(replyIp, serials[i]);
     }
+    releaseUpdates();
 }
 
 void RaylinkDevice::attachFixture(Fixture* fixture)

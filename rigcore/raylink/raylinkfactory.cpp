@@ -7,6 +7,7 @@
 #include "raylink/nqkdpellisdevice.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkdevice.h"
+#include "raylink/raylinkreplyrouter.h"
 #include "raylink/zvmqdevice.h"
 #include "portcapacity.h"
 #include "rigcore.h"
@@ -61,7 +62,7 @@ RaylinkFactory::RaylinkFactory(Rigcore* parent)
     , endpoint(new Raylink())
 {
     endpoint->setParent(this);
-    connect(endpoint, &Raylink::signalDiscoverResponse, this, &RaylinkFactory::handleDiscoverResponse);
+    connect(endpoint, &Raylink::signalDiscoverResponse, this, &RaylinkFactory::takeDiscoverResponse);
     connect(endpoint, &Raylink::signalDiscoverPortsResponse, this, &RaylinkFactory::handleDiscoverPortsResponse);
     connect(endpoint, &Raylink::signalBlinkScan2CAResponse, this, &RaylinkFactory::handleDiscoverFixtureCAResponse);
     connect(endpoint, &Raylink::signalDeviceVariableReply, this, &RaylinkFactory::handleSignalDeviceVariableReply);
@@ -129,6 +130,23 @@ RaylinkDevice* RaylinkFactory::createDevice(quint32 sn, const QString& versionTe
     if (serialType == LinkwellG2SerialType)
         return new LinkwellG2Device(this);
     return new RaylinkDevice(this);
+}
+
+void RaylinkFactory::takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni,
+                                          char* verstring, char* idstring)
+{
+    if (!mac)
+        return;
+    const quint32 from = endpoint->replySender();
+    const RaylinkDevice* known = devices.value(macKey(mac));
+    if (from != ip && !(known && known->networkAddress() == from)) {
+        endpoint->reportDroppedReply(QStringLiteral("foreign discovery"),
+                                     QStringLiteral("Raylink: dropped discovery reply from %1 speaking for %2 at %3")
+                                         .arg(QHostAddress(from).toString(), macKey(mac).toUpper().chopped(1),
+                                              QHostAddress(ip).toString()));
+        return;
+    }
+    handleDiscoverResponse(mac, ip, sn, ver, uni, verstring, idstring);
 }
 
 void RaylinkFactory::handleDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni,
@@ -214,6 +232,7 @@ void RaylinkFactory::handleDiscoverFixtureCAResponse(quint32 ip, uchar portNum, 
     for (int i = 0; fixtureSizeArray && i < fixtureCount; ++i)
         sum += fixtureSizeArray[i];
     const int nodeCount = int(qMin<qint64>(sum, MaxPortNodeCount));
+    RaylinkReplyRouter::of(endpoint)->holdUntilListEnd(device);
     device->setPortTypeForPortNumber(portNum, LumavetPortType, false);
     device->setNodeCountForPortNumber(portNum, nodeCount, true);
 }

@@ -61,6 +61,13 @@ public Q_SLOTS:
     void handleSignalDeviceVariableReply(quint32 ip, quint16 valueID, quint32 value);
 
 private:
+    // A discovery reply from the network is taken only from the supply it
+    // speaks for: sent from the address it names (a supply that moved
+    // answers from its new address) or from the address the supply with
+    // that MAC address already has.
+    void takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni, char* verstring,
+                              char* idstring);
+
     // "00:1a:2b:3c:4d:5e:": each byte in lower-case hexadecimal, each
     // followed by a colon.
     static QString macKey(const char* mac);

@@ -10,6 +10,7 @@
 #include "rigcorelogging.h"
 
 #include <cstring>
+#include <utility>
 
 namespace ZRRigcore {
 
@@ -19,6 +20,7 @@ namespace L = RaylinkReplyLayout;
 namespace {
 
 const int TypeFieldEnd = TypeOffset + 2;
+const int DatagramsPerPass = 64;
 
 // The bytes each reply must hold for the fields read at fixed offsets.
 qint64 minimumLength(RaylinkPacketType type)
@@ -48,16 +50,6 @@ qint64 minimumLength(RaylinkPacketType type)
     }
 }
 
-// Names the sender: a device in the field that answers with a broken
-// layout is found by its address.
-void reportShortReply(quint16 type, qint64 length, quint32 sender)
-{
-    qCWarning(lcRaylink).noquote() << QStringLiteral("Raylink: dropped short reply of type 0x%1 (%2 bytes) from %3")
-                              .arg(type, 4, 16, QLatin1Char('0'))
-                              .arg(length)
-                              .arg(QHostAddress(sender).toString());
-}
-
 // Copies a NUL-terminated text that may end with the datagram instead,
 // keeping at most MaxReplyText characters. Returns the bytes the text takes
 // in the datagram, its NUL included when there is one.
@@ -72,24 +64,99 @@ qint64 copyText(const uchar* text, qint64 available, char* copy)
     return nul ? textLength + 1 : textLength;
 }
 
+// Replies that carry the replying device's address in the address word.
+bool namesDeviceInAddressWord(RaylinkPacketType type)
+{
+    switch (type) {
+    case RaylinkPacketType::DiscoverPortsResponse:
+    case RaylinkPacketType::BlinkScanResponse:
+    case RaylinkPacketType::BEBlinkScanResponse:
+    case RaylinkPacketType::CAScanResponse:
+    case RaylinkPacketType::BlinkScan2Response:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString typeText(quint16 type)
+{
+    return QStringLiteral("0x%1").arg(type, 4, 16, QLatin1Char('0'));
+}
+
 } // namespace
+
+quint32 Raylink::replySender() const
+{
+    return sender;
+}
+
+bool Raylink::readingScanList() const
+{
+    return inScanList;
+}
+
+void Raylink::reportDroppedReply(const QString& kind, const QString& line)
+{
+    droppedReplies.write(kind, line);
+}
+
+// Names the sender: a device in the field that answers with a broken
+// layout is found by its address.
+void Raylink::reportShortReply(quint16 type, qint64 length, quint32 from)
+{
+    reportDroppedReply(QStringLiteral("short %1").arg(type),
+                       QStringLiteral("Raylink: dropped short reply of type %1 (%2 bytes) from %3")
+                           .arg(typeText(type))
+                           .arg(length)
+                           .arg(QHostAddress(from).toString()));
+}
+
+bool Raylink::fromNamedDevice(quint16 type, quint32 addressWord, quint32 from)
+{
+    // Any host can put a supply's address in a datagram; only the supply
+    // itself sends from it.
+    if (addressWord == from)
+        return true;
+    reportDroppedReply(QStringLiteral("foreign %1").arg(type),
+                       QStringLiteral("Raylink: dropped reply of type %1 from %2 speaking for %3")
+                           .arg(typeText(type), QHostAddress(from).toString(), QHostAddress(addressWord).toString()));
+    return false;
+}
 
 void Raylink::checkSocket()
 {
     char buffer[ReceiveBufferSize];
-    QHostAddress sender;
+    QHostAddress from;
     qint64 received = 0;
-    while (socket->receive(buffer, sizeof(buffer), &sender, &received))
-        dispatchDatagram(reinterpret_cast<const uchar*>(buffer), received, sender);
+    // A host that sends without pause must not hold the thread in this loop:
+    // the effect timer and the window run on it too. After a batch the rest
+    // waits for the next turn of the event loop.
+    int taken = 0;
+    while (taken < DatagramsPerPass && socket->receive(buffer, sizeof(buffer), &from, &received)) {
+        ++taken;
+        dispatchDatagram(reinterpret_cast<const uchar*>(buffer), received, from);
+    }
+    if (taken == DatagramsPerPass && !continuationQueued && socket->hasPendingDatagrams()) {
+        continuationQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                continuationQueued = false;
+                checkSocket();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
-void Raylink::dispatchDatagram(const uchar* data, qint64 length, const QHostAddress& sender)
+void Raylink::dispatchDatagram(const uchar* data, qint64 length, const QHostAddress& from)
 {
     // The socket never delivers more than its buffer; the decoders' scratch
     // space is sized for that.
     length = qMin<qint64>(length, ReceiveBufferSize);
     if (length < TypeFieldEnd) {
-        qCWarning(lcRaylink).noquote() << QStringLiteral("Raylink: dropped datagram of %1 bytes without a packet type").arg(length);
+        reportDroppedReply(QStringLiteral("untyped"),
+                           QStringLiteral("Raylink: dropped datagram of %1 bytes without a packet type").arg(length));
         return;
     }
     const quint16 typeCode = getU16(data + TypeOffset);
@@ -98,12 +165,24 @@ void Raylink::dispatchDatagram(const uchar* data, qint64 length, const QHostAddr
     if (needed < 0)
         return;
     if (length < needed) {
-        reportShortReply(typeCode, length, sender.toIPv4Address());
+        reportShortReply(typeCode, length, from.toIPv4Address());
         return;
     }
 
-    const quint32 senderIp = sender.toIPv4Address();
+    bool fromIPv4 = false;
+    const quint32 senderIp = from.toIPv4Address(&fromIPv4);
+    if (!fromIPv4) {
+        // Raylink speaks IPv4 only: such a sender cannot be any device.
+        reportDroppedReply(QStringLiteral("not IPv4"),
+                           QStringLiteral("Raylink: dropped reply of type %1 from %2").arg(typeText(typeCode), from.toString()));
+        return;
+    }
     const quint32 addressWord = getAddress(data + AddressWordOffset);
+    if (namesDeviceInAddressWord(type) && !fromNamedDevice(typeCode, addressWord, senderIp))
+        return;
+    // Replies are dispatched one at a time; a receiver that reads the
+    // socket again only queues the next one.
+    const quint32 previousSender = std::exchange(sender, senderIp);
     switch (type) {
     case RaylinkPacketType::DiscoverResponse:
         dispatchDiscoverResponse(data, length, false);
@@ -146,6 +225,7 @@ void Raylink::dispatchDatagram(const uchar* data, qint64 length, const QHostAddr
     default:
         break;
     }
+    sender = previousSender;
 }
 
 void Raylink::dispatchDiscoverResponse(const uchar* data, qint64 length, bool asEOResponse)
@@ -217,6 +297,7 @@ void Raylink::dispatchBlinkScan2Response(const uchar* data, qint64 length)
     BlinkScan2_Reply_Entry entries[256];
     int decoded = 0;
     int valuesUsed = 0;
+    const bool previouslyInList = std::exchange(inScanList, true);
     qint64 offset = EntriesStart;
     for (; decoded < declared; ++decoded) {
         if (offset + EntryHeaderSize > length)
@@ -240,12 +321,13 @@ void Raylink::dispatchBlinkScan2Response(const uchar* data, qint64 length)
             emit signalBlinkScan2CAResponse(ip, entry.port, entry.count, entry.items);
     }
     if (decoded < declared) {
-        qCWarning(lcRaylink).noquote()
-            << QStringLiteral("Raylink: dropped %1 of %2 BlinkScan2 entries running past the end of the reply (%3 bytes)")
-                   .arg(declared - decoded)
-                   .arg(declared)
-                   .arg(length);
+        reportDroppedReply(QStringLiteral("scan list overrun"),
+                           QStringLiteral("Raylink: dropped %1 of %2 BlinkScan2 entries running past the end of the reply (%3 bytes)")
+                               .arg(declared - decoded)
+                               .arg(declared)
+                               .arg(length));
     }
+    inScanList = previouslyInList;
     emit signalBlinkScan2Response(ip, uchar(decoded), more, entries);
 }
 

@@ -3,6 +3,8 @@
 #include "raylink/raylink.h"
 #include "raylink/raylinkdevice.h"
 
+#include <utility>
+
 namespace ZRRigcore {
 
 RaylinkReplyRouter* RaylinkReplyRouter::of(Raylink* endpoint)
@@ -16,6 +18,7 @@ RaylinkReplyRouter* RaylinkReplyRouter::of(Raylink* endpoint)
 
 RaylinkReplyRouter::RaylinkReplyRouter(Raylink* endpoint)
     : QObject(endpoint)
+    , listened(endpoint)
 {
     connect(endpoint, &Raylink::signalBlinkScanResponse, this, [this](quint32 ip, quint32 sn) {
         deliver(ip, [&](RaylinkDevice* device) { device->handleDiscoverFixtureResponse(ip, sn); });
@@ -26,9 +29,11 @@ RaylinkReplyRouter::RaylinkReplyRouter(Raylink* endpoint)
     connect(endpoint, &Raylink::signalBlinkScan2SNResponse, this,
             [this](quint32 ip, uchar portNum, uchar snCount, quint32* snArray) {
                 deliver(ip, [&](RaylinkDevice* device) {
+                    holdUntilListEnd(device);
                     device->handleDiscoverFixtureSNResponse(ip, portNum, snCount, snArray);
                 });
             });
+    connect(endpoint, &Raylink::signalBlinkScan2Response, this, &RaylinkReplyRouter::releaseHeld);
     connect(endpoint, &Raylink::signalBlinkEEReadResponse, this,
             [this](quint32 ip, quint32 sn, uchar addr, uchar b) {
                 deliver(ip, [&](RaylinkDevice* device) { device->handleEEPROMReply(ip, sn, addr, b); });
@@ -59,6 +64,27 @@ void RaylinkReplyRouter::withdraw(RaylinkDevice* device)
             devicesByAddress.erase(list);
     }
     filedAddress.erase(filed);
+}
+
+void RaylinkReplyRouter::holdUntilListEnd(Device* device)
+{
+    if (!device || !listened->readingScanList())
+        return;
+    for (const QPointer<Device>& already : qAsConst(held)) {
+        if (already == device)
+            return;
+    }
+    device->holdUpdates();
+    held.append(device);
+}
+
+void RaylinkReplyRouter::releaseHeld()
+{
+    const QVector<QPointer<Device>> releasing = std::exchange(held, {});
+    for (const QPointer<Device>& device : releasing) {
+        if (device)
+            device->releaseUpdates();
+    }
 }
 
 template <typename Deliver>

@@ -3,10 +3,12 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QVector>
 
 namespace ZRRigcore {
 
+class Device;
 class Raylink;
 class RaylinkDevice;
 
@@ -30,14 +32,22 @@ public:
     void file(RaylinkDevice* device, quint32 address);
     void withdraw(RaylinkDevice* device);
 
+    // While the endpoint delivers a scan list: holds the device's updates
+    // until the list has been read to its end, so that a list of many
+    // entries changes the device once. Elsewhere it does nothing.
+    void holdUntilListEnd(Device* device);
+
 private:
     explicit RaylinkReplyRouter(Raylink* endpoint);
 
     template <typename Deliver>
     void deliver(quint32 address, Deliver handOver);
+    void releaseHeld();
 
     QHash<quint32, QVector<RaylinkDevice*>> devicesByAddress;
     QHash<const RaylinkDevice*, quint32> filedAddress;
+    Raylink* listened;
+    QVector<QPointer<Device>> held;
 };
 
 } // namespace ZRRigcore

@@ -390,6 +390,37 @@ private Q_SLOTS:
         QCOMPARE(ports.count(), 4);
     }
 
+    // A supply that reports the same outputs again refills the list with
+    // what it holds: the driven output is not switched.
+    void refillWithTheSameOutputsChangesNothing_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("same count, first output") << 4 << 4 << 0 << 0;
+        QTest::newRow("same count, third output kept") << 4 << 4 << 2 << 0;
+        QTest::newRow("one output more: the list changes") << 4 << 5 << 2 << 3;
+    }
+
+    void refillWithTheSameOutputsChangesNothing()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, selected);
+        QFETCH(int, changes);
+        PortCtrlsManager ports;
+        ports.fillPorts(first, false);
+        ports.setPortIndex(selected);
+        QSignalSpy chosen(&ports, &PortCtrlsManager::portChanged);
+
+        ports.fillPorts(second, false);
+
+        QCOMPARE(chosen.count(), changes);
+        QCOMPARE(ports.currentIndex(), selected);
+        QCOMPARE(ports.count(), second);
+    }
+
     void allTickedReportsAllForEveryChange()
     {
         PortCtrlsManager ports;

@@ -10,6 +10,8 @@
 #include "testenvironment.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -193,6 +195,112 @@ private Q_SLOTS:
 
     // A scripts folder that cannot be made is a diagnostic line; the
     // version stays, so the next start tries again.
+    // Where the settings cannot be written at close, the log says so, as it
+    // does for a log file that cannot be written.
+    void unsavedSettingsAreReported_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("a file where the settings folder should be") << QStringLiteral("file");
+        QTest::newRow("a read-only settings folder") << QStringLiteral("read-only");
+    }
+
+    void unsavedSettingsAreReported()
+    {
+        QFETCH(QString, obstacle);
+        DataFolderFixture data;
+        const QString path = QSettings().fileName();
+        const QString folder = QFileInfo(path).absolutePath();
+        QSettings().setValue(QStringLiteral("BUTTON_INDEX"), 0);
+        QSettings().sync();
+        MessageCapture capture;
+        {
+            StartedWindow started;
+            QTest::mouseClick(started.button(2), Qt::LeftButton);
+            if (obstacle == QLatin1String("file")) {
+                QVERIFY(QDir(folder).removeRecursively());
+                QFile blocker(folder);
+                QVERIFY(blocker.open(QIODevice::WriteOnly));
+            } else {
+                QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+                QFile probe(folder + QStringLiteral("/probe"));
+                if (probe.open(QIODevice::WriteOnly)) {
+                    probe.remove();
+                    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+                    QSKIP("permissions do not hold for this user (root)");
+                }
+            }
+            QVERIFY(started.window.close());
+        }
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("Unable to write file:")),
+                 QStringList{QStringLiteral("Unable to write file: ") + path});
+
+        if (obstacle == QLatin1String("file"))
+            QVERIFY(QFile::remove(folder));
+        else
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(QDir().mkpath(folder));
+    }
+
+    void settingsWrittenAtCloseAreNotReported()
+    {
+        DataFolderFixture data;
+        MessageCapture capture;
+        {
+            StartedWindow started;
+            QVERIFY(started.window.close());
+        }
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("Unable to write file:")), QStringList());
+    }
+
+    // A settings file that cannot be read is kept aside before the program
+    // writes its defaults over it.
+    void unreadableSettingsFileKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("a section header cut short") << QByteArray("[General\nBUTTON_INDEX=2\n") << true;
+        QTest::newRow("binary junk with a cut header") << QByteArray("\xff\xfe\n[\x01\x02\n", 7) << true;
+        QTest::newRow("a readable file") << QByteArray("[General]\nBUTTON_INDEX=2\n") << false;
+    }
+
+    void unreadableSettingsFileKeptAside()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, keptAside);
+        DataFolderFixture data;
+        const QString path = QSettings().fileName();
+        const QString kept = path + QStringLiteral(".unreadable");
+        QFile::remove(kept);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(contents), qint64(contents.size()));
+        }
+        MessageCapture capture;
+        {
+            StartedWindow started;
+            QCOMPARE(VerdaloProTestAccess::shownIndex(started.window), keptAside ? 0 : 2);
+            QVERIFY(started.window.close());
+        }
+
+        const QStringList reported = capture.linesStartingWith(QStringLiteral("Settings file could not be read:"));
+        if (keptAside) {
+            QCOMPARE(reported, QStringList{QStringLiteral("Settings file could not be read: %1; kept as %2, defaults are used")
+                                               .arg(path, kept)});
+            QFile keptFile(kept);
+            QVERIFY(keptFile.open(QIODevice::ReadOnly));
+            QCOMPARE(keptFile.readAll(), contents);
+            QVERIFY(QFile::remove(kept));
+        } else {
+            QCOMPARE(reported, QStringList());
+            QVERIFY(!QFile::exists(kept));
+        }
+        // The program's own settings file is readable again.
+        QSettings settings;
+        QCOMPARE(settings.status(), QSettings::NoError);
+        QVERIFY(settings.contains(QStringLiteral("BUTTON_INDEX")));
+    }
+
     void scriptsFolderThatCannotBeMade()
     {
         DataFolderFixture data;

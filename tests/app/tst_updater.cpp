@@ -100,8 +100,7 @@ private Q_SLOTS:
         QSettings().setValue(QLatin1String(Updater::DownloadHostKey), QStringLiteral("127.0.0.1"));
         probe = std::make_unique<UpdaterProbe>();
 
-        // The first file read for a product stays in force for the tool's
-        // life, so every tool reads its file once here.
+        // Every tool reads its file once here.
         QCOMPARE(check(true), 6);
         QCOMPARE(probe->sortedEndingWith(QStringLiteral("FileDownloadSuccess")), allSix("FileDownloadSuccess"));
     }
@@ -339,6 +338,28 @@ private Q_SLOTS:
         QCOMPARE(probe->sortedEndingWith(QStringLiteral("UnableToRetrieveFile")), failures);
         QCOMPARE(probe->events().size(), failures.size());
         QVERIFY(!QSettings().contains(QStringLiteral("last_check")));
+    }
+
+    void versionFileSizeLimitIsASetting_data()
+    {
+        QTest::addColumn<QVariant>("limit");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("not set: a mebibyte") << QVariant() << QStringLiteral("FileDownloadSuccess");
+        QTest::newRow("smaller than the files") << QVariant(10) << QStringLiteral("UnableToRetrieveFile");
+        QTest::newRow("unreadable: the default") << QVariant(QStringLiteral("abc")) << QStringLiteral("FileDownloadSuccess");
+        QTest::newRow("zero: the default") << QVariant(0) << QStringLiteral("FileDownloadSuccess");
+    }
+
+    void versionFileSizeLimitIsASetting()
+    {
+        QFETCH(QVariant, limit);
+        QFETCH(QString, outcome);
+        if (limit.isValid())
+            QSettings().setValue(QStringLiteral("version_file_size_limit"), limit);
+
+        QCOMPARE(check(true), 6);
+
+        QCOMPARE(probe->sortedEndingWith(outcome), allSix(outcome));
     }
 
     void packedFirmwareVersion_data()

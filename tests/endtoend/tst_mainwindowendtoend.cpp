@@ -108,20 +108,25 @@ private Q_SLOTS:
 
     void framesFollowTheTimer_data()
     {
-        QTest::addColumn<int>("restartWithMs"); // 0: the timer as init started it
+        QTest::addColumn<QVariant>("restartWith"); // none: the timer as init started it
         QTest::addColumn<int>("intervalMs");
 
-        QTest::newRow("as started, default period") << 0 << 50;
-        QTest::newRow("restarted with a longer period") << 120 << 120;
+        QTest::newRow("as started, default period") << QVariant() << 50;
+        QTest::newRow("restarted with a longer period") << QVariant(120) << 120;
+        // Stored values the options dialog cannot give run at the default.
+        QTest::newRow("stored 0") << QVariant(0) << 50;
+        QTest::newRow("stored -100") << QVariant(-100) << 50;
+        QTest::newRow("stored text") << QVariant(QStringLiteral("abc")) << 50;
+        QTest::newRow("stored 2147483647") << QVariant(2147483647) << 50;
     }
 
     void framesFollowTheTimer()
     {
-        QFETCH(int, restartWithMs);
+        QFETCH(QVariant, restartWith);
         QFETCH(int, intervalMs);
 
-        if (restartWithMs > 0) {
-            QSettings().setValue(QStringLiteral("timer_interval"), restartWithMs);
+        if (restartWith.isValid()) {
+            QSettings().setValue(QStringLiteral("timer_interval"), restartWith);
             Q_EMIT manager().useTimer(false);
             Q_EMIT manager().useTimer(true);
         }

@@ -306,7 +306,9 @@ private Q_SLOTS:
         QStringList counts;
         for (const QList<QVariant>& signal : nodeCounts)
             counts << QStringLiteral("%1:%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
-        QCOMPARE(counts, (QStringList{"1:1", "1:2", "2:1", "2:2"}));
+        // One count per output the list names, however many serials it
+        // lists there.
+        QCOMPARE(counts, (QStringList{"1:2", "2:2"}));
         QVERIFY(device->discoveredLights());
 
         QStringList model;

@@ -81,6 +81,19 @@ QByteArray replyFrom(const SupplyConfig& config, quint16 type, const QByteArray&
     return out + word + body;
 }
 
+// A discovery reply as the supply of the given config would send it.
+QByteArray discoveryReply(const SupplyConfig& config)
+{
+    QByteArray body(4, '\0');
+    qToBigEndian(config.address.toIPv4Address(), body.data());
+    body += config.mac;
+    QByteArray fields(10, '\0');
+    qToLittleEndian(config.protocolVersion, fields.data());
+    qToLittleEndian(config.serial, fields.data() + 2);
+    qToLittleEndian(config.universe, fields.data() + 6);
+    return replyFrom(config, 0x0002, body + fields + config.versionText + '\0' + config.name + '\0');
+}
+
 // Output numbers, types and node counts in index order: "1:3:170".
 QStringList outputsOf(const RaylinkDevice* device)
 {
@@ -393,8 +406,113 @@ private Q_SLOTS:
         QStringList reported;
         for (const QList<QVariant>& signal : counts)
             reported << QStringLiteral("%1:%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
-        QCOMPARE(reported, (QStringList{"2:170", "2:170", "2:170", "2:170"}));
+        // One count per reply: the serial list changes the port once.
+        QCOMPARE(reported, (QStringList{"2:170", "2:170", "2:170"}));
         QCOMPARE(facade().nodeCountForPortNumber(uid, 2), 170);
+    }
+
+    // Another host on the network sends replies in the name of a supply
+    // the program drives: none of them may change the supply.
+    void repliesSpeakingForAnotherSupplyAreDropped_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("output list") << QStringLiteral("ports");
+        QTest::newRow("scan list of serials") << QStringLiteral("serials");
+        QTest::newRow("scan list of fixture sizes") << QStringLiteral("sizes");
+        QTest::newRow("node-count overflow pair") << QStringLiteral("overflow");
+        QTest::newRow("CAScan counts") << QStringLiteral("cascan");
+        QTest::newRow("BlinkScan serial") << QStringLiteral("blinkscan");
+        QTest::newRow("discovery reply for its MAC naming a third host") << QStringLiteral("discovery");
+    }
+
+    void repliesSpeakingForAnotherSupplyAreDropped()
+    {
+        QFETCH(QString, kind);
+        SupplyConfig config = rig.nextSupply(0x80006200u + quint32(rig.simulator().supplyCount()), PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* victim = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        SupplyConfig strangerConfig = rig.nextSupply(0x80006300u + quint32(rig.simulator().supplyCount()), PlainVersion);
+        strangerConfig.answersDiscovery = false;
+        SimulatedSupply* stranger = rig.addSupply(strangerConfig);
+        QVERIFY(stranger);
+        const QStringList outputsBefore = outputsOf(deviceOf(uid));
+
+        QList<QByteArray> datagrams;
+        if (kind == QLatin1String("ports")) {
+            datagrams << victim->discoverPortsResponse();
+        } else if (kind == QLatin1String("serials")) {
+            datagrams << replyFrom(config, 0x0208, QByteArray::fromHex("01000000 01010800") + le32(0x0B000001u) + le32(0x0B000002u));
+        } else if (kind == QLatin1String("sizes")) {
+            datagrams << replyFrom(config, 0x0208, QByteArray::fromHex("01000000 02020800") + le32(5) + le32(6));
+        } else if (kind == QLatin1String("overflow")) {
+            const QByteArray sizes = QByteArray::fromHex("01000000 02020800") + le32(0x7FFFFFFFu) + le32(0x7FFFFFFFu);
+            datagrams << replyFrom(config, 0x0208, sizes) << replyFrom(config, 0x0208, sizes);
+        } else if (kind == QLatin1String("cascan")) {
+            datagrams << replyFrom(config, 0x0206, QByteArray::fromHex("0909"));
+        } else if (kind == QLatin1String("blinkscan")) {
+            datagrams << replyFrom(config, 0x0202, le32(0x0B000003u));
+        } else {
+            SupplyConfig hijack = config;
+            hijack.address = QHostAddress(QStringLiteral("10.1.250.250"));
+            datagrams << discoveryReply(hijack);
+        }
+
+        QSignalSpy changed(&facade(), qOverload<int>(&Rigcore::updatedDevice));
+        QSignalSpy counts(&facade(), &Rigcore::updatedDeviceNodeCount);
+        QSignalSpy found(&facade(), &Rigcore::discoveredFixture);
+        ZRRigcore::RaylinkTestAccess::writeEveryDropLine(rig.endpoint());
+        MessageCapture capture;
+        for (const QByteArray& datagram : qAsConst(datagrams))
+            QVERIFY(stranger->sendDatagram(datagram, rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(stranger));
+
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(counts.count(), 0);
+        QCOMPARE(found.count(), 0);
+        QCOMPARE(outputsOf(deviceOf(uid)), outputsBefore);
+        QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), config.address.toString());
+        QCOMPARE(receivedBy(victim, SetNameType), 0);
+        const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
+        QCOMPARE(dropped.size(), datagrams.size());
+        QVERIFY2(dropped.first().contains(strangerConfig.address.toString()), qPrintable(dropped.first()));
+
+        // The supply itself is still heard.
+        QVERIFY(victim->sendDatagram(replyFrom(config, 0x0206, QByteArray::fromHex("0304")), rig.endpointAddress(),
+                                     rig.endpointPort()));
+        QVERIFY(rig.settle(victim));
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 1), 3);
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 2), 4);
+    }
+
+    void oneScanListChangesTheSupplyOnce()
+    {
+        SupplyConfig config = rig.nextSupply(0x80006400u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        deviceOf(uid)->setNodeCountForPortNumber(1, 0, false);
+        deviceOf(uid)->setNodeCountForPortNumber(2, 0, false);
+
+        // Serials for outputs 1 and 2, then the sizes of output 2.
+        QByteArray entries = QByteArray::fromHex("03000000");
+        entries += QByteArray::fromHex("01010c00") + le32(0x0C000001u) + le32(0x0C000002u) + le32(0x0C000003u);
+        entries += QByteArray::fromHex("02010800") + le32(0x0C000004u) + le32(0x0C000005u);
+        entries += QByteArray::fromHex("02020800") + le32(10) + le32(20);
+        QSignalSpy changed(&facade(), qOverload<int>(&Rigcore::updatedDevice));
+        QSignalSpy counts(&facade(), &Rigcore::updatedDeviceNodeCount);
+        QSignalSpy found(&facade(), &Rigcore::discoveredFixture);
+        QVERIFY(supply->sendDatagram(replyFrom(config, 0x0208, entries), rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(supply));
+
+        QCOMPARE(changed.count(QList<QVariant>{uid}), 1);
+        QStringList reported;
+        for (const QList<QVariant>& signal : counts)
+            reported << QStringLiteral("%1:%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
+        QCOMPARE(reported, (QStringList{"1:3", "2:30"}));
+        QCOMPARE(found.count(), 5);
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 1), 3);
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 2), 30);
     }
 
     void fixturesFoundAreAnnounced()

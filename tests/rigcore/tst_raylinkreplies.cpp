@@ -10,6 +10,7 @@
 #include "testenvironment.h"
 
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QtTest>
 
 using Verdalo::Testing::MessageCapture;
@@ -26,8 +27,9 @@ QByteArray bytes(const char* hex)
     return QByteArray::fromHex(hex);
 }
 
-// Header of a reply: magic, version, type, address word.
-QByteArray header(quint16 type, const char* addressWord = "0a 01 02 03")
+// Header of a reply: magic, version, type, address word (by default the
+// sender's address, as a device's own replies carry it).
+QByteArray header(quint16 type, const char* addressWord = "0a 01 09 09")
 {
     QByteArray h = bytes("04 01 dc 4a 02 00");
     h.append(char(type & 0xFF));
@@ -98,7 +100,11 @@ class RaylinkRepliesTest : public QObject
     Raylink* endpoint = nullptr;
 
 private Q_SLOTS:
-    void init() { endpoint = new Raylink; }
+    void init()
+    {
+        endpoint = new Raylink;
+        RaylinkTestAccess::writeEveryDropLine(*endpoint);
+    }
     void cleanup()
     {
         delete endpoint;
@@ -139,9 +145,9 @@ private Q_SLOTS:
         // Outputs
         QTest::newRow("DiscoverPortsResponse")
             << header(0x000B) + bytes("02 00 00 00  01 01 aa bb cc dd ee ff  02 03 aa bb cc dd ee ff")
-            << QStringList{"Ports ip=10.1.2.3 count=2 numbers=[1,2] types=[1,3]"} << QStringList();
+            << QStringList{"Ports ip=10.1.9.9 count=2 numbers=[1,2] types=[1,3]"} << QStringList();
         QTest::newRow("DiscoverPortsResponse without ports")
-            << header(0x000B) + bytes("00 00 00 00") << QStringList{"Ports ip=10.1.2.3 count=0 numbers=[] types=[]"}
+            << header(0x000B) + bytes("00 00 00 00") << QStringList{"Ports ip=10.1.9.9 count=0 numbers=[] types=[]"}
             << QStringList();
         QTest::newRow("DiscoverPortsResponse with fewer entries than counted")
             << header(0x000B) + bytes("03 00 00 00  01 01 00 00 00 00 00 00  02 03 00 00 00 00 00 00")
@@ -165,7 +171,7 @@ private Q_SLOTS:
 
         // Fixtures
         QTest::newRow("BlinkScanResponse") << header(0x0202) + bytes("0d 0c 0b 0a")
-                                           << QStringList{"BlinkScan ip=10.1.2.3 sn=0a0b0c0d"} << QStringList();
+                                           << QStringList{"BlinkScan ip=10.1.9.9 sn=0a0b0c0d"} << QStringList();
         QTest::newRow("BlinkScanResponse short") << header(0x0202) + bytes("0d 0c 0b") << QStringList()
                                                  << QStringList{shortLine("0202", 15)};
         QTest::newRow("BlinkEEReadResponse: sender, serial, address, byte at 18")
@@ -175,48 +181,48 @@ private Q_SLOTS:
                                                    << QStringList{shortLine("0204", 18)};
         QTest::newRow("BEBlinkScanResponse hands the serial on reversed")
             << header(0x0205) + bytes("03 ff  01 02 03 04 05 06")
-            << QStringList{"BEBlinkScan ip=10.1.2.3 port=3 sn=060504030201"} << QStringList();
+            << QStringList{"BEBlinkScan ip=10.1.9.9 port=3 sn=060504030201"} << QStringList();
         QTest::newRow("BEBlinkScanResponse short") << header(0x0205) + bytes("03 ff  01 02 03 04 05")
                                                    << QStringList() << QStringList{shortLine("0205", 19)};
         QTest::newRow("CAScanResponse") << header(0x0206) + bytes("0a 14")
-                                        << QStringList{"CAScan ip=10.1.2.3 counts=10,20"} << QStringList();
+                                        << QStringList{"CAScan ip=10.1.9.9 counts=10,20"} << QStringList();
         QTest::newRow("CAScanResponse short") << header(0x0206) + bytes("0a") << QStringList()
                                               << QStringList{shortLine("0206", 13)};
 
         // BlinkScan2: each entry's own signal in order, then the whole list.
         QTest::newRow("BlinkScan2 serials, then sizes, then the list")
             << blinkScan2Example()
-            << QStringList{"BlinkScan2SN ip=10.1.2.3 port=1 serials=[11111111,22222222]",
-                           "BlinkScan2CA ip=10.1.2.3 port=2 sizes=[32]",
-                           "BlinkScan2 ip=10.1.2.3 entries=2 more=0 [1/1/2:11111111,22222222,2/2/1:32]"}
+            << QStringList{"BlinkScan2SN ip=10.1.9.9 port=1 serials=[11111111,22222222]",
+                           "BlinkScan2CA ip=10.1.9.9 port=2 sizes=[32]",
+                           "BlinkScan2 ip=10.1.9.9 entries=2 more=0 [1/1/2:11111111,22222222,2/2/1:32]"}
             << QStringList();
         QTest::newRow("BlinkScan2 kind 3 is only counted")
             << header(0x0208) + bytes("02 01 00 00  01 03 04 00  aa aa aa aa  04 01 04 00  0d 0c 0b 0a")
-            << QStringList{"BlinkScan2SN ip=10.1.2.3 port=4 serials=[a0b0c0d]",
-                           "BlinkScan2 ip=10.1.2.3 entries=2 more=1 [1/3/1:aaaaaaaa,4/1/1:a0b0c0d]"}
+            << QStringList{"BlinkScan2SN ip=10.1.9.9 port=4 serials=[a0b0c0d]",
+                           "BlinkScan2 ip=10.1.9.9 entries=2 more=1 [1/3/1:aaaaaaaa,4/1/1:a0b0c0d]"}
             << QStringList();
         QTest::newRow("BlinkScan2 list length not a multiple of four")
             << header(0x0208) + bytes("02 00 00 00  01 02 06 00  05 00 00 00 ff ff  02 02 04 00  07 00 00 00")
-            << QStringList{"BlinkScan2CA ip=10.1.2.3 port=1 sizes=[5]", "BlinkScan2CA ip=10.1.2.3 port=2 sizes=[7]",
-                           "BlinkScan2 ip=10.1.2.3 entries=2 more=0 [1/2/1:5,2/2/1:7]"}
+            << QStringList{"BlinkScan2CA ip=10.1.9.9 port=1 sizes=[5]", "BlinkScan2CA ip=10.1.9.9 port=2 sizes=[7]",
+                           "BlinkScan2 ip=10.1.9.9 entries=2 more=0 [1/2/1:5,2/2/1:7]"}
             << QStringList();
         QTest::newRow("BlinkScan2 empty list") << header(0x0208) + bytes("00 00 00 00")
-                                               << QStringList{"BlinkScan2 ip=10.1.2.3 entries=0 more=0 []"}
+                                               << QStringList{"BlinkScan2 ip=10.1.9.9 entries=0 more=0 []"}
                                                << QStringList();
         QTest::newRow("BlinkScan2 entry of no values")
             << header(0x0208) + bytes("01 00 00 00  03 01 00 00")
-            << QStringList{"BlinkScan2SN ip=10.1.2.3 port=3 serials=[]",
-                           "BlinkScan2 ip=10.1.2.3 entries=1 more=0 [3/1/0:]"}
+            << QStringList{"BlinkScan2SN ip=10.1.9.9 port=3 serials=[]",
+                           "BlinkScan2 ip=10.1.9.9 entries=1 more=0 [3/1/0:]"}
             << QStringList();
         QTest::newRow("BlinkScan2 second entry runs past the end")
             << header(0x0208) + bytes("02 00 00 00  01 01 04 00  0d 0c 0b 0a  02 01 08 00  01 00 00 00")
-            << QStringList{"BlinkScan2SN ip=10.1.2.3 port=1 serials=[a0b0c0d]",
-                           "BlinkScan2 ip=10.1.2.3 entries=1 more=0 [1/1/1:a0b0c0d]"}
+            << QStringList{"BlinkScan2SN ip=10.1.9.9 port=1 serials=[a0b0c0d]",
+                           "BlinkScan2 ip=10.1.9.9 entries=1 more=0 [1/1/1:a0b0c0d]"}
             << QStringList{"Raylink: dropped 1 of 2 BlinkScan2 entries running past the end of the reply (32 bytes)"};
         QTest::newRow("BlinkScan2 counts more entries than it holds")
             << header(0x0208) + bytes("03 00 00 00  01 01 04 00  0d 0c 0b 0a  02")
-            << QStringList{"BlinkScan2SN ip=10.1.2.3 port=1 serials=[a0b0c0d]",
-                           "BlinkScan2 ip=10.1.2.3 entries=1 more=0 [1/1/1:a0b0c0d]"}
+            << QStringList{"BlinkScan2SN ip=10.1.9.9 port=1 serials=[a0b0c0d]",
+                           "BlinkScan2 ip=10.1.9.9 entries=1 more=0 [1/1/1:a0b0c0d]"}
             << QStringList{"Raylink: dropped 2 of 3 BlinkScan2 entries running past the end of the reply (25 bytes)"};
         QTest::newRow("BlinkScan2Response short") << header(0x0208) + bytes("01 00 00") << QStringList()
                                                   << QStringList{shortLine("0208", 15)};
@@ -226,6 +232,21 @@ private Q_SLOTS:
         QTest::newRow("Discover request") << header(0x0001) + bytes("0a 87 88 89") << QStringList() << QStringList();
         QTest::newRow("DmxOut request") << header(0x0101) + bytes("00 00 00 00 ff ff ff ff 00 01") << QStringList()
                                         << QStringList();
+        // Replies that name a device in the address word are taken only
+        // from that device.
+        const QString foreign = QStringLiteral("Raylink: dropped reply of type 0x%1 from 10.1.9.9 speaking for 10.1.2.3");
+        QTest::newRow("DiscoverPortsResponse from another host")
+            << header(0x000B, "0a 01 02 03") + bytes("00 00 00 00") << QStringList() << QStringList{foreign.arg("000b")};
+        QTest::newRow("BlinkScanResponse from another host")
+            << header(0x0202, "0a 01 02 03") + bytes("0d 0c 0b 0a") << QStringList() << QStringList{foreign.arg("0202")};
+        QTest::newRow("BEBlinkScanResponse from another host")
+            << header(0x0205, "0a 01 02 03") + bytes("03 ff  01 02 03 04 05 06") << QStringList()
+            << QStringList{foreign.arg("0205")};
+        QTest::newRow("CAScanResponse from another host")
+            << header(0x0206, "0a 01 02 03") + bytes("0a 14") << QStringList() << QStringList{foreign.arg("0206")};
+        QTest::newRow("BlinkScan2Response from another host")
+            << header(0x0208, "0a 01 02 03") + bytes("01 00 00 00  01 01 04 00  0d 0c 0b 0a") << QStringList()
+            << QStringList{foreign.arg("0208")};
         QTest::newRow("unknown type") << header(0x9999) + bytes("01 02 03 04 05 06 07 08") << QStringList()
                                       << QStringList();
         QTest::newRow("unknown type, header only") << header(0x0300) << QStringList() << QStringList();
@@ -248,13 +269,23 @@ private Q_SLOTS:
         QCOMPARE(capture.lines(), diagnostics);
     }
 
+    void repliesFromIPv6SendersAreDropped()
+    {
+        RaylinkSignalLog log(*endpoint);
+        MessageCapture capture;
+        RaylinkTestAccess::deliver(*endpoint, header(0x0206, "00 00 00 00") + bytes("0a 14"),
+                                   QHostAddress(QStringLiteral("::1")));
+        QCOMPARE(log.lines, QStringList());
+        QCOMPARE(capture.lines(), QStringList{"Raylink: dropped reply of type 0x0206 from ::1"});
+    }
+
     void magicAndVersionAreNotChecked()
     {
         RaylinkSignalLog log(*endpoint);
         QByteArray datagram = header(0x0202) + bytes("0d 0c 0b 0a");
         datagram.replace(0, 6, bytes("00 00 00 00 07 00"));
         RaylinkTestAccess::deliver(*endpoint, datagram, Sender);
-        QCOMPARE(log.lines, QStringList{"BlinkScan ip=10.1.2.3 sn=0a0b0c0d"});
+        QCOMPARE(log.lines, QStringList{"BlinkScan ip=10.1.9.9 sn=0a0b0c0d"});
     }
 
     void truncatedReplies()
@@ -298,6 +329,10 @@ private Q_SLOTS:
                 const quint16 type = replyTypes[random.bounded(int(sizeof(replyTypes) / sizeof(replyTypes[0])))];
                 datagram[6] = char(type & 0xFF);
                 datagram[7] = char(type >> 8);
+                // Most name the sender, as a device's own replies do, so
+                // that they pass the sender check.
+                if (length >= 12 && random.bounded(10) != 0)
+                    qToBigEndian(Sender.toIPv4Address(), datagram.data() + 8);
                 // Small counts make complete variable-length replies likely.
                 if (length > 13 && random.bounded(2) == 0) {
                     datagram[12] = char(random.bounded(4));

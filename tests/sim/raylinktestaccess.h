@@ -34,6 +34,10 @@ public:
         endpoint.dispatchDatagram(data, size, sender);
     }
 
+    // Every line about a dropped datagram is written, none held back as
+    // in a flood: for tests that check the line of each datagram.
+    static void writeEveryDropLine(Raylink& endpoint) { endpoint.droppedReplies = DroppedReplyLog(0); }
+
     // How many bytes of datagrams not yet read the endpoint's socket holds.
     static int receiveBufferSize(Raylink& endpoint)
     {

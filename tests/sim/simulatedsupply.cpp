@@ -6,6 +6,12 @@
 #include <QNetworkDatagram>
 #include <QtEndian>
 
+#include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace Verdalo {
 namespace Testing {
 
@@ -90,9 +96,31 @@ bool SimulatedSupply::sendDatagram(const QByteArray& data, const QHostAddress& t
 {
     if (!shared)
         return socket.writeDatagram(data, to, port) == data.size();
-    QNetworkDatagram datagram(data, to, port);
-    datagram.setSender(settings.address, RaylinkPort);
-    return shared->writeDatagram(datagram) == data.size();
+    // From the listener, yet from the supply's own address, as a real
+    // supply sends: the source goes in IP_PKTINFO's ipi_spec_dst, which is
+    // the field Linux takes it from (a sender set on a QNetworkDatagram goes
+    // elsewhere and the system would pick the source by the route).
+    sockaddr_in target = {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(port);
+    target.sin_addr.s_addr = htonl(to.toIPv4Address());
+    iovec payload = {const_cast<char*>(data.constData()), size_t(data.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message = {};
+    message.msg_name = &target;
+    message.msg_namelen = sizeof target;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info = {};
+    info.ipi_spec_dst.s_addr = htonl(settings.address.toIPv4Address());
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    return ::sendmsg(int(shared->socketDescriptor()), &message, 0) == data.size();
 }
 
 void SimulatedSupply::reply(const ReceivedDatagram& request, const QByteArray& data)

@@ -329,15 +329,20 @@ private Q_SLOTS:
         QCOMPARE(recorder->events(), (QStringList{"fileDownloadSuccess", "fileDownloadSuccess"}));
         QCOMPARE(origin->requestCount(filePath), 2);
 
-        // The first file read for an application stays in force.
-        QCOMPARE(checkResult(), (QStringList{"latest 1.5.0.1", "available 1.5.0 build 1 | http://first"}));
+        // The newer check's file replaces what the first one said.
+        QCOMPARE(checkResult(), (QStringList{"latest 2.0.0.1", "available 2.0.0 build 1 | http://second"}));
 
         // Another application's file is still added.
         const QString cuebox = QStringLiteral("Cuebox3 Firmware");
         origin->serve(filePath, 200, goldFile(3, 1, QStringLiteral("http://cuebox"), cuebox));
         QVERIFY(fetch());
         QCOMPARE(checkResult(cuebox), (QStringList{"latest 3.1.0.1", "available 3.1.0 build 1 | http://cuebox"}));
-        QCOMPARE(checkResult(), (QStringList{"latest 1.5.0.1", "available 1.5.0 build 1 | http://first"}));
+        QCOMPARE(checkResult(), (QStringList{"latest 2.0.0.1", "available 2.0.0 build 1 | http://second"}));
+
+        // A check that fails leaves the last file read in force.
+        origin->serve(filePath, 500);
+        QVERIFY(fetch());
+        QCOMPARE(checkResult(), (QStringList{"latest 2.0.0.1", "available 2.0.0 build 1 | http://second"}));
     }
 
     void temporaryFileCannotBeCreated()

@@ -1,0 +1,304 @@
+// What a version file server can send that must not take the program down:
+// an endless body, a huge announced length, a huge valid file, a slow drip.
+// Each is served for real over TCP on the namespace's loopback; the fetch
+// must fail within its time-out, read nothing, and keep the process's memory
+// bounded (its peak resident size, reset before each case).
+
+#include "autoupdatetool.h"
+#include "autoupdatetooltestaccess.h"
+#include "messagecapture.h"
+#include "testenvironment.h"
+#include "testhttpserver.h"
+#include "updatesignalrecorder.h"
+#include "versionfiles.h"
+
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using Verdalo::Testing::MessageCapture;
+using Verdalo::Testing::releaseXml;
+using Verdalo::Testing::TestHttpServer;
+using Verdalo::Testing::UpdateSignalRecorder;
+using Verdalo::Testing::versionFile;
+using ZRCommonUtils::AutoUpdateTool;
+using ZRCommonUtils::AutoUpdateToolTestAccess;
+
+namespace {
+
+const QString filePath = QStringLiteral("/software/VerdaloProVersions.xml");
+const QString app = QStringLiteral("VerdaloPro");
+const int TimeoutMs = 3000;
+
+// What the stream server sends after the request: a head, then a body made
+// of a start, filler and an end, at full speed or one byte at a time.
+struct Stream
+{
+    QByteArray head;
+    QByteArray start;
+    // Bytes of filler between start and end; -1 for no end at all.
+    qint64 filler = 0;
+    QByteArray end;
+    int dripMs = 0;
+};
+
+// A server that streams one response per connection without holding it in
+// memory: the body is produced as the socket takes it.
+class StreamServer : public QObject
+{
+public:
+    explicit StreamServer(Stream plan)
+        : stream(std::move(plan))
+    {
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection())
+                accept(socket);
+        });
+    }
+
+    bool listen() { return server.listen(QHostAddress::LocalHost, 80); }
+
+private:
+    struct Sent
+    {
+        QByteArray request;
+        qint64 offset = 0;
+        bool answering = false;
+    };
+
+    void accept(QTcpSocket* socket)
+    {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            Sent& sent = progress[socket];
+            sent.request += socket->readAll();
+            if (sent.answering || !sent.request.contains("\r\n\r\n"))
+                return;
+            sent.answering = true;
+            socket->write(stream.head);
+            if (stream.dripMs > 0) {
+                auto* drip = new QTimer(socket);
+                connect(drip, &QTimer::timeout, socket, [this, socket] { pump(socket, 1); });
+                drip->start(stream.dripMs);
+            } else {
+                pump(socket, 64 * 1024);
+            }
+        });
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] {
+            if (stream.dripMs == 0)
+                pump(socket, 64 * 1024);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            progress.remove(socket);
+            socket->deleteLater();
+        });
+    }
+
+    // Keeps a little ahead of the socket, never the whole body.
+    void pump(QTcpSocket* socket, qint64 chunk)
+    {
+        Sent& sent = progress[socket];
+        while (socket->bytesToWrite() < 256 * 1024) {
+            const QByteArray piece = bytesAt(sent.offset, chunk);
+            if (piece.isEmpty()) {
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(piece);
+            sent.offset += piece.size();
+            if (stream.dripMs > 0)
+                return;
+        }
+    }
+
+    QByteArray bytesAt(qint64 offset, qint64 length) const
+    {
+        QByteArray piece;
+        const qint64 startSize = stream.start.size();
+        if (offset < startSize) {
+            piece = stream.start.mid(int(offset), int(length));
+            return piece;
+        }
+        offset -= startSize;
+        if (stream.filler < 0)
+            return QByteArray(int(length), 'x');
+        if (offset < stream.filler)
+            return QByteArray(int(qMin(length, stream.filler - offset)), 'x');
+        offset -= stream.filler;
+        return stream.end.mid(int(offset), int(length));
+    }
+
+    QTcpServer server;
+    Stream stream;
+    QHash<QTcpSocket*, Sent> progress;
+};
+
+QByteArray goldFile(uint major, const QString& url)
+{
+    return versionFile(app, releaseXml(QStringLiteral("Gold"), major, 0, 0, 1, url));
+}
+
+// A well-formed version file padded with a comment to the given size.
+Stream paddedValidFile(qint64 size, bool announced)
+{
+    const QByteArray file = goldFile(9, QStringLiteral("http://padded"));
+    Stream stream;
+    stream.start = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--");
+    stream.end = QByteArrayLiteral("-->\n") + file.mid(file.indexOf('\n') + 1);
+    stream.filler = size - stream.start.size() - stream.end.size();
+    stream.head = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\n");
+    stream.head += announced ? QByteArrayLiteral("Content-Length: ") + QByteArray::number(size) + "\r\n"
+                             : QByteArrayLiteral("Connection: close\r\n");
+    stream.head += "\r\n";
+    return stream;
+}
+
+// The process's peak resident size in kB since the last reset.
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stream)
+
+class VersionFileLimitsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AutoUpdateTool> tool;
+    std::unique_ptr<UpdateSignalRecorder> recorder;
+
+    void makeTool()
+    {
+        recorder.reset();
+        tool = std::make_unique<AutoUpdateTool>();
+        tool->setHost(QStringLiteral("127.0.0.1"));
+        tool->setUpdateFile(filePath);
+        AutoUpdateToolTestAccess::setBusyTimeout(*tool, TimeoutMs);
+        recorder = std::make_unique<UpdateSignalRecorder>(tool.get());
+    }
+
+    QStringList checkResult()
+    {
+        recorder->clear();
+        MessageCapture capture;
+        tool->checkForUpdate(app, AutoUpdateTool::Gold, 0, 0, 0, 0);
+        return recorder->events() + capture.linesStartingWith(QStringLiteral("AUT::checkForUpdate()"));
+    }
+
+private Q_SLOTS:
+    void init() { makeTool(); }
+
+    void cleanup()
+    {
+        recorder.reset();
+        tool.reset();
+    }
+
+    void hostileServers_data()
+    {
+        QTest::addColumn<Stream>("stream");
+        QTest::addColumn<QString>("reason");
+
+        Stream endless;
+        endless.head = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n");
+        endless.start = QByteArrayLiteral("<?xml version=\"1.0\"?>\n<!--");
+        endless.filler = -1;
+        QTest::newRow("endless body") << endless << QStringLiteral("AUT: version file of");
+
+        Stream huge = endless;
+        huge.head = QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 2147483648\r\n\r\n");
+        QTest::newRow("2 GiB announced") << huge << QStringLiteral("AUT: version file of 2147483648 bytes");
+
+        QTest::newRow("300 MB valid file, announced")
+            << paddedValidFile(300 * 1000 * 1000, true) << QStringLiteral("AUT: version file of 300000000 bytes");
+        QTest::newRow("300 MB valid file, not announced")
+            << paddedValidFile(300 * 1000 * 1000, false) << QStringLiteral("AUT: version file of");
+
+        Stream drip = paddedValidFile(4096, true);
+        drip.dripMs = 20;
+        QTest::newRow("slow drip") << drip << QStringLiteral("AUT: Busy Timer fired");
+    }
+
+    void hostileServers()
+    {
+        QFETCH(Stream, stream);
+        QFETCH(QString, reason);
+        StreamServer server(stream);
+        QVERIFY(server.listen());
+        MessageCapture capture;
+
+        // The event loop must keep turning while the data streams.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+
+        QVERIFY2(resetPeakResident(), "the peak resident size cannot be reset");
+        const qint64 before = peakResidentKb();
+        tool->getVersionInfo();
+        QVERIFY(QTest::qWaitFor([&] { return recorder->fetchesEnded() == 1; }, TimeoutMs + 10000));
+        const qint64 grownKb = peakResidentKb() - before;
+
+        QCOMPARE(recorder->events(), QStringList{"unableToRetrieveFile"});
+        QVERIFY2(!capture.linesStartingWith(reason).isEmpty(), qPrintable(capture.lines().join('\n')));
+        QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("peak resident size grew by %1 kB").arg(grownKb)));
+        QVERIFY(ticks > 0);
+        // Nothing of it was read.
+        QCOMPARE(checkResult(),
+                 QStringList{"AUT::checkForUpdate() No version information for application named VerdaloPro"});
+    }
+
+    void sizeLimit_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("taken");
+        const qint64 size = goldFile(2, QStringLiteral("http://fits")).size();
+        QTest::newRow("one byte under the file") << size - 1 << false;
+        QTest::newRow("exactly the file") << size << true;
+        QTest::newRow("the default") << AutoUpdateTool::DefaultMaxFileSize << true;
+    }
+
+    void sizeLimit()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(bool, taken);
+        TestHttpServer origin;
+        QVERIFY(origin.listen(QHostAddress::LocalHost, 80));
+        origin.serve(filePath, 200, goldFile(2, QStringLiteral("http://fits")));
+        tool->setMaxFileSize(limit);
+
+        tool->getVersionInfo();
+        QVERIFY(QTest::qWaitFor([&] { return recorder->fetchesEnded() == 1; }, 20000));
+
+        QCOMPARE(recorder->events(), QStringList{taken ? "fileDownloadSuccess" : "unableToRetrieveFile"});
+        if (taken)
+            QCOMPARE(checkResult(), (QStringList{"latest 2.0.0.1", "available 2.0.0 build 1 | http://fits"}));
+        else
+            QCOMPARE(checkResult(),
+                     QStringList{"AUT::checkForUpdate() No version information for application named VerdaloPro"});
+    }
+
+};
+
+QTEST_GUILESS_MAIN(VersionFileLimitsTest)
+#include "tst_versionfilelimits.moc"
