@@ -146,6 +146,21 @@ private Q_SLOTS:
         widget<QPushButton>("readPellisButton")->click();
         QTRY_COMPARE(widget<QLabel>("baseLightNumberLabel")->text(), QStringLiteral("12"));
     }
+
+    // The address tab programs a Flarion HXT's own offset, not a fixture.
+    void addressTabWritesTheFlarionOffset()
+    {
+        chooseOnFixturePage(flarion());
+        QTRY_COMPARE(widget<QLabel>("currentDMXLabel")->text(), QStringLiteral("100"));
+        widget<QSpinBox>("dmxSpin")->setValue(201);
+        {
+            SleepRecorder sleeps;
+            widget<QPushButton>("programDmxAddressButton")->click();
+        }
+        QTRY_COMPARE(flarion()->config().variables.value(DmxOffset), 200u);
+        widget<QPushButton>("readDmxAddressButton")->click();
+        QTRY_COMPARE(widget<QLabel>("currentDMXLabel")->text(), QStringLiteral("201"));
+    }
 };
 
 QTEST_MAIN(DevicePagesEndToEndTest)
