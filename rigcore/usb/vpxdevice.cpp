@@ -48,6 +48,7 @@ VpxDevice::~VpxDevice() = default;
 bool VpxDevice::setSerialPort(const QString& portName)
 {
     serialPort = Verdalo::SerialPortMaker::create(portName);
+    serialPortName = portName;
     return true;
 }
 
@@ -323,7 +324,7 @@ bool VpxDevice::sendBufferByPortIndex(int portIndex, const unsigned char* buffer
 
 QString VpxDevice::portName() const
 {
-    return serialPort ? serialPort->portName() : QString();
+    return serialPortName;
 }
 
 QString VpxDevice::serialNumberString() const

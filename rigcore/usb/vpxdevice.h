@@ -81,7 +81,7 @@ public:
     VpxPropertyCache& propertyCache() { return cache; }
     // Whether DMX frames are refused (the player plays its own effect).
     bool isOutputBlocked() const { return outputBlocked; }
-    // The port this device opens; empty before setSerialPort.
+    // The name of the port this device opens; empty before setSerialPort.
     QString portName() const;
 
     // One descriptor request; each text is empty when the answer lacks it.
@@ -146,6 +146,8 @@ private:
     void dropLink();
 
     std::unique_ptr<Verdalo::SerialPort> serialPort;
+    // The name the port was made for, as the port list gives it.
+    QString serialPortName;
     const QByteArray okPacketBody;
     // The Host line's value for pass-through frames, read from the settings
     // once per connection: a frame goes out many times a second.
