@@ -221,7 +221,16 @@ void TestVpxFactory::connectedPlayerKeptAcrossDiscoveries()
     QCOMPARE(facade().getDeviceProperty(connectedUid, QStringLiteral("vpx_status")).toString(), QStringLiteral("playing"));
     QCOMPARE(first.receivedRequests().size(), asked + 1);
     QCOMPARE(second.receivedRequests().size(), 22);
+
+    // The facade only relays the player's fault: a frame that failed
+    // leaves the link open for the next one.
+    QSignalSpy faults(&facade(), &Rigcore::rigcoreFault);
+    RigcoreTestAccess::handleDeviceFault(facade(), connectedUid, VpxDevice::CommunicationFault);
+    QCOMPARE(faults.size(), 1);
+    QCOMPARE(facade().getDeviceProperty(connectedUid, QStringLiteral("connected")).toBool(), true);
+    QCOMPARE(facade().getDeviceProperty(connectedUid, QStringLiteral("discovered")).toBool(), true);
     QCOMPARE(facade().usbDisconnect(connectedUid), 1);
+    QCOMPARE(facade().getDeviceProperty(connectedUid, QStringLiteral("connected")).toBool(), false);
 }
 
 void TestVpxFactory::connectedPlayerLost()
