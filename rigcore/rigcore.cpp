@@ -8,6 +8,7 @@
 #include "usb/cx3factory.h"
 #include "enttec/enttecfactory.h"
 #include "usb/tetherpodfactory.h"
+#include "usb/vpxfactory.h"
 
 
 namespace ZRRigcore {
@@ -31,7 +32,7 @@ Rigcore::Rigcore()
     raylinkFactory = new RaylinkFactory(this);
     cx3Factory = new Cx3Factory(this);
     enttecFactory = new EnttecFactory(this);
-    // The USB DMX box comes last.
+    vpxFactory = new VpxFactory(this);
     tetherpodFactory = new TetherpodFactory(this);
 }
 
@@ -51,9 +52,10 @@ bool Rigcore::queryDevices()
     const bool result = raylinkFactory ? raylinkFactory->queryDevices() : true;
     if (cx3Factory)
         cx3Factory->queryDevices();
+    if (vpxFactory)
+        vpxFactory->queryDevices();
     if (enttecFactory)
         enttecFactory->queryDevices();
-    // The USB DMX box is asked last.
     if (tetherpodFactory)
         tetherpodFactory->queryDevices();
     return result;

@@ -12,6 +12,7 @@
 #include "usb/cx3device.h"
 #include "enttec/enttecdevice.h"
 #include "usb/tetherpoddevice.h"
+#include "usb/vpxdevice.h"
 
 #include "cx3usbtypes.h"
 
@@ -41,6 +42,14 @@ EnttecDevice* enttecInterface(Device* device)
     if (!device || device->deviceType() != EnttecDevice::DeviceType)
         return nullptr;
     return qobject_cast<EnttecDevice*>(device);
+}
+
+// The device as a compact controller when it is one.
+VpxDevice* compactController(Device* device)
+{
+    if (!device || device->deviceType() != VpxDevice::DeviceType)
+        return nullptr;
+    return qobject_cast<VpxDevice*>(device);
 }
 
 // The device as a USB DMX box when it is one.
@@ -148,8 +157,7 @@ bool Rigcore::sendPortOutSync()
 }
 
 // Only the USB interface classes (device types 5 to 8) connect and
-// disconnect; of those this build has the show player, the
-// Enttec-protocol interface and the USB DMX box.
+// disconnect.
 int Rigcore::usbConnect(int uid)
 {
     qCDebug(lcRigcore).noquote() << QStringLiteral("Connecting to device UID %1").arg(uid);
@@ -157,6 +165,8 @@ int Rigcore::usbConnect(int uid)
     Device* device = getDevice(uid);
     if (Cx3Device* player = showPlayer(device))
         result = player->usbConnect();
+    else if (VpxDevice* compact = compactController(device))
+        result = compact->USBConnect();
     else if (EnttecDevice* widget = enttecInterface(device))
         result = widget->usbConnect();
     else if (TetherpodDevice* box = dmxBox(device))
@@ -174,6 +184,8 @@ int Rigcore::usbDisconnect(int uid)
         const int result = player->usbDisconnect();
         return result == Cx3USB_Ok ? 1 : result;
     }
+    if (VpxDevice* compact = compactController(device))
+        return compact->USBDisconnect();
     if (EnttecDevice* widget = enttecInterface(device))
         return widget->usbDisconnect();
     if (TetherpodDevice* box = dmxBox(device))
@@ -184,7 +196,9 @@ int Rigcore::usbDisconnect(int uid)
 // A USB controller whose link broke is marked undiscovered and disconnected,
 // so the program offers it again after the next discovery. Of the faults
 // that do this (show player 1, Enttec-protocol interface 17, USB DMX box
-// 49) this build has all three; every fault is relayed.
+// 49) this build has all three. The compact controller's fault 51 is only
+// relayed: a player whose port failed has already closed it, and one whose
+// frame failed stays open for the next. Every fault is relayed.
 void Rigcore::handleDeviceFault(qint32 uid, quint32 faultID)
 {
     Device* dev = devices.value(uid, nullptr);

@@ -3,6 +3,8 @@
 #include "protocolsettings.h"
 #include "rigcorelogging.h"
 #include "serialport.h"
+#include "port.h"
+#include "usb/vpxjsonbody.h"
 #include "usb/vpxjsonscanner.h"
 #include "usb/vpxpacket.h"
 #include "usb/vpxrequest.h"
@@ -14,6 +16,7 @@ namespace ZRRigcore {
 namespace {
 
 const quint32 UsbInterfaceType = 2;
+const uchar DmxPortType = 2;
 
 void writeHeading(const char* operation)
 {
@@ -32,10 +35,12 @@ void writeLine(const QString& line)
 VpxDevice::VpxDevice(QObject* parent)
     : USBDevice(parent)
     , okPacketBody(4, '\0')
+    , playerName(tr("Vivra Player"))
 {
-    setDeviceName(tr("Vivra Player"));
+    setDeviceName(playerName);
     setInterfaceType(UsbInterfaceType, false);
     setDeviceType(DeviceType, false);
+    setSerialNumber(0, false);
 }
 
 VpxDevice::~VpxDevice() = default;
@@ -43,6 +48,7 @@ VpxDevice::~VpxDevice() = default;
 bool VpxDevice::setSerialPort(const QString& portName)
 {
     serialPort = Verdalo::SerialPortMaker::create(portName);
+    serialPortName = portName;
     return true;
 }
 
@@ -314,6 +320,227 @@ bool VpxDevice::sendBufferByPortIndex(int portIndex, const unsigned char* buffer
     if (outputBlocked || portIndex > 0)
         return false;
     return sendBufferByPortIndex(portIndex, 0u, buffer, bufferSize);
+}
+
+QString VpxDevice::portName() const
+{
+    return serialPortName;
+}
+
+QString VpxDevice::serialNumberString() const
+{
+    return serial;
+}
+
+QString VpxDevice::getDeviceName() const
+{
+    return tr("%1 SN: %2").arg(playerName, serial.toUpper());
+}
+
+QString VpxDevice::toString()
+{
+    return tr("%1: %2 (%3)").arg(playerName, serial, portName());
+}
+
+void VpxDevice::setSerialText(const QString& text)
+{
+    serial = text;
+}
+
+void VpxDevice::discoverPorts()
+{
+    deleteAllPorts();
+    setDiscoveredLights(false);
+    Port* port = createPort(0);
+    port->setNodeCount(NodesPerOutput);
+    port->setPortType(DmxPortType);
+}
+
+QByteArray VpxDevice::exchangeLogged(const QString& request)
+{
+    const QByteArray answer = exchange(request);
+    writeLine(QString::fromLatin1(answer));
+    return answer;
+}
+
+void VpxDevice::readDescriptor(QString& serialOut, QString& productOut, QString& productionDateOut, QString& firmwareOut)
+{
+    const QByteArray answer = exchangeLogged(VpxRequest::text(VpxRequest::line(VpxRequest::Method::Get, VpxRequest::Descriptor)));
+    // A key the answer lacks scans as the status line: no player has a
+    // serial or a version of that form.
+    const auto field = [&answer](const char* key) {
+        const QString value = scanJsonValue(QLatin1String(key), answer);
+        return value.contains(QLatin1String("HTTP")) ? QString() : value;
+    };
+    serialOut = field("serial_number");
+    productOut = field("product_string");
+    productionDateOut = field("production_date");
+    firmwareOut = field("firmware_version");
+}
+
+quint64 VpxDevice::firmwareNumber(const QString& text)
+{
+    const QStringList parts = text.mid(1).split(QLatin1Char('P'));
+    if (parts.size() < 2)
+        return 0;
+    const quint64 major = parts.at(0).toULongLong();
+    const quint64 minor = parts.at(1).toULongLong();
+    return ((major << 8) | minor) << 8;
+}
+
+QVariant VpxDevice::readProperty(const char* name)
+{
+    const QString key = QLatin1String(name);
+    if (cache.contains(key))
+        return cache.value(key);
+    const VpxProperties::Property* row = VpxProperties::find(key);
+    cache.clear(key);
+    const QByteArray answer
+        = exchangeLogged(VpxRequest::text(VpxRequest::line(VpxRequest::Method::Get, row->resource)));
+    if (!isConnected()) {
+        writeLine(QStringLiteral("Vivra Player cannot read properties - it's disconnected"));
+        return QVariant();
+    }
+    if (key == QLatin1String(VpxProperties::Status)) {
+        const QString status = scanJsonValue(QLatin1String(row->readKeys.first()), answer);
+        cache.store(key, status);
+        return status;
+    }
+    if (key == QLatin1String(VpxProperties::Playback)) {
+        outputBlocked = scanJsonValue(QLatin1String(VpxProperties::OutputStreamKey), answer)
+            == QLatin1String(VpxProperties::ActiveEffectStream);
+    }
+    QStringList values;
+    for (const char* readKey : row->readKeys) {
+        const QString value = scanJsonValue(QLatin1String(readKey), answer);
+        // The key was missing: the scan gave the status line.
+        if (value.contains(QLatin1String("HTTP")))
+            return QVariant();
+        values << value;
+    }
+    cache.store(key, values);
+    return values;
+}
+
+void VpxDevice::writeProperty(const char* name, const QVariant& value)
+{
+    const QString key = QLatin1String(name);
+    cache.clear(key);
+    const VpxProperties::Property* row = VpxProperties::find(key);
+    const VpxJsonBody::Result body = VpxJsonBody::build(row->writtenKeys, value.toStringList());
+    if (!body.ok) {
+        writeLine(QStringLiteral("%1: %2, nothing sent").arg(key, body.problem));
+        return;
+    }
+    exchangeLogged(VpxRequest::text(VpxRequest::line(VpxRequest::Method::Post, row->resource), body.body));
+}
+
+QVariant VpxDevice::playback()
+{
+    return readProperty(VpxProperties::Playback);
+}
+
+void VpxDevice::setPlayback(const QVariant& value)
+{
+    const QString key = QLatin1String(VpxProperties::Playback);
+    // The effect the player reported last goes with a bare switch of the
+    // stream, so that the player does not fall back to another one.
+    const QString remembered = cache.value(key).toStringList().value(0);
+    cache.clear(key);
+    const QStringList list = value.toStringList();
+    if (list.isEmpty()) {
+        writeLine(QStringLiteral("%1: no entries, nothing sent").arg(key));
+        return;
+    }
+    outputBlocked = list.first() == QLatin1String(VpxProperties::ActiveEffectStream);
+    QStringList entries;
+    if (list.size() == 1)
+        entries = remembered.isEmpty() ? list : QStringList{list.first(), remembered};
+    else if (list.size() == 2)
+        entries = list;
+    else {
+        writeLine(QStringLiteral("%1: %2 entries, nothing sent").arg(key).arg(list.size()));
+        return;
+    }
+    const VpxProperties::Property* row = VpxProperties::find(key);
+    const VpxJsonBody::Result body = VpxJsonBody::build(row->writtenKeys.mid(0, entries.size()), entries);
+    exchangeLogged(VpxRequest::text(VpxRequest::line(VpxRequest::Method::Post, row->resource), body.body));
+}
+
+QVariant VpxDevice::status()
+{
+    return readProperty(VpxProperties::Status);
+}
+
+QVariant VpxDevice::fixedColor()
+{
+    return readProperty(VpxProperties::FixedColor);
+}
+
+void VpxDevice::setFixedColor(const QVariant& value)
+{
+    writeProperty(VpxProperties::FixedColor, value);
+}
+
+QVariant VpxDevice::fixedWhite()
+{
+    return readProperty(VpxProperties::FixedWhite);
+}
+
+void VpxDevice::setFixedWhite(const QVariant& value)
+{
+    writeProperty(VpxProperties::FixedWhite, value);
+}
+
+QVariant VpxDevice::randomColor()
+{
+    return readProperty(VpxProperties::RandomColor);
+}
+
+void VpxDevice::setRandomColor(const QVariant& value)
+{
+    writeProperty(VpxProperties::RandomColor, value);
+}
+
+QVariant VpxDevice::colorWash()
+{
+    return readProperty(VpxProperties::ColorWash);
+}
+
+void VpxDevice::setColorWash(const QVariant& value)
+{
+    writeProperty(VpxProperties::ColorWash, value);
+}
+
+QVariant VpxDevice::chasingRainbow()
+{
+    return readProperty(VpxProperties::ChasingRainbow);
+}
+
+void VpxDevice::setChasingRainbow(const QVariant& value)
+{
+    writeProperty(VpxProperties::ChasingRainbow, value);
+}
+
+QVariant VpxDevice::customRainbow()
+{
+    return readProperty(VpxProperties::CustomRainbow);
+}
+
+void VpxDevice::setCustomRainbow(const QVariant& value)
+{
+    writeProperty(VpxProperties::CustomRainbow, value);
+}
+
+bool VpxDevice::resetDeviceToFactorySettings()
+{
+    clearReadDeviceProperty();
+    for (const QString& effect : VpxRequest::effects()) {
+        const QByteArray resource = effect.toLatin1();
+        exchangeLogged(VpxRequest::text(VpxRequest::line(VpxRequest::Method::Delete, resource.constData())));
+    }
+    setPlayback(QStringList{QLatin1String(VpxProperties::ActiveEffectStream), QLatin1String(VpxRequest::ColorWash)});
+    return true;
 }
 
 } // namespace ZRRigcore

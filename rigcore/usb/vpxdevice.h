@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -24,9 +26,23 @@ namespace ZRRigcore {
 // or more response packets. Every wait polls the port without running the
 // event loop, so an exchange blocks its caller; the computer is kept awake
 // while the player is connected.
+//
+// The player's settings are named properties backed by its HTTP resources:
+// a read asks the player once and keeps the answer until the property is
+// written or the answers are dropped; a write posts the list as JSON.
 class RIGCORE_EXPORT VpxDevice : public USBDevice
 {
     Q_OBJECT
+    Q_PROPERTY(QString library_version READ libraryVersion)
+    Q_PROPERTY(QString driver_version READ driverVersion)
+    Q_PROPERTY(QVariant vpx_playback READ playback WRITE setPlayback)
+    Q_PROPERTY(QVariant vpx_status READ status)
+    Q_PROPERTY(QVariant vpx_fixed_color_properties READ fixedColor WRITE setFixedColor)
+    Q_PROPERTY(QVariant vpx_fixed_white_properties READ fixedWhite WRITE setFixedWhite)
+    Q_PROPERTY(QVariant vpx_random_color_properties READ randomColor WRITE setRandomColor)
+    Q_PROPERTY(QVariant vpx_color_wash_properties READ colorWash WRITE setColorWash)
+    Q_PROPERTY(QVariant vpx_chasing_rainbow_properties READ chasingRainbow WRITE setChasingRainbow)
+    Q_PROPERTY(QVariant vpx_custom_rainbow_properties READ customRainbow WRITE setCustomRainbow)
 
 public:
     static const quint32 DeviceType = 6;
@@ -38,6 +54,7 @@ public:
     static const int MaxPassthroughChannels = 512;
     // A response stops gathering here, whatever the player keeps sending.
     static const int MaxResponseSize = 64 * 1024;
+    static const int NodesPerOutput = 170;
 
     explicit VpxDevice(QObject* parent = nullptr);
     ~VpxDevice() override;
@@ -62,6 +79,43 @@ public:
     static QString scanJsonValue(const QString& key, const QByteArray& response);
 
     VpxPropertyCache& propertyCache() { return cache; }
+    // Whether DMX frames are refused (the player plays its own effect).
+    bool isOutputBlocked() const { return outputBlocked; }
+    // The name of the port this device opens; empty before setSerialPort.
+    QString portName() const;
+
+    // One descriptor request; each text is empty when the answer lacks it.
+    void readDescriptor(QString& serialOut, QString& productOut, QString& productionDateOut, QString& firmwareOut);
+    void setSerialText(const QString& text);
+    QString serialText() const { return serial; }
+    // The firmware number of a descriptor's firmware text: a letter, the
+    // major number, "P", the minor number; 0 for another form.
+    static quint64 firmwareNumber(const QString& text);
+
+    QString libraryVersion() const { return library; }
+    QString driverVersion() const { return driver; }
+
+    QVariant playback();
+    void setPlayback(const QVariant& value);
+    QVariant status();
+    QVariant fixedColor();
+    void setFixedColor(const QVariant& value);
+    QVariant fixedWhite();
+    void setFixedWhite(const QVariant& value);
+    QVariant randomColor();
+    void setRandomColor(const QVariant& value);
+    QVariant colorWash();
+    void setColorWash(const QVariant& value);
+    QVariant chasingRainbow();
+    void setChasingRainbow(const QVariant& value);
+    QVariant customRainbow();
+    void setCustomRainbow(const QVariant& value);
+
+    QString serialNumberString() const override;
+    void discoverPorts() override;
+    // The six effects back to the player's defaults and its colour wash
+    // playing, frames refused. True.
+    bool resetDeviceToFactorySettings() override;
 
     void setFirmwareVersion(quint64 version, bool emitUpdated) override;
     quint64 firmwareVersion() const override;
@@ -71,8 +125,18 @@ public Q_SLOTS:
     bool sendBufferByPortIndex(int portIndex, const unsigned char* buffer, int bufferSize) override;
     bool sendBufferByPortIndex(int portIndex, uint startCode, const unsigned char* buffer, int bufferSize) override;
     void clearReadDeviceProperty();
+    QString getDeviceName() const override;
+    // The player, its serial and the port it is reached on.
+    QString toString() override;
 
 private:
+    // The read and write of a named property (status and playback have
+    // steps of their own around these).
+    QVariant readProperty(const char* name);
+    void writeProperty(const char* name, const QVariant& value);
+    // Exchanges the request and writes the answer as a diagnostic line.
+    QByteArray exchangeLogged(const QString& request);
+
     // Up to n bytes: those already received, then what arrives within one
     // wait, so a packet split by the USB transfers is still read whole.
     QByteArray readBytes(int n);
@@ -82,6 +146,8 @@ private:
     void dropLink();
 
     std::unique_ptr<Verdalo::SerialPort> serialPort;
+    // The name the port was made for, as the port list gives it.
+    QString serialPortName;
     const QByteArray okPacketBody;
     // The Host line's value for pass-through frames, read from the settings
     // once per connection: a frame goes out many times a second.
@@ -91,6 +157,11 @@ private:
     // DMX frames are refused until the player is switched to pass-through.
     bool outputBlocked = true;
     quint64 firmware = 0;
+    QString playerName;
+    QString serial;
+    // Never filled: the player has no library or driver of its own.
+    QString library;
+    QString driver;
 };
 
 } // namespace ZRRigcore

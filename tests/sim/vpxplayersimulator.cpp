@@ -138,6 +138,12 @@ QByteArray VpxPlayerSimulator::resource(const QString& name) const
     return state.resource(name);
 }
 
+void VpxPlayerSimulator::setResource(const QString& name, const QByteArray& json)
+{
+    QMutexLocker lock(&mutex);
+    state.setResource(name, json);
+}
+
 void VpxPlayerSimulator::run()
 {
     char buffer[4096];

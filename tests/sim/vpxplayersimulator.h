@@ -73,6 +73,8 @@ public:
     int checksumErrors() const;
     QList<QByteArray> passedFrames() const;
     QByteArray resource(const QString& name) const;
+    // Replaces what the player answers for a resource (its compact JSON).
+    void setResource(const QString& name, const QByteArray& json);
 
     static quint16 checksum(const QByteArray& packet);
     static QByteArray packet(quint16 kind, const QByteArray& body);

@@ -16,6 +16,7 @@ public:
     static Cx3Factory* cx3Factory(Rigcore& facade) { return facade.cx3Factory; }
     static TetherpodFactory* tetherpodFactory(Rigcore& facade) { return facade.tetherpodFactory; }
     static EnttecFactory* enttecFactory(Rigcore& facade) { return facade.enttecFactory; }
+    static VpxFactory* vpxFactory(Rigcore& facade) { return facade.vpxFactory; }
     static void handleDeviceFault(Rigcore& facade, qint32 uid, quint32 faultID)
     {
         facade.handleDeviceFault(uid, faultID);

@@ -1,0 +1,241 @@
+// The program's main window over the real device library with a simulated
+// compact controller on a pseudo-terminal, listed as a USB serial port,
+// beside one simulated Raylink supply: the window lists the player and
+// connects it, switching it to pass-through; every effect tick reaches it
+// as one pass-through request carrying the frame; choosing the supply hands
+// the player back to its own effect; and a player whose terminal goes away
+// is reported once.
+
+#include "controllerbar.h"
+#include "devicemanager.h"
+#include "keepawakerecorder.h"
+#include "mainwindow.h"
+#include "promptscript.h"
+#include "protocolsettings.h"
+#include "serialportlist.h"
+#include "startedprogram.h"
+#include "testenvironment.h"
+#include "verdaloprotestaccess.h"
+#include "vpxplayersimulator.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+using Verdalo::Testing::KeepAwakeRecorder;
+using Verdalo::Testing::PromptScript;
+using Verdalo::Testing::SimulatedSupply;
+using Verdalo::Testing::SupplyConfig;
+using Verdalo::Testing::VpxPlayerSimulator;
+
+namespace {
+
+const QString PlayerName = QStringLiteral("Vivra Player SN: 5A6B");
+// Enough ticks of the default period to say that each one arrived.
+const int MeasureMs = 800;
+
+QByteArray bodyOf(const QByteArray& request)
+{
+    return request.mid(request.indexOf("\r\n\r\n") + 4);
+}
+
+} // namespace
+
+class VivraPlayerEndToEndTest : public QObject, private StartedProgram
+{
+    Q_OBJECT
+
+    KeepAwakeRecorder awake;
+    VpxPlayerSimulator player;
+    SimulatedSupply* supply = nullptr;
+
+    // The player as the controller list holds it.
+    int playerUid()
+    {
+        for (const DisplayDevice* device : manager().getDisplayDevices()) {
+            if (device->name().startsWith(PlayerName))
+                return device->uid();
+        }
+        return -1;
+    }
+
+    // The playback bodies the player received, in order.
+    QList<QJsonObject> playbackWrites() const
+    {
+        QList<QJsonObject> writes;
+        for (const QByteArray& request : player.receivedRequests()) {
+            if (request.startsWith("POST /v1/playback.json "))
+                writes << QJsonDocument::fromJson(bodyOf(request)).object();
+        }
+        return writes;
+    }
+
+    QString lastOutputStream() const
+    {
+        const QList<QJsonObject> writes = playbackWrites();
+        return writes.isEmpty() ? QString() : writes.last().value(QLatin1String("output_stream")).toString();
+    }
+
+    void choose(int uid)
+    {
+        QComboBox* controllers = ControllerBar::controllerCombo(manager());
+        // The list is built when it opens.
+        controllers->showPopup();
+        controllers->hidePopup();
+        const int index = controllers->findData(uid);
+        QVERIFY(index >= 0);
+        controllers->setCurrentIndex(index);
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), uid);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(player.start());
+        player.setResource(QStringLiteral("descriptor"),
+                           R"({"serial_number":"5a6b","product_string":"Vivra Player",)"
+                           R"("production_date":"2026-03-14","firmware_version":"v3P1"})");
+        qputenv(Verdalo::SerialPortList::OverrideVariable,
+                player.portPath().toLocal8Bit() + ','
+                    + QByteArray::number(ZRRigcore::ProtocolSettings::makerUsbVendorId(), 16) + ",2124");
+        QVERIFY2(start(), qPrintable(rig.errorText()));
+        supply = rig.addSupply(SupplyConfig::numbered(1, 2, 1, 1));
+        QVERIFY2(supply, qPrintable(rig.errorText()));
+        QVERIFY(openWindow());
+    }
+
+    void cleanupTestCase()
+    {
+        QCOMPARE(close(), 0);
+    }
+
+    void listsThePlayerAndConnectsIt()
+    {
+        QTRY_VERIFY(playerUid() >= 0);
+        ControllerBar::openControllerList(manager());
+        QVERIFY2(ControllerBar::entries(manager()).contains(PlayerName),
+                 qPrintable(ControllerBar::entries(manager()).join(QLatin1Char('|'))));
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), playerUid());
+        QVERIFY(manager().getDeviceProperty(playerUid(), QStringLiteral("connected")).toBool());
+        QVERIFY(awake.held());
+        // Connecting switched the player to pass-through.
+        QTRY_COMPARE(lastOutputStream(), QStringLiteral("passthrough"));
+        QCOMPARE(playbackWrites().size(), 1);
+    }
+
+    // Each tick of the effect timer is one pass-through request holding
+    // the frame's bytes behind start code 0.
+    void everyTickIsOnePassthroughRequest_data()
+    {
+        QTest::addColumn<int>("value");
+
+        QTest::newRow("all on at 77") << 77;
+        QTest::newRow("all on at 200") << 200;
+    }
+
+    void everyTickIsOnePassthroughRequest()
+    {
+        QFETCH(int, value);
+
+        window->findChild<QAbstractButton*>(QStringLiteral("DMXButton"))->click();
+        BaseFrame* frame = VerdaloProTestAccess::frame(*window, 3);
+        QCOMPARE(VerdaloProTestAccess::currentFrame(*window), frame);
+        frame->findChild<QSpinBox*>(QStringLiteral("dmxValue_spinBox"))->setValue(value);
+        QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("allOnButton")), Qt::LeftButton);
+
+        QTimer* timer = VerdaloProTestAccess::effectTimer(*window);
+        QVERIFY(timer->isActive());
+        // Counted from between two ticks: a tick's request has been answered
+        // by the time the spy hears its timeout.
+        QTest::qWait(timer->interval());
+        const int framesBefore = player.passedFrames().size();
+        const int requestsBefore = player.receivedRequests().size();
+        QSignalSpy ticks(timer, &QTimer::timeout);
+        QTest::qWait(MeasureMs);
+        const int sent = ticks.count();
+        QVERIFY2(sent >= MeasureMs / timer->interval() / 2, qPrintable(QString::number(sent)));
+
+        const QList<QByteArray> frames = player.passedFrames().mid(framesBefore);
+        QCOMPARE(frames.size(), sent);
+        QCOMPARE(player.receivedRequests().size() - requestsBefore, sent);
+        for (const QByteArray& bytes : frames)
+            QCOMPARE(bytes, QByteArray(1, '\0') + QByteArray(512, char(value)));
+        QCOMPARE(player.checksumErrors(), 0);
+    }
+
+    // While the supply configuration page is shown the player plays its
+    // own effect, which the page reads; leaving it passes frames through
+    // again, naming the effect the player reported.
+    void supplyPageLetsThePlayerPlay()
+    {
+        const int requests = player.receivedRequests().size();
+        window->findChild<QAbstractButton*>(QStringLiteral("VMQButton"))->click();
+        QTRY_COMPARE(lastOutputStream(), QStringLiteral("active_effect"));
+        const auto readsPlayback = [this, requests] {
+            for (const QByteArray& request : player.receivedRequests().mid(requests)) {
+                if (request.startsWith("GET /v1/playback.json "))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(readsPlayback());
+        auto* shown = window->findChild<QLabel*>(QStringLiteral("currenVivraPlayerShow"));
+        QVERIFY(shown);
+        QTRY_VERIFY(!shown->text().isEmpty());
+        const int frames = player.passedFrames().size();
+        QTest::qWait(5 * VerdaloProTestAccess::effectTimer(*window)->interval());
+        QCOMPARE(player.passedFrames().size(), frames);
+
+        window->findChild<QAbstractButton*>(QStringLiteral("DMXButton"))->click();
+        QTRY_COMPARE(lastOutputStream(), QStringLiteral("passthrough"));
+        QCOMPARE(playbackWrites().last().value(QLatin1String("active_effect")).toString(), QStringLiteral("color_wash"));
+        QTRY_VERIFY(player.passedFrames().size() > frames);
+    }
+
+    // Choosing another controller hands the player back to its own effect;
+    // choosing the player again passes frames through once more.
+    void anotherControllerRestoresTheEffect()
+    {
+        const int uid = playerUid();
+        const int supplyUid = rig.uidOf(supply->config().serial);
+        QVERIFY(supplyUid >= 0);
+        choose(supplyUid);
+        QCOMPARE(lastOutputStream(), QStringLiteral("active_effect"));
+        QVERIFY(!manager().getDeviceProperty(uid, QStringLiteral("connected")).toBool());
+        const int frames = player.passedFrames().size();
+        QTest::qWait(5 * VerdaloProTestAccess::effectTimer(*window)->interval());
+        QCOMPARE(player.passedFrames().size(), frames);
+
+        choose(uid);
+        QVERIFY(manager().getDeviceProperty(uid, QStringLiteral("connected")).toBool());
+        QCOMPARE(lastOutputStream(), QStringLiteral("passthrough"));
+        QTRY_VERIFY(player.passedFrames().size() > frames);
+    }
+
+    // The terminal goes away: the next tick's request fails, the library
+    // faults the player, and the window says so once, however many ticks
+    // follow.
+    void closedTerminalIsReportedOnce()
+    {
+        const int uid = playerUid();
+        user->clear();
+        user->answerButton(QMessageBox::Ok);
+        player.stop();
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), int(DeviceManager::NoControllerUid));
+        QTest::qWait(10 * VerdaloProTestAccess::effectTimer(*window)->interval());
+
+        const QList<PromptScript::Prompt> asked = user->prompts();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().icon, QMessageBox::Critical);
+        QCOMPARE(asked.first().text, QStringLiteral("%1 is no longer available (ID: %2)").arg(PlayerName).arg(uid));
+    }
+};
+
+VERDALO_TEST_MAIN(VivraPlayerEndToEndTest)
+#include "tst_vivraplayerendtoend.moc"
