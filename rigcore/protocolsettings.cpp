@@ -79,4 +79,12 @@ QByteArray ProtocolSettings::vpxHost()
     return wellFormed ? text.toLatin1() : QByteArray(fallback);
 }
 
+int ProtocolSettings::rdmDiscoveryMaxRequests()
+{
+    const int fallback = 8192;
+    bool ok = false;
+    const int value = readText("rdm_discovery_max_requests", "8192").toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 } // namespace ZRRigcore

@@ -24,6 +24,9 @@ namespace ZRRigcore {
 //   vpx_host                      the compact controller's Host line value as
 //                                 text (visible ASCII, no blanks), default
 //                                 vivraplayer.local
+// and a bound of the library's own (decimal text):
+//   rdm_discovery_max_requests    requests one RDM discovery may send,
+//                                 default 8192
 // A value that is missing or malformed falls back to the default.
 class RIGCORE_EXPORT ProtocolSettings
 {
@@ -35,6 +38,7 @@ public:
     static quint16 makerUsbVendorId();
     static QByteArray showplayerIdentityPrefix();
     static QByteArray vpxHost();
+    static int rdmDiscoveryMaxRequests();
 
     static const char* const OrganizationName;
     static const char* const ApplicationName;

@@ -1,6 +1,7 @@
 #include "enttec/enttecdevice.h"
 
 #include "enttec/enttecfactory.h"
+#include "fixture.h"
 #include "port.h"
 #include "rigcorelogging.h"
 
@@ -22,6 +23,10 @@ const int RdmReplyBadStatus = 1;
 // Firmware from this version on sends RDM (high byte 2 and above).
 const quint64 RdmFirmware = 0x200;
 const quint32 RdmCapability = 1;
+// After a failed identify the widget may still hold the reply it waited for.
+const int IdentifyRecoveryWaitMs = 50;
+// What a fixture that cannot be asked is taken to have.
+const int DefaultChannelCount = 3;
 
 } // namespace
 
@@ -29,9 +34,12 @@ EnttecDevice::EnttecDevice(EnttecFactory* parent)
     : USBDevice(parent)
     , factory(parent)
     , engine(InitialPeriodMs)
+    , rdm(this)
 {
     setInterfaceType(UsbInterfaceType, false);
     setDeviceType(DeviceType, false);
+    connect(&rdm, &RDMHelper::discoveredRDMFixture, this, &EnttecDevice::handleDiscoveredRDMFixture);
+    connect(&rdm, &RDMHelper::progressHasBeenMade, this, &EnttecDevice::progressHasBeenMade);
     connect(&engine, &EnttecEngine::updateFirmwareProgress, this, &EnttecDevice::updateFirmwareProgress);
 }
 
@@ -57,6 +65,126 @@ void EnttecDevice::discoverPorts()
     Port* port = createPort(0);
     port->setNodeCount(NodesPerOutput);
     port->setPortType(DmxPortType);
+}
+
+void EnttecDevice::discoverLights()
+{
+    if (rdmCapable)
+        rdm.discover();
+}
+
+void EnttecDevice::handleDiscoveredRDMFixture(quint64 sn)
+{
+    Port* port = getPortByIndex(0);
+    if (port && !port->getFixture(sn)) {
+        auto* fixture = new Fixture(this, getUid(), 0, sn);
+        if (port->addFixture(fixture))
+            connect(fixture, &Fixture::updatedFixture, factory, &EnttecFactory::updatedFixture);
+    }
+    Q_EMIT discoveredRDMFixture(sn);
+}
+
+bool EnttecDevice::fixtureProgramDMXAddress(int idx, quint64 sn, int address)
+{
+    if (!isRdmSerial(sn))
+        return USBDevice::fixtureProgramDMXAddress(idx, sn, address);
+    return rdmCapable && rdm.setDMXStartAddress(sn, address);
+}
+
+bool EnttecDevice::fixtureReadDMXAddress(int idx, quint64 sn, quint16& address)
+{
+    if (!isRdmSerial(sn))
+        return USBDevice::fixtureReadDMXAddress(idx, sn, address);
+    if (!rdmCapable)
+        return false;
+    const int value = rdm.getDMXStartAddress(sn);
+    if (value < 0)
+        return false;
+    address = quint16(value);
+    return true;
+}
+
+bool EnttecDevice::fixtureReadMultiChMode(int idx, quint64 sn, bool& on)
+{
+    if (!isRdmSerial(sn))
+        return USBDevice::fixtureReadMultiChMode(idx, sn, on);
+    if (!rdmCapable)
+        return false;
+    on = false;
+    return true;
+}
+
+bool EnttecDevice::fixtureRead16BitMode(int idx, quint64 sn, bool& on)
+{
+    if (!isRdmSerial(sn))
+        return USBDevice::fixtureRead16BitMode(idx, sn, on);
+    if (!rdmCapable)
+        return false;
+    on = false;
+    return true;
+}
+
+bool EnttecDevice::fixtureReset(int idx, quint64 sn)
+{
+    // An RDM fixture takes its new settings without a reset.
+    if (isRdmSerial(sn))
+        return rdmCapable;
+    return USBDevice::fixtureReset(idx, sn);
+}
+
+bool EnttecDevice::identifyFixture(int idx, quint64 sn, int red, int green, int blue, int x, int y)
+{
+    if (sn == 0) {
+        rdm.identify(RdmProtocol::BroadcastUid, false);
+        USBDevice::identifyFixture(idx, sn, red, green, blue, x, y);
+        return true;
+    }
+    if (!isRdmSerial(sn))
+        return USBDevice::identifyFixture(idx, sn, red, green, blue, x, y);
+    if (!rdmCapable)
+        return false;
+    rdm.identify(RdmProtocol::BroadcastUid, false);
+    sleepMs(RDMHelper::IdentifyOffWaitMs);
+    if (!rdm.identify(sn, true)) {
+        sleepMs(IdentifyRecoveryWaitMs);
+        engine.purgeBuffers();
+    }
+    return true;
+}
+
+int EnttecDevice::getFixtureModelID(int, quint64 sn)
+{
+    return servesOverRdm(sn) ? rdm.getDeviceModelID(sn) : -1;
+}
+
+QString EnttecDevice::getFixtureModelDescription(int, quint64 sn)
+{
+    return servesOverRdm(sn) ? rdm.getModelDescription(sn) : QString();
+}
+
+QString EnttecDevice::getFixtureManufacturerDescription(int, quint64 sn)
+{
+    return servesOverRdm(sn) ? rdm.getManufacturerLabel(sn) : QString();
+}
+
+int EnttecDevice::getFixturePersonality(int, quint64 sn)
+{
+    return servesOverRdm(sn) ? rdm.getPersonality(sn) : -1;
+}
+
+QStringList EnttecDevice::getFixturePersonalityList(int, quint64 sn)
+{
+    return servesOverRdm(sn) ? rdm.getPersonalityList(sn) : QStringList();
+}
+
+int EnttecDevice::getFixtureChannelCount(int, quint64 sn)
+{
+    return servesOverRdm(sn) ? rdm.getChannelCount(sn) : DefaultChannelCount;
+}
+
+bool EnttecDevice::setFixturePersonality(int, quint64 sn, int personality)
+{
+    return servesOverRdm(sn) && rdm.setPersonality(sn, personality);
 }
 
 void EnttecDevice::setFirmwareVersion(quint64 version, bool emitUpdated)

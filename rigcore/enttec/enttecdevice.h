@@ -5,6 +5,7 @@
 
 #include "enttec/enttecengine.h"
 #include "enttec/enttecprotocol.h"
+#include "enttec/rdmhelper.h"
 #include "usb/usbdevice.h"
 
 namespace ZRRigcore {
@@ -31,6 +32,25 @@ public:
     explicit EnttecDevice(EnttecFactory* parent);
 
     void discoverPorts() override;
+    // The RDM discovery, when the firmware sends RDM.
+    void discoverLights() override;
+
+    // RDM fixtures are served over RDM when the firmware sends it; the
+    // maker's fixtures keep the DMX-level programming of every USB device.
+    bool fixtureProgramDMXAddress(int idx, quint64 sn, int address) override;
+    bool fixtureReadDMXAddress(int idx, quint64 sn, quint16& address) override;
+    bool fixtureReadMultiChMode(int idx, quint64 sn, bool& on) override;
+    bool fixtureRead16BitMode(int idx, quint64 sn, bool& on) override;
+    bool fixtureReset(int idx, quint64 sn) override;
+    bool identifyFixture(int idx, quint64 sn, int red, int green, int blue, int x, int y) override;
+    using USBDevice::identifyFixture;
+    int getFixtureModelID(int idx, quint64 sn) override;
+    QString getFixtureModelDescription(int idx, quint64 sn) override;
+    QString getFixtureManufacturerDescription(int idx, quint64 sn) override;
+    int getFixturePersonality(int idx, quint64 sn) override;
+    QStringList getFixturePersonalityList(int idx, quint64 sn) override;
+    int getFixtureChannelCount(int idx, quint64 sn) override;
+    bool setFixturePersonality(int idx, quint64 sn, int personality) override;
 
     void setFirmwareVersion(quint64 version, bool emitUpdated) override;
     quint64 firmwareVersion() const override;
@@ -50,6 +70,7 @@ public:
     int updateFirmware(char* data, int size);
 
     EnttecEngine& widget() { return engine; }
+    RDMHelper& rdmHelper() { return rdm; }
 
 Q_SIGNALS:
     void progressHasBeenMade();
@@ -57,6 +78,7 @@ Q_SIGNALS:
     void updateFirmwareProgress(int percentage);
 
 public Q_SLOTS:
+    void handleDiscoveredRDMFixture(quint64 sn);
     QString getDeviceName() const override;
     void setDeviceName(QString name) override;
     bool sendBufferByPortIndex(int portIndex, const unsigned char* buffer, int bufferSize) override;
@@ -68,11 +90,14 @@ private:
     // stays open when it is found.
     bool openOwnInterface();
     void releaseInterface();
+    // An RDM fixture that this interface can reach over RDM.
+    bool servesOverRdm(quint64 sn) const { return isRdmSerial(sn) && rdmCapable; }
 
     EnttecFactory* factory;
     // The start code and the channels go into the widget message in one
     // copy: the engine's message buffer is the frame buffer.
     EnttecEngine engine;
+    RDMHelper rdm;
     quint64 firmware = 0;
 };
 

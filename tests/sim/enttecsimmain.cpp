@@ -58,6 +58,8 @@ int main(int argc, char* argv[])
     option("short-by", "Cut every reply by this many bytes.", "0");
     option("chatter", "Bytes of messages of other labels before each reply.", "0");
     option("refuse-pages-from", "Answer FALSE to flash pages from this index on (-1: never).", "-1");
+    option("rdm-responders", "RDM fixtures on the DMX line, with consecutive UIDs.", "0");
+    option("rdm-first-uid", "The UID of the first RDM fixture (48 bits).", "0x4C4D00000001");
     parser.addOption({QStringLiteral("silent"), QStringLiteral("Answer nothing.")});
     parser.process(app);
 
@@ -66,7 +68,7 @@ int main(int argc, char* argv[])
     const auto number = [&parser](const char* name, bool* ok) {
         return parser.value(QString::fromLatin1(name)).toLongLong(ok, 0);
     };
-    bool ok[8] = {};
+    bool ok[9] = {};
     const qint64 serial = number("serial", &ok[0]);
     const qint64 firmware = number("firmware", &ok[1]);
     const qint64 uploaded = number("uploaded", &ok[2]);
@@ -74,10 +76,13 @@ int main(int argc, char* argv[])
     const qint64 shortBy = number("short-by", &ok[4]);
     const qint64 chatter = number("chatter", &ok[5]);
     const qint64 refuseFrom = number("refuse-pages-from", &ok[6]);
+    const qint64 responders = number("rdm-responders", &ok[7]);
+    const qint64 firstUid = number("rdm-first-uid", &ok[8]);
     const QString path = parser.value(QStringLiteral("socket"));
-    const bool valid = !path.isEmpty() && std::all_of(ok, ok + 7, [](bool b) { return b; }) && serial >= 0
+    const bool valid = !path.isEmpty() && std::all_of(ok, ok + 9, [](bool b) { return b; }) && serial >= 0
         && serial <= 0xFFFFFFFFLL && firmware >= 0 && firmware <= 0xFFFF && uploaded >= 0 && uploaded <= 0xFFFF
-        && rate >= 0 && rate <= 255 && shortBy >= 0 && chatter >= 0 && chatter <= 1 << 20 && refuseFrom >= -1;
+        && rate >= 0 && rate <= 255 && shortBy >= 0 && chatter >= 0 && chatter <= 1 << 20 && refuseFrom >= -1 && responders >= 0 && responders <= 4096 && firstUid >= 0
+        && firstUid + responders <= 0xFFFFFFFFFFFFLL;
     if (!valid) {
         QTextStream(stderr) << "enttec-sim: --socket is required; the other options are numbers in range\n";
         return 2;
@@ -97,6 +102,8 @@ int main(int argc, char* argv[])
     widget.setChatter(int(chatter));
     widget.setRefusedPagesFrom(int(refuseFrom));
     widget.setSilent(parser.isSet(QStringLiteral("silent")));
+    for (qint64 i = 0; i < responders; ++i)
+        widget.rdmLine().add(quint64(firstUid + i));
     chip.setPeer(&widget);
 
     SocketChipServer server(chip);

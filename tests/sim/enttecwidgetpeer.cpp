@@ -1,6 +1,7 @@
 #include "enttecwidgetpeer.h"
 
 #include "enttec/enttecprotocol.h"
+#include "enttec/rdmprotocol.h"
 #include "fakeftdichip.h"
 
 namespace Verdalo {
@@ -127,6 +128,19 @@ void EnttecWidgetPeer::reply(FakeFtdiChip& chip, quint8 label, const QByteArray&
     chip.queueReply(wire);
 }
 
+void EnttecWidgetPeer::answerRdm(FakeFtdiChip& chip, const QByteArray& request, bool discovery)
+{
+    if (rdmScript) {
+        const QByteArray scripted = rdmScript(request);
+        if (!scripted.isEmpty())
+            reply(chip, ReceivedDmx, scripted);
+        return;
+    }
+    const QByteArray bytes = line.request(request, discovery);
+    if (!bytes.isEmpty())
+        reply(chip, ReceivedDmx, QByteArray(1, '\0') + bytes);
+}
+
 void EnttecWidgetPeer::handle(FakeFtdiChip& chip, quint8 label, const QByteArray& data)
 {
     if (logging)
@@ -138,6 +152,14 @@ void EnttecWidgetPeer::handle(FakeFtdiChip& chip, quint8 label, const QByteArray
         currentFrame = data;
         currentFrameOut = false;
         ++hostFrameCount;
+        break;
+    case SendRdm:
+        // Label 7 also carries DMX frames with other start codes.
+        if (!data.isEmpty() && quint8(data[0]) == ZRRigcore::RdmProtocol::StartCode)
+            answerRdm(chip, data, false);
+        break;
+    case SendRdmDiscovery:
+        answerRdm(chip, data, true);
         break;
     case GetSerialNumber: {
         QByteArray bytes(SerialReplySize, '\0');

@@ -2,10 +2,12 @@
 #define VERDALO_TESTS_ENTTECWIDGETPEER_H
 
 #include "ftdichippeer.h"
+#include "rdmline.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QTimer>
+#include <functional>
 
 namespace Verdalo {
 namespace Testing {
@@ -16,6 +18,8 @@ namespace Testing {
 // that rate (with the event loop running), recording each frame that went
 // out. It can be told to stay silent, to cut its replies short, to bury
 // every reply under messages of other labels and to refuse flash pages.
+// RDM requests and discovery requests go to the responders on its line;
+// what comes back is returned as received data with status 0.
 class EnttecWidgetPeer : public FtdiChipPeer
 {
 public:
@@ -47,6 +51,12 @@ public:
     // Flash pages from this index on are answered FALSE (-1: none).
     void setRefusedPagesFrom(int page) { refuseFrom = page; }
 
+    // The RDM responders on the DMX line.
+    RdmLine& rdmLine() { return line; }
+    // In place of the line: the whole received-data message (status byte
+    // first) that answers an RDM or discovery request; empty for none.
+    void setRdmScript(std::function<QByteArray(const QByteArray& request)> script) { rdmScript = std::move(script); }
+
     // What the host sent.
     QList<Message> messages() const { return log; }
     QList<quint8> labels() const;
@@ -73,6 +83,7 @@ private:
     void handle(FakeFtdiChip& chip, quint8 label, const QByteArray& data);
     void reply(FakeFtdiChip& chip, quint8 label, const QByteArray& data);
     int periodMs() const;
+    void answerRdm(FakeFtdiChip& chip, const QByteArray& request, bool discovery);
 
     QByteArray incoming;
     bool silent = false;
@@ -86,6 +97,8 @@ private:
     int pages = 0;
     QByteArray flash;
     bool reprogramming = false;
+    RdmLine line;
+    std::function<QByteArray(const QByteArray&)> rdmScript;
 
     QTimer outputTimer;
     QByteArray currentFrame;
