@@ -7,12 +7,14 @@
 #include "sleeper.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
 
 const char* const LibraryVersion = "1.0.26";
 const int ReceiveCapacity = 1024;
+const int RequestStackCapacity = 1024;
 const int WriteTimeoutMs = 1000;
 const int ButtonAutoCalWaitMs = 5000;
 const int MemoryInfoTimeoutMs = 2000;
@@ -64,10 +66,26 @@ const char* CCx3USBInterface::getLibraryVersion()
 quint32 CCx3USBInterface::sendRequest(quint16 command, const uchar* payload, int length)
 {
     const quint32 used = sequence++;
-    const QByteArray wire = Cx3USBPacket::stuff(Cx3USBPacket::build(command, used, payload, length));
+    // Most requests, DMX frames among them, are built on the stack; only the
+    // long file writes need the heap.
+    uchar packetOnStack[RequestStackCapacity];
+    uchar wireOnStack[Cx3USBPacket::wireCapacity(RequestStackCapacity)];
+    std::vector<uchar> packetOnHeap;
+    std::vector<uchar> wireOnHeap;
+    uchar* packet = packetOnStack;
+    uchar* wire = wireOnStack;
+    const int size = Cx3USBPacket::packetSize(length);
+    if (size > RequestStackCapacity) {
+        packetOnHeap.resize(size_t(size));
+        wireOnHeap.resize(size_t(Cx3USBPacket::wireCapacity(size)));
+        packet = packetOnHeap.data();
+        wire = wireOnHeap.data();
+    }
+    Cx3USBPacket::build(packet, command, used, payload, length);
+    const int wireSize = Cx3USBPacket::stuff(packet, size, wire);
     transport->Flush();
     // A lost request shows as a missing reply or acknowledgement.
-    transport->Write(reinterpret_cast<const uchar*>(wire.constData()), wire.size(), WriteTimeoutMs);
+    transport->Write(wire, wireSize, WriteTimeoutMs);
     return used;
 }
 
@@ -156,10 +174,13 @@ Cx3USB_Error CCx3USBInterface::sendFrame(quint16 command, const uchar header[4],
         return Cx3USB_NotConnected;
     if (length < 0 || length > MaxDmxData || (length > 0 && !data))
         return Cx3USB_WriteTooLong;
-    uchar payload[ShortPayload + MaxDmxData + 1] = {};
+    // Only the bytes sent are written; an odd frame gets its zero pad byte.
+    uchar payload[ShortPayload + MaxDmxData + 1];
     memcpy(payload, header, ShortPayload);
     if (length > 0)
         memcpy(payload + ShortPayload, data, size_t(length));
+    if (length & 1)
+        payload[ShortPayload + length] = 0;
     return request(command, payload, ShortPayload + length + (length & 1));
 }
 

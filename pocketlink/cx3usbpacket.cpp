@@ -2,19 +2,36 @@
 
 #include <cstring>
 
-QByteArray Cx3USBPacket::build(quint16 code, quint32 sequence, const uchar* payload, int length)
+int Cx3USBPacket::packetSize(int length)
 {
     length = qBound(0, length, 0xFFFF);
-    const int padded = length + (length & 1);
-    QByteArray packet(HeaderSize + padded, '\0');
-    uchar* bytes = reinterpret_cast<uchar*>(packet.data());
-    write32(bytes, Magic);
-    write16(bytes + LengthOffset, quint16(length));
-    write16(bytes + CodeOffset, code);
-    write32(bytes + SequenceOffset, sequence);
+    return HeaderSize + length + (length & 1);
+}
+
+int Cx3USBPacket::build(uchar* packet, quint16 code, quint32 sequence, const uchar* payload, int length)
+{
+    length = qBound(0, length, 0xFFFF);
+    const int size = packetSize(length);
+    write32(packet, Magic);
+    write16(packet + LengthOffset, quint16(length));
+    write16(packet + CodeOffset, code);
+    write16(packet + ChecksumOffset, 0);
+    write16(packet + ChecksumOffset + 2, 0);
+    write32(packet + SequenceOffset, sequence);
     if (length > 0 && payload)
-        memcpy(bytes + HeaderSize, payload, size_t(length));
-    write16(bytes + ChecksumOffset, checksum(bytes, packet.size()));
+        memcpy(packet + HeaderSize, payload, size_t(length));
+    else if (length > 0)
+        memset(packet + HeaderSize, 0, size_t(length));
+    if (length & 1)
+        packet[size - 1] = 0;
+    write16(packet + ChecksumOffset, checksum(packet, size));
+    return size;
+}
+
+QByteArray Cx3USBPacket::build(quint16 code, quint32 sequence, const uchar* payload, int length)
+{
+    QByteArray packet(packetSize(length), Qt::Uninitialized);
+    build(reinterpret_cast<uchar*>(packet.data()), code, sequence, payload, length);
     return packet;
 }
 
@@ -31,17 +48,31 @@ quint16 Cx3USBPacket::checksum(const uchar* data, int length)
     return quint16(~sum);
 }
 
+int Cx3USBPacket::stuff(const uchar* packet, int size, uchar* wire)
+{
+    // Escapes are rare in real frames: copy the runs between them whole.
+    uchar* out = wire;
+    const uchar* in = packet;
+    const uchar* const end = packet + qMax(0, size);
+    while (in < end) {
+        const void* found = memchr(in, Escape, size_t(end - in));
+        const uchar* runEnd = found ? static_cast<const uchar*>(found) + 1 : end;
+        memcpy(out, in, size_t(runEnd - in));
+        out += runEnd - in;
+        in = runEnd;
+        if (found)
+            *out++ = 0;
+    }
+    *out++ = Escape;
+    *out++ = Escape;
+    return int(out - wire);
+}
+
 QByteArray Cx3USBPacket::stuff(const QByteArray& packet)
 {
-    QByteArray wire;
-    wire.reserve(packet.size() * 2 + 2);
-    for (char byte : packet) {
-        wire.append(byte);
-        if (uchar(byte) == Escape)
-            wire.append('\0');
-    }
-    wire.append(char(Escape));
-    wire.append(char(Escape));
+    QByteArray wire(wireCapacity(packet.size()), Qt::Uninitialized);
+    wire.resize(stuff(reinterpret_cast<const uchar*>(packet.constData()), packet.size(),
+                      reinterpret_cast<uchar*>(wire.data())));
     return wire;
 }
 

@@ -25,11 +25,21 @@ public:
 
     // The packet, pad byte included, with its checksum filled in.
     static QByteArray build(quint16 code, quint32 sequence, const uchar* payload, int length);
+    // The size of the packet a payload of length bytes makes, pad included.
+    static int packetSize(int length);
+    // Builds the packet into packet, which holds packetSize(length) bytes, and
+    // returns its size.
+    static int build(uchar* packet, quint16 code, quint32 sequence, const uchar* payload, int length);
     // The Internet checksum (RFC 1071) over little-endian 16-bit words, an odd
     // last byte taken with a zero after it.
     static quint16 checksum(const uchar* data, int length);
     // The packet as it goes on the wire, end marker included.
     static QByteArray stuff(const QByteArray& packet);
+    // The most bytes a packet of size bytes takes on the wire.
+    static constexpr int wireCapacity(int size) { return size * 2 + 2; }
+    // Stuffs size bytes of packet into wire, which holds wireCapacity(size)
+    // bytes, and returns the number of wire bytes.
+    static int stuff(const uchar* packet, int size, uchar* wire);
     // A packet is valid with a whole header, the magic, a payload length that
     // matches what arrived (with the pad) and a checksum over it all of 0.
     static bool isValid(const uchar* packet, int received);

@@ -71,8 +71,29 @@ struct Cx3USBRawPrivate {
         return status;
     }
 
+    // Packets are read a byte at a time with one time-out, so the driver is
+    // only told when the time-outs change. None are known on a fresh handle
+    // nor after a call that failed.
+    bool setTimeouts(int readMs, int writeMs)
+    {
+        if (!handle)
+            return false;
+        const DWORD wantedRead = DWORD(qMax(0, readMs));
+        const DWORD wantedWrite = DWORD(qMax(0, writeMs));
+        if (timeoutsKnown && readTimeout == wantedRead && writeTimeout == wantedWrite)
+            return true;
+        timeoutsKnown = record(FT_SetTimeouts(handle, wantedRead, wantedWrite)) == FT_OK;
+        readTimeout = wantedRead;
+        writeTimeout = wantedWrite;
+        return timeoutsKnown;
+    }
+    void forgetTimeouts() { timeoutsKnown = false; }
+
     FT_HANDLE handle = nullptr;
     int lastStatus = FT_OK;
+    bool timeoutsKnown = false;
+    DWORD readTimeout = 0;
+    DWORD writeTimeout = 0;
     FT_PROGRAM_DATA programData;
     char manufacturer[FT_MANUFACTURER_SIZE] = {};
     char manufacturerId[FT_MANUFACTURER_ID_SIZE] = {};
@@ -106,6 +127,7 @@ bool Cx3USBRaw::Open(int index)
 {
     // A handle left open would keep the chip busy for every later open.
     Close();
+    d->forgetTimeouts();
     if (d->record(FT_Open(index, &d->handle)) != FT_OK) {
         d->handle = nullptr;
         return false;
@@ -135,9 +157,7 @@ int Cx3USBRaw::GetLastStatus() const
 
 bool Cx3USBRaw::SetTimeouts(int readMs, int writeMs)
 {
-    if (!isOpen())
-        return false;
-    return d->record(FT_SetTimeouts(d->handle, DWORD(qMax(0, readMs)), DWORD(qMax(0, writeMs)))) == FT_OK;
+    return d->setTimeouts(readMs, writeMs);
 }
 
 bool Cx3USBRaw::Flush()
@@ -149,7 +169,7 @@ bool Cx3USBRaw::Flush()
 
 int Cx3USBRaw::Write(const uchar* data, int length, int timeoutMs)
 {
-    if (!isOpen() || length < 0 || !SetTimeouts(int(OtherDirectionTimeoutMs), timeoutMs))
+    if (length < 0 || !d->setTimeouts(int(OtherDirectionTimeoutMs), timeoutMs))
         return -1;
     DWORD written = 0;
     if (d->record(FT_Write(d->handle, data, DWORD(length), &written)) != FT_OK)
@@ -159,7 +179,7 @@ int Cx3USBRaw::Write(const uchar* data, int length, int timeoutMs)
 
 int Cx3USBRaw::Read(uchar* data, int length, int timeoutMs)
 {
-    if (!isOpen() || length < 0 || !SetTimeouts(timeoutMs, int(OtherDirectionTimeoutMs)))
+    if (length < 0 || !d->setTimeouts(timeoutMs, int(OtherDirectionTimeoutMs)))
         return -1;
     DWORD got = 0;
     if (d->record(FT_Read(d->handle, data, DWORD(length), &got)) != FT_OK)
@@ -281,14 +301,14 @@ bool Cx3USBRaw::BL_Transaction(const char* command, char* reply, int* length, in
     for (int attempt = 0; attempt < tries; ++attempt) {
         if (isOpen()) {
             d->record(FT_Purge(d->handle, FT_PURGE_RX | FT_PURGE_TX));
-            d->record(FT_SetTimeouts(d->handle, OtherDirectionTimeoutMs, OtherDirectionTimeoutMs));
+            SetTimeouts(int(OtherDirectionTimeoutMs), int(OtherDirectionTimeoutMs));
             DWORD written = 0;
             if (d->record(FT_Write(d->handle, command, DWORD(strlen(command)), &written)) == FT_OK && written == 0)
                 break;
         }
         int count = 0;
         while (isOpen()) {
-            d->record(FT_SetTimeouts(d->handle, DWORD(qMax(0, readTimeoutMs)), OtherDirectionTimeoutMs));
+            SetTimeouts(readTimeoutMs, int(OtherDirectionTimeoutMs));
             UCHAR byte = 0;
             DWORD got = 0;
             if (d->record(FT_Read(d->handle, &byte, 1, &got)) != FT_OK || got == 0 || byte == TryAbandoned)

@@ -46,6 +46,38 @@ struct Widget {
     }
 };
 
+// The widget's uid among the program's devices; -1 while it has none.
+int widgetUid(DeviceManager& manager, quint32 serial)
+{
+    const quint64 wanted = (Q_UINT64_C(0x454E) << 32) | serial;
+    for (int uid : manager.listDevicesIDs()) {
+        if (manager.getDeviceProperty(uid, QStringLiteral("device_type")).toInt() == 7
+            && manager.getDeviceProperty(uid, QStringLiteral("serial_number")).toULongLong() == wanted)
+            return uid;
+    }
+    return -1;
+}
+
+// A widget on the bus and the program beside it, the waits recorded.
+struct WidgetRun {
+    Widget widget;
+    SleepRecorder sleeps;
+    StartedProgram program;
+    int uid = -1;
+
+    WidgetRun(quint32 serial, quint16 firmware) : widget(serial, firmware) {}
+
+    // Starts the program; true once it has found the widget and selected it.
+    bool startSelecting()
+    {
+        if (!program.start() || !program.openWindow())
+            return false;
+        DeviceManager& manager = program.manager();
+        return QTest::qWaitFor([&] { return (uid = widgetUid(manager, widget.peer.serial)) >= 0; })
+            && QTest::qWaitFor([&] { return manager.getCurrentDeviceUID() == uid; });
+    }
+};
+
 QByteArray image()
 {
     QByteArray bytes(6144, '\0');
@@ -77,17 +109,6 @@ class EnttecEndToEndTest : public QObject
         return file.open(QIODevice::WriteOnly) && file.write(image()) == 6144;
     }
 
-    static int widgetUid(DeviceManager& manager, quint32 serial)
-    {
-        const quint64 wanted = (Q_UINT64_C(0x454E) << 32) | serial;
-        for (int uid : manager.listDevicesIDs()) {
-            if (manager.getDeviceProperty(uid, QStringLiteral("device_type")).toInt() == 7
-                && manager.getDeviceProperty(uid, QStringLiteral("serial_number")).toULongLong() == wanted)
-                return uid;
-        }
-        return -1;
-    }
-
     static QString firmwareLabel(StartedProgram& program)
     {
         auto* label = program.window->findChild<QLabel*>(QStringLiteral("firmwareVersionLabel"));
@@ -105,16 +126,12 @@ private Q_SLOTS:
 
     void listedConnectedAndTicking()
     {
-        Widget widget(0xE001, 0x0203);
-        SleepRecorder sleeps;
-        StartedProgram program;
-        QVERIFY2(program.start(), qPrintable(program.rig.errorText()));
-        QVERIFY(program.openWindow());
+        WidgetRun run(0xE001, 0x0203);
+        QVERIFY2(run.startSelecting(), qPrintable(run.program.rig.errorText()));
+        Widget& widget = run.widget;
+        StartedProgram& program = run.program;
         DeviceManager& manager = program.manager();
-
-        int uid = -1;
-        QTRY_VERIFY((uid = widgetUid(manager, 0xE001)) >= 0);
-        QTRY_COMPARE(manager.getCurrentDeviceUID(), uid);
+        const int uid = run.uid;
         QVERIFY(widget.chip.isOpen());
         QVERIFY(manager.getDeviceProperty(uid, QStringLiteral("connected")).toBool());
         QVERIFY2(manager.currentControllerText().contains(QStringLiteral("Portiva Pro SN: 0000e001")),
@@ -198,15 +215,11 @@ private Q_SLOTS:
 
     void optionsSetTheOutputPeriod()
     {
-        Widget widget(0xE004, 0x0203);
-        widget.peer.setOutputRate(10);
-        SleepRecorder sleeps;
-        StartedProgram program;
-        QVERIFY2(program.start(), qPrintable(program.rig.errorText()));
-        QVERIFY(program.openWindow());
-        int uid = -1;
-        QTRY_VERIFY((uid = widgetUid(program.manager(), 0xE004)) >= 0);
-        QTRY_COMPARE(program.manager().getCurrentDeviceUID(), uid);
+        WidgetRun run(0xE004, 0x0203);
+        run.widget.peer.setOutputRate(10);
+        QVERIFY2(run.startSelecting(), qPrintable(run.program.rig.errorText()));
+        Widget& widget = run.widget;
+        StartedProgram& program = run.program;
 
         program.user->answerDialog(QDialog::Accepted, [](QDialog* dialog) {
             dialog->findChild<QSpinBox*>(QStringLiteral("refreshDelaySpinbox"))->setValue(40);
@@ -221,15 +234,12 @@ private Q_SLOTS:
 
     void pulledWidget()
     {
-        Widget widget(0xE005, 0x0203);
-        SleepRecorder sleeps;
-        StartedProgram program;
-        QVERIFY2(program.start(), qPrintable(program.rig.errorText()));
-        QVERIFY(program.openWindow());
+        WidgetRun run(0xE005, 0x0203);
+        QVERIFY2(run.startSelecting(), qPrintable(run.program.rig.errorText()));
+        Widget& widget = run.widget;
+        StartedProgram& program = run.program;
         DeviceManager& manager = program.manager();
-        int uid = -1;
-        QTRY_VERIFY((uid = widgetUid(manager, 0xE005)) >= 0);
-        QTRY_COMPARE(manager.getCurrentDeviceUID(), uid);
+        const int uid = run.uid;
         QTRY_VERIFY(!widget.peer.dmxFrames().isEmpty());
 
         program.user->answerButton(QMessageBox::Ok);

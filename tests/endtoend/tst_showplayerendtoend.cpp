@@ -13,19 +13,14 @@
 #include "portctrlsmanager.h"
 #include "promptscript.h"
 #include "settingskeys.h"
+#include "controllerprogram.h"
 #include "showplayerpeer.h"
-#include "startedprogram.h"
 #include "testenvironment.h"
 #include "verdaloprotestaccess.h"
 
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QSettings>
-#include <QSignalSpy>
-#include <QSpinBox>
-#include <QTimer>
 #include <QtEndian>
 #include <QtTest>
 
@@ -39,12 +34,10 @@ namespace {
 const quint32 PlayerSerial = 0x1A2B;
 const QString PlayerName = QStringLiteral("Cuebox 3 SN: 1A2B");
 const QString DownloadPage = QStringLiteral("http://downloads.example/cuebox3");
-// Enough ticks of the default period to say that each one arrived.
-const int MeasureMs = 800;
 
 } // namespace
 
-class ShowPlayerEndToEndTest : public QObject, private StartedProgram
+class ShowPlayerEndToEndTest : public QObject, private ControllerProgram
 {
     Q_OBJECT
 
@@ -53,14 +46,7 @@ class ShowPlayerEndToEndTest : public QObject, private StartedProgram
 
     FakeFtdiChip& chip() { return bus.chip(0); }
     // The player as the controller list holds it.
-    int playerUid()
-    {
-        for (const DisplayDevice* device : manager().getDisplayDevices()) {
-            if (device->name().startsWith(PlayerName))
-                return device->uid();
-        }
-        return -1;
-    }
+    int playerUid() { return uidNamed(PlayerName); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -122,23 +108,14 @@ private Q_SLOTS:
 
         ControllerBar::ports(manager())->setPortIndex(output);
         QCOMPARE(ControllerBar::ports(manager())->currentIndex(), output);
-        window->findChild<QAbstractButton*>(QStringLiteral("DMXButton"))->click();
-        BaseFrame* frame = VerdaloProTestAccess::frame(*window, 3);
-        QCOMPARE(VerdaloProTestAccess::currentFrame(*window), frame);
-        frame->findChild<QSpinBox*>(QStringLiteral("dmxValue_spinBox"))->setValue(value);
-        QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("allOnButton")), Qt::LeftButton);
+        QVERIFY(allOnFromDmxPage(value));
+        QVERIFY(effectTimer()->isActive());
 
-        QTimer* timer = VerdaloProTestAccess::effectTimer(*window);
-        QVERIFY(timer->isActive());
-        // Counted from between two ticks: the send of a tick is done by the
-        // time the spy hears its timeout.
         const int selectedBefore = player.dmxFrames(output).size();
         const int otherBefore = player.dmxFrames(1 - output).size();
         player.clearRequests();
-        QSignalSpy ticks(timer, &QTimer::timeout);
-        QTest::qWait(MeasureMs);
-        const int sent = ticks.count();
-        QVERIFY2(sent >= MeasureMs / timer->interval() / 2, qPrintable(QString::number(sent)));
+        const int sent = ticksOverMeasure();
+        QVERIFY2(sent >= fewestTicks(), qPrintable(QString::number(sent)));
 
         const QList<QByteArray> frames = player.dmxFrames(output).mid(selectedBefore);
         QCOMPARE(frames.size(), sent);
@@ -187,15 +164,7 @@ private Q_SLOTS:
         user->answerButton(QMessageBox::Ok);
         chip().failCall(FakeFtdiChip::Write, Verdalo::Ftdi::FT_IO_ERROR);
         chip().failCall(FakeFtdiChip::Read, Verdalo::Ftdi::FT_IO_ERROR);
-        QTRY_COMPARE(manager().getCurrentDeviceUID(), int(DeviceManager::NoControllerUid));
-        // Ticks that would still reach the player.
-        QTest::qWait(10 * VerdaloProTestAccess::effectTimer(*window)->interval());
-
-        const QList<PromptScript::Prompt> asked = user->prompts();
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().icon, QMessageBox::Critical);
-        QCOMPARE(asked.first().text, QStringLiteral("%1 is no longer available (ID: %2)").arg(PlayerName).arg(uid));
-        QVERIFY(!manager().getDeviceProperty(uid, QStringLiteral("connected")).toBool());
+        expectLostOnce(PlayerName, uid);
         QVERIFY(!chip().isOpen());
     }
 };

@@ -5,40 +5,32 @@
 // that falls silent is reported once and leaves no controller selected.
 
 #include "controllerbar.h"
+#include "controllerprogram.h"
 #include "devicemanager.h"
 #include "fakedrivertetherpod.h"
 #include "fakeusbdriver.h"
 #include "mainwindow.h"
 #include "promptscript.h"
 #include "protocolsettings.h"
-#include "startedprogram.h"
 #include "testenvironment.h"
 #include "verdaloprotestaccess.h"
 
-#include <QAbstractButton>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QSpinBox>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
 
 using Verdalo::Testing::FakeDriverTetherpod;
 using Verdalo::Testing::FakeUsbDriver;
-using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::TetherpodBox;
 
 namespace {
 
 const quint64 BoxSerial = 0x2B3C;
 const QString BoxName = QStringLiteral("Tetherpod SN: 2B3C");
-// Enough ticks of the default period to say that each one arrived.
-const int MeasureMs = 800;
 
 } // namespace
 
-class TetherpodEndToEndTest : public QObject, private StartedProgram
+class TetherpodEndToEndTest : public QObject, private ControllerProgram
 {
     Q_OBJECT
 
@@ -46,14 +38,7 @@ class TetherpodEndToEndTest : public QObject, private StartedProgram
     std::unique_ptr<FakeDriverTetherpod> box;
 
     // The box as the controller list holds it.
-    int boxUid()
-    {
-        for (const DisplayDevice* device : manager().getDisplayDevices()) {
-            if (device->name().startsWith(BoxName))
-                return device->uid();
-        }
-        return -1;
-    }
+    int boxUid() { return uidNamed(BoxName); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -96,21 +81,12 @@ private Q_SLOTS:
     {
         QFETCH(int, value);
 
-        window->findChild<QAbstractButton*>(QStringLiteral("DMXButton"))->click();
-        BaseFrame* frame = VerdaloProTestAccess::frame(*window, 3);
-        QCOMPARE(VerdaloProTestAccess::currentFrame(*window), frame);
-        frame->findChild<QSpinBox*>(QStringLiteral("dmxValue_spinBox"))->setValue(value);
-        QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("allOnButton")), Qt::LeftButton);
+        QVERIFY(allOnFromDmxPage(value));
+        QVERIFY(effectTimer()->isActive());
 
-        QTimer* timer = VerdaloProTestAccess::effectTimer(*window);
-        QVERIFY(timer->isActive());
-        // Counted from between two ticks: the send of a tick is done by the
-        // time the spy hears its timeout.
         box->box.clear();
-        QSignalSpy ticks(timer, &QTimer::timeout);
-        QTest::qWait(MeasureMs);
-        const int sent = ticks.count();
-        QVERIFY2(sent >= MeasureMs / timer->interval() / 2, qPrintable(QString::number(sent)));
+        const int sent = ticksOverMeasure();
+        QVERIFY2(sent >= fewestTicks(), qPrintable(QString::number(sent)));
 
         QCOMPARE(box->box.commands().size(), sent);
         QCOMPARE(box->box.frames().size(), sent);
@@ -128,14 +104,7 @@ private Q_SLOTS:
         user->clear();
         user->answerButton(QMessageBox::Ok);
         box->box.setFault(TetherpodBox::Silent);
-        QTRY_COMPARE(manager().getCurrentDeviceUID(), int(DeviceManager::NoControllerUid));
-        QTest::qWait(10 * VerdaloProTestAccess::effectTimer(*window)->interval());
-
-        const QList<PromptScript::Prompt> asked = user->prompts();
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().icon, QMessageBox::Critical);
-        QCOMPARE(asked.first().text, QStringLiteral("%1 is no longer available (ID: %2)").arg(BoxName).arg(uid));
-        QVERIFY(!manager().getDeviceProperty(uid, QStringLiteral("connected")).toBool());
+        expectLostOnce(BoxName, uid);
     }
 };
 

@@ -58,6 +58,10 @@ private slots:
             << 7 << 1u << hex("02 00 00 00 01 02 03")
             << hex("6f 62 75 5a 07 00 07 00 06 41 00 00 01 00 00 00 02 00 00 00 01 02 03 00")
             << hex("6f 62 75 5a 07 00 07 00 06 41 00 00 01 00 00 00 02 00 00 00 01 02 03 00 bc bc");
+        QTest::newRow("0xBC twice in a row and last")
+            << 7 << 2u << hex("bc bc 05 bc")
+            << hex("6f 62 75 5a 04 00 07 00 4b ca 00 00 02 00 00 00 bc bc 05 bc")
+            << hex("6f 62 75 5a 04 00 07 00 4b ca 00 00 02 00 00 00 bc 00 bc 00 05 bc 00 bc bc");
     }
 
     void requestBytes()

@@ -185,8 +185,41 @@ private slots:
         QCOMPARE(raw.Write(data, 3, 250), -1);
         QCOMPARE(raw.GetLastStatus(), int(FT_IO_ERROR));
         chip.failCall(FakeFtdiChip::SetTimeouts, FT_IO_ERROR, 1);
-        QCOMPARE(raw.Write(data, 3, 250), -1);
+        QCOMPARE(raw.Write(data, 3, 300), -1);
         QCOMPARE(chip.written(), bytes("010203"));
+    }
+
+    void timeoutsReachTheChipOnlyWhenTheyChange()
+    {
+        FakeFtdiBus bus;
+        FakeFtdiChip& chip = bus.addChip();
+        Cx3USBRaw raw;
+        QVERIFY(raw.Open(0));
+        chip.queueReply("abc");
+        const uchar data[1] = {7};
+        uchar byte = 0;
+        QCOMPARE(raw.Read(&byte, 1, 500), 1);
+        QCOMPARE(raw.Read(&byte, 1, 500), 1);
+        QCOMPARE(raw.Write(data, 1, 250), 1);
+        QCOMPARE(raw.Read(&byte, 1, 500), 1);
+        QCOMPARE(chip.log().filter(QStringLiteral("timeouts")),
+                 (QStringList{QStringLiteral("timeouts 500 1000"), QStringLiteral("timeouts 1000 250"),
+                              QStringLiteral("timeouts 500 1000")}));
+        QCOMPARE(chip.readTimeoutMs(), DWORD(500));
+
+        // A refused setting is tried again by the next call, even with the
+        // same values.
+        chip.clearLog();
+        chip.failCall(FakeFtdiChip::SetTimeouts, FT_IO_ERROR, 1);
+        QCOMPARE(raw.Write(data, 1, 250), -1);
+        QCOMPARE(raw.Write(data, 1, 250), 1);
+        QCOMPARE(countOf(chip.log(), QStringLiteral("timeouts 1000 250")), 2);
+
+        // A fresh handle starts from the driver's own time-outs.
+        QVERIFY(raw.Open(0));
+        chip.clearLog();
+        QCOMPARE(raw.Write(data, 1, 250), 1);
+        QCOMPARE(countOf(chip.log(), QStringLiteral("timeouts 1000 250")), 1);
     }
 
     void flushPurgesBothDirections()
