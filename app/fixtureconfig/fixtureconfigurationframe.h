@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QEvent;
@@ -389,9 +390,21 @@ private:
     void programAllPellis();
     void programAllNQPellis();
     void setNQPellisButtonsEnabled(bool enabled);
-    // Flarion HXT writes.
+    // Flarion HXT reads and writes.
+    struct FlarionDevice
+    {
+        int uid;
+        int firmware;
+    };
+    // Asks the selected device for each property in turn, paced.
+    void readFlarionProperties(std::initializer_list<const char*> properties);
     bool isVersionGatedKey(const QString& key) const;
     int deviceFirmwareNumber(int uid);
+    // Every listed Flarion HXT (last listed first) with its firmware, each
+    // darkened, then a second's wait.
+    QList<FlarionDevice> darkenAllFlarionDevices();
+    // The values key by key to every device that takes them, paced.
+    void writeToFlarionDevices(const QMap<QString, int>& values, const QList<FlarionDevice>& devices);
     void programAllFlarion(const QMap<QString, int>& changeValues, const QString& programmedValues);
     void resetOneFlarion();
     void resetAllFlarion();
