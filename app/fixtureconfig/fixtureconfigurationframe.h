@@ -147,6 +147,9 @@ private:
     int currentDeviceType();
     int currentInterfaceType();
     bool isUsbController();
+    // The listed controllers of a device type, last listed first: the order
+    // in which every "all" operation on them walks.
+    QList<int> devicesLastFirst(quint32 deviceType);
 
     // Enabling rules.
     void enableReadButtons(quint64 sn, bool canRead);

@@ -279,12 +279,8 @@ int FixtureConfigurationFrame::deviceFirmwareNumber(int uid)
 QList<FixtureConfigurationFrame::FlarionDevice> FixtureConfigurationFrame::darkenAllFlarionDevices()
 {
     QList<FlarionDevice> devices;
-    const QList<int> uids = deviceManager->listDevicesIDs();
-    for (int i = uids.size() - 1; i >= 0; --i) {
-        const int uid = uids.at(i);
-        if (deviceManager->getDeviceProperty(uid, QStringLiteral("device_type")).toInt() == int(DeviceType::FlarionHXT))
-            devices.append({uid, deviceFirmwareNumber(uid)});
-    }
+    for (const int uid : devicesLastFirst(DeviceType::FlarionHXT))
+        devices.append({uid, deviceFirmwareNumber(uid)});
     for (const FlarionDevice& device : qAsConst(devices))
         lightUpVMQPort(device.uid, LightUpDark, 0, true);
     sleepSeconds(1);

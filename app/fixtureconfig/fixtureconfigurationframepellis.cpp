@@ -140,13 +140,7 @@ void FixtureConfigurationFrame::programAllPellis()
     const int size = ui.resolutionSpinBox->value();
     const int base = ui.baseLightNumberSpinBox->value();
 
-    const QList<int> uids = deviceManager->listDevicesIDs();
-    QList<int> supplies;
-    for (int i = uids.size() - 1; i >= 0; --i) {
-        if (deviceManager->getDeviceProperty(uids.at(i), QStringLiteral("device_type")).toInt()
-            == int(DeviceType::PellisSupply))
-            supplies << uids.at(i);
-    }
+    const QList<int> supplies = devicesLastFirst(DeviceType::PellisSupply);
     // A failure ends the whole run at once: the supplies programmed so far
     // stay lit.
     for (int uid : qAsConst(supplies)) {
@@ -262,13 +256,7 @@ void FixtureConfigurationFrame::programAllNQPellis()
     setNQPellisButtonsEnabled(false);
     QCoreApplication::processEvents();
 
-    const QList<int> uids = deviceManager->listDevicesIDs();
-    QList<int> supplies;
-    for (int i = uids.size() - 1; i >= 0; --i) {
-        if (deviceManager->getDeviceProperty(uids.at(i), QStringLiteral("device_type")).toInt()
-            == int(DeviceType::PellisSupplyB))
-            supplies << uids.at(i);
-    }
+    const QList<int> supplies = devicesLastFirst(DeviceType::PellisSupplyB);
     // A failure ends the walk; the supplies are still switched off and the
     // selected one lit afterwards.
     for (int uid : qAsConst(supplies)) {
