@@ -392,6 +392,9 @@ private:
     bool readDeviceValues(int deviceType, int uid);
     void programAllPellis();
     void programAllNQPellis();
+    // The end of a Program All on either supply page: the supplies settle,
+    // the outputs sync, the supplies go dark and the selected one green.
+    void finishAllPellis(const QList<int>& supplies);
     void setNQPellisButtonsEnabled(bool enabled);
     // Flarion HXT reads and writes.
     struct FlarionDevice

@@ -77,6 +77,16 @@ void FixtureConfigurationFrame::setNQPellisButtonsEnabled(bool enabled)
     ui.programNQPellisButton->setEnabled(enabled);
 }
 
+void FixtureConfigurationFrame::finishAllPellis(const QList<int>& supplies)
+{
+    sleepSeconds(AllSettleSeconds);
+    for (int i = 0; i < OutputSyncs; ++i)
+        deviceManager->sendPortOutSync();
+    for (int uid : supplies)
+        lightUpVMQPort(uid, LightUpDark, 0, true);
+    lightUpVMQPort(deviceManager->getCurrentDeviceUID(), LightUpGreen, 0, true);
+}
+
 void FixtureConfigurationFrame::on_programPellisButton_clicked()
 {
     ui.readPellisButton->setEnabled(false);
@@ -162,12 +172,7 @@ void FixtureConfigurationFrame::programAllPellis()
                               .arg(size));
         lightUpVMQPort(uid, LightUpFull, 0, true);
     }
-    sleepSeconds(AllSettleSeconds);
-    for (int i = 0; i < OutputSyncs; ++i)
-        deviceManager->sendPortOutSync();
-    for (int uid : qAsConst(supplies))
-        lightUpVMQPort(uid, LightUpDark, 0, true);
-    lightUpVMQPort(deviceManager->getCurrentDeviceUID(), LightUpGreen, 0, true);
+    finishAllPellis(supplies);
 }
 
 void FixtureConfigurationFrame::on_programNQPellisButton_clicked()
@@ -301,10 +306,5 @@ void FixtureConfigurationFrame::programAllNQPellis()
         lightUpVMQPort(uid, LightUpFull, 0, true);
         Q_EMIT logMessage(summary);
     }
-    sleepSeconds(AllSettleSeconds);
-    for (int i = 0; i < OutputSyncs; ++i)
-        deviceManager->sendPortOutSync();
-    for (int uid : qAsConst(supplies))
-        lightUpVMQPort(uid, LightUpDark, 0, true);
-    lightUpVMQPort(deviceManager->getCurrentDeviceUID(), LightUpGreen, 0, true);
+    finishAllPellis(supplies);
 }
