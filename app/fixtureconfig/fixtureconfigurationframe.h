@@ -341,6 +341,10 @@ private:
     void showCurrentBeamoraG3Speed(bool known, int speed);
     void showCurrentBeamoraG3InputMode(bool known, int mode);
     void programOneG2(quint64 sn);
+    // Every listed fixture of the family, then the selected one (whose
+    // model names the run) reset and identified; nothing without a
+    // selection.
+    void programAllOfModel(bool (*family)(quint64), const std::function<void(quint64)>& programOne);
     void programAllG2();
     void programOneBeamoraG3(quint64 sn);
     void programAllBeamoraG3();

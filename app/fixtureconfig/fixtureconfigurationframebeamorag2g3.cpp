@@ -156,47 +156,28 @@ void FixtureConfigurationFrame::programOneBeamoraG3(quint64 sn)
         Q_EMIT logMessage(tr("tK Beamora %1 programmed to %2").arg(upperHex(sn), summary));
 }
 
-namespace {
-
-// Every listed fixture that the family test accepts, in list order.
-template <typename ProgramOne>
-void programListed(QComboBox* list, bool (*family)(quint64), ProgramOne programOne)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        const quint64 sn = list->itemData(i, Qt::UserRole).toULongLong();
-        if (family(sn))
-            programOne(sn);
-    }
-}
-
-} // namespace
-
-void FixtureConfigurationFrame::programAllG2()
+void FixtureConfigurationFrame::programAllOfModel(bool (*family)(quint64), const std::function<void(quint64)>& programOne)
 {
     const BusyCursor busy;
     enterAdvancedModeIfNeeded();
     quint64 selected = 0;
     if (!getSelectedSerial(selected))
         return;
-    programListed(ui.serialCombo, isFixtureType87OrClass1003, [this](quint64 sn) { programOneG2(sn); });
+    FamilyProgramming::forEachListed(ui.serialCombo, family, programOne);
     sleepProgramming();
     FamilyProgramming::resetFixture(*deviceManager, selected, 3);
     deviceManager->identifyFixture(selected);
     Q_EMIT logMessage(tr("Done programming all %1").arg(modelName(selected)));
+}
+
+void FixtureConfigurationFrame::programAllG2()
+{
+    programAllOfModel(isFixtureType87OrClass1003, [this](quint64 sn) { programOneG2(sn); });
 }
 
 void FixtureConfigurationFrame::programAllBeamoraG3()
 {
-    const BusyCursor busy;
-    enterAdvancedModeIfNeeded();
-    quint64 selected = 0;
-    if (!getSelectedSerial(selected))
-        return;
-    programListed(ui.serialCombo, isFixtureClass1001, [this](quint64 sn) { programOneBeamoraG3(sn); });
-    sleepProgramming();
-    FamilyProgramming::resetFixture(*deviceManager, selected, 3);
-    deviceManager->identifyFixture(selected);
-    Q_EMIT logMessage(tr("Done programming all %1").arg(modelName(selected)));
+    programAllOfModel(isFixtureClass1001, [this](quint64 sn) { programOneBeamoraG3(sn); });
 }
 
 void FixtureConfigurationFrame::on_programG2Button_clicked()
