@@ -331,6 +331,9 @@ private:
     // fixture can answer and is not kept in Fixed LED mode.
     bool hxtReadAllowed(quint64 sn);
     void programOneBeamoraHXT(quint64 sn);
+    // The step on every listed Beamora HXT, then the selected fixture reset
+    // and identified, and the closing log line.
+    void runOnAllBeamoraHXT(const std::function<void(quint64)>& step, const QString& doneLine);
     void programAllBeamoraHXT();
     void resetOneBeamoraHXT(quint64 sn);
     void resetAllBeamoraHXT();
