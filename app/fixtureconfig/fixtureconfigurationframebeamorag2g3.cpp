@@ -156,7 +156,8 @@ void FixtureConfigurationFrame::programOneBeamoraG3(quint64 sn)
         Q_EMIT logMessage(tr("tK Beamora %1 programmed to %2").arg(upperHex(sn), summary));
 }
 
-void FixtureConfigurationFrame::programAllOfModel(bool (*family)(quint64), const std::function<void(quint64)>& programOne)
+void FixtureConfigurationFrame::programAllOfModel(bool (*family)(quint64),
+                                                  const std::function<void(quint64)>& programOne)
 {
     const BusyCursor busy;
     enterAdvancedModeIfNeeded();
