@@ -27,6 +27,18 @@ QString modelName(quint64 sn)
     return ProductResourceLibrary::instance().fixtureModelName(sn);
 }
 
+// The item's text in the label, then the item selected; "unknown" alone
+// while the value is not known.
+void showItem(QLabel* label, QComboBox* combo, bool known, int item)
+{
+    if (!known) {
+        label->setText(FixtureConfigurationFrame::tr("unknown"));
+        return;
+    }
+    label->setText(combo->itemText(item));
+    combo->setCurrentIndex(item);
+}
+
 } // namespace
 
 // Displays. The G2 page only shows what the fixture holds; the G3 page also
@@ -44,33 +56,17 @@ void FixtureConfigurationFrame::showCurrentG2Speed(bool known, int speed)
 
 void FixtureConfigurationFrame::showCurrentBeamoraG3Curve(bool known, int curve)
 {
-    if (!known) {
-        ui.currentBeamoraG3CurveLabel->setText(tr("unknown"));
-        return;
-    }
-    const int item = curveItem(curve);
-    ui.currentBeamoraG3CurveLabel->setText(ui.dimmingBeamoraG3CurveComboBox->itemText(item));
-    ui.dimmingBeamoraG3CurveComboBox->setCurrentIndex(item);
+    showItem(ui.currentBeamoraG3CurveLabel, ui.dimmingBeamoraG3CurveComboBox, known, curveItem(curve));
 }
 
 void FixtureConfigurationFrame::showCurrentBeamoraG3Speed(bool known, int speed)
 {
-    if (!known) {
-        ui.currentBeamoraG3SpeedLabel->setText(tr("unknown"));
-        return;
-    }
-    ui.currentBeamoraG3SpeedLabel->setText(ui.beamoraG3TransitionComboBox->itemText(speed));
-    ui.beamoraG3TransitionComboBox->setCurrentIndex(speed);
+    showItem(ui.currentBeamoraG3SpeedLabel, ui.beamoraG3TransitionComboBox, known, speed);
 }
 
 void FixtureConfigurationFrame::showCurrentBeamoraG3InputMode(bool known, int mode)
 {
-    if (!known) {
-        ui.currentBeamoraG3InputModeLabel->setText(tr("unknown"));
-        return;
-    }
-    ui.currentBeamoraG3InputModeLabel->setText(ui.beamoraG3InputModeComboBox->itemText(mode));
-    ui.beamoraG3InputModeComboBox->setCurrentIndex(mode);
+    showItem(ui.currentBeamoraG3InputModeLabel, ui.beamoraG3InputModeComboBox, known, mode);
 }
 
 // Read -------------------------------------------------------------------------
