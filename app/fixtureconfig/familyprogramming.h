@@ -55,6 +55,18 @@ inline bool resetFixture(DeviceManager& manager, quint64 sn, int times)
     return first;
 }
 
+// The step on every listed fixture that the family test accepts, in list
+// order.
+template <typename Step>
+void forEachListed(const QComboBox* list, bool (*family)(quint64), Step step)
+{
+    for (int i = 0; i < list->count(); ++i) {
+        const quint64 sn = list->itemData(i, Qt::UserRole).toULongLong();
+        if (family(sn))
+            step(sn);
+    }
+}
+
 // Serial numbers in the family pages' log lines and questions.
 inline QString upperHex(quint64 sn)
 {

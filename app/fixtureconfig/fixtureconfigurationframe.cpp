@@ -157,6 +157,17 @@ bool FixtureConfigurationFrame::isUsbController()
     return currentInterfaceType() == int(InterfaceType::Usb);
 }
 
+QList<int> FixtureConfigurationFrame::devicesLastFirst(quint32 deviceType)
+{
+    QList<int> devices;
+    const QList<int> uids = deviceManager->listDevicesIDs();
+    for (auto uid = uids.crbegin(); uid != uids.crend(); ++uid) {
+        if (deviceManager->getDeviceProperty(*uid, QStringLiteral("device_type")).toInt() == int(deviceType))
+            devices << *uid;
+    }
+    return devices;
+}
+
 // Base-class operations -------------------------------------------------------
 
 QString FixtureConfigurationFrame::startMessage()

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QEvent;
@@ -146,6 +147,9 @@ private:
     int currentDeviceType();
     int currentInterfaceType();
     bool isUsbController();
+    // The listed controllers of a device type, last listed first: the order
+    // in which every "all" operation on them walks.
+    QList<int> devicesLastFirst(quint32 deviceType);
 
     // Enabling rules.
     void enableReadButtons(quint64 sn, bool canRead);
@@ -327,6 +331,9 @@ private:
     // fixture can answer and is not kept in Fixed LED mode.
     bool hxtReadAllowed(quint64 sn);
     void programOneBeamoraHXT(quint64 sn);
+    // The step on every listed Beamora HXT, then the selected fixture reset
+    // and identified, and the closing log line.
+    void runOnAllBeamoraHXT(const std::function<void(quint64)>& step, const QString& doneLine);
     void programAllBeamoraHXT();
     void resetOneBeamoraHXT(quint64 sn);
     void resetAllBeamoraHXT();
@@ -337,6 +344,10 @@ private:
     void showCurrentBeamoraG3Speed(bool known, int speed);
     void showCurrentBeamoraG3InputMode(bool known, int mode);
     void programOneG2(quint64 sn);
+    // Every listed fixture of the family, then the selected one (whose
+    // model names the run) reset and identified; nothing without a
+    // selection.
+    void programAllOfModel(bool (*family)(quint64), const std::function<void(quint64)>& programOne);
     void programAllG2();
     void programOneBeamoraG3(quint64 sn);
     void programAllBeamoraG3();
@@ -388,10 +399,25 @@ private:
     bool readDeviceValues(int deviceType, int uid);
     void programAllPellis();
     void programAllNQPellis();
+    // The end of a Program All on either supply page: the supplies settle,
+    // the outputs sync, the supplies go dark and the selected one green.
+    void finishAllPellis(const QList<int>& supplies);
     void setNQPellisButtonsEnabled(bool enabled);
-    // Flarion HXT writes.
+    // Flarion HXT reads and writes.
+    struct FlarionDevice
+    {
+        int uid;
+        int firmware;
+    };
+    // Asks the selected device for each property in turn, paced.
+    void readFlarionProperties(std::initializer_list<const char*> properties);
     bool isVersionGatedKey(const QString& key) const;
     int deviceFirmwareNumber(int uid);
+    // Every listed Flarion HXT (last listed first) with its firmware, each
+    // darkened, then a second's wait.
+    QList<FlarionDevice> darkenAllFlarionDevices();
+    // The values key by key to every device that takes them, paced.
+    void writeToFlarionDevices(const QMap<QString, int>& values, const QList<FlarionDevice>& devices);
     void programAllFlarion(const QMap<QString, int>& changeValues, const QString& programmedValues);
     void resetOneFlarion();
     void resetAllFlarion();

@@ -9,8 +9,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 // The DMX address and light number tabs, the RDM tab and the programming
 // that drives them. A programming blocks the GUI thread for its fixed waits;
 // the bracket of setButtonsEnabled keeps the buttons off and the effect
@@ -255,12 +253,7 @@ void FixtureConfigurationFrame::programFlarionOffsets(quint16 address, bool dmxM
     OverrideCursorGuard busy(Qt::WaitCursor);
     const QString offset = QStringLiteral("dmx_offset");
     if (all) {
-        QList<int> uids = deviceManager->listDevicesIDs();
-        std::reverse(uids.begin(), uids.end());
-        for (const int uid : qAsConst(uids)) {
-            if (deviceManager->getDeviceProperty(uid, QStringLiteral("device_type")).toInt()
-                != int(DeviceType::FlarionHXT))
-                continue;
+        for (const int uid : devicesLastFirst(DeviceType::FlarionHXT)) {
             deviceManager->setDeviceProperty(uid, offset, int(address));
             sleepSeconds(FlarionOffsetWaitSeconds);
             Q_EMIT logMessage(

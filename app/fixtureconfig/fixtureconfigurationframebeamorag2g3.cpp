@@ -27,6 +27,18 @@ QString modelName(quint64 sn)
     return ProductResourceLibrary::instance().fixtureModelName(sn);
 }
 
+// The item's text in the label, then the item selected; "unknown" alone
+// while the value is not known.
+void showItem(QLabel* label, QComboBox* combo, bool known, int item)
+{
+    if (!known) {
+        label->setText(FixtureConfigurationFrame::tr("unknown"));
+        return;
+    }
+    label->setText(combo->itemText(item));
+    combo->setCurrentIndex(item);
+}
+
 } // namespace
 
 // Displays. The G2 page only shows what the fixture holds; the G3 page also
@@ -44,33 +56,17 @@ void FixtureConfigurationFrame::showCurrentG2Speed(bool known, int speed)
 
 void FixtureConfigurationFrame::showCurrentBeamoraG3Curve(bool known, int curve)
 {
-    if (!known) {
-        ui.currentBeamoraG3CurveLabel->setText(tr("unknown"));
-        return;
-    }
-    const int item = curveItem(curve);
-    ui.currentBeamoraG3CurveLabel->setText(ui.dimmingBeamoraG3CurveComboBox->itemText(item));
-    ui.dimmingBeamoraG3CurveComboBox->setCurrentIndex(item);
+    showItem(ui.currentBeamoraG3CurveLabel, ui.dimmingBeamoraG3CurveComboBox, known, curveItem(curve));
 }
 
 void FixtureConfigurationFrame::showCurrentBeamoraG3Speed(bool known, int speed)
 {
-    if (!known) {
-        ui.currentBeamoraG3SpeedLabel->setText(tr("unknown"));
-        return;
-    }
-    ui.currentBeamoraG3SpeedLabel->setText(ui.beamoraG3TransitionComboBox->itemText(speed));
-    ui.beamoraG3TransitionComboBox->setCurrentIndex(speed);
+    showItem(ui.currentBeamoraG3SpeedLabel, ui.beamoraG3TransitionComboBox, known, speed);
 }
 
 void FixtureConfigurationFrame::showCurrentBeamoraG3InputMode(bool known, int mode)
 {
-    if (!known) {
-        ui.currentBeamoraG3InputModeLabel->setText(tr("unknown"));
-        return;
-    }
-    ui.currentBeamoraG3InputModeLabel->setText(ui.beamoraG3InputModeComboBox->itemText(mode));
-    ui.beamoraG3InputModeComboBox->setCurrentIndex(mode);
+    showItem(ui.currentBeamoraG3InputModeLabel, ui.beamoraG3InputModeComboBox, known, mode);
 }
 
 // Read -------------------------------------------------------------------------
@@ -156,47 +152,29 @@ void FixtureConfigurationFrame::programOneBeamoraG3(quint64 sn)
         Q_EMIT logMessage(tr("tK Beamora %1 programmed to %2").arg(upperHex(sn), summary));
 }
 
-namespace {
-
-// Every listed fixture that the family test accepts, in list order.
-template <typename ProgramOne>
-void programListed(QComboBox* list, bool (*family)(quint64), ProgramOne programOne)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        const quint64 sn = list->itemData(i, Qt::UserRole).toULongLong();
-        if (family(sn))
-            programOne(sn);
-    }
-}
-
-} // namespace
-
-void FixtureConfigurationFrame::programAllG2()
+void FixtureConfigurationFrame::programAllOfModel(bool (*family)(quint64),
+                                                  const std::function<void(quint64)>& programOne)
 {
     const BusyCursor busy;
     enterAdvancedModeIfNeeded();
     quint64 selected = 0;
     if (!getSelectedSerial(selected))
         return;
-    programListed(ui.serialCombo, isFixtureType87OrClass1003, [this](quint64 sn) { programOneG2(sn); });
+    FamilyProgramming::forEachListed(ui.serialCombo, family, programOne);
     sleepProgramming();
     FamilyProgramming::resetFixture(*deviceManager, selected, 3);
     deviceManager->identifyFixture(selected);
     Q_EMIT logMessage(tr("Done programming all %1").arg(modelName(selected)));
+}
+
+void FixtureConfigurationFrame::programAllG2()
+{
+    programAllOfModel(isFixtureType87OrClass1003, [this](quint64 sn) { programOneG2(sn); });
 }
 
 void FixtureConfigurationFrame::programAllBeamoraG3()
 {
-    const BusyCursor busy;
-    enterAdvancedModeIfNeeded();
-    quint64 selected = 0;
-    if (!getSelectedSerial(selected))
-        return;
-    programListed(ui.serialCombo, isFixtureClass1001, [this](quint64 sn) { programOneBeamoraG3(sn); });
-    sleepProgramming();
-    FamilyProgramming::resetFixture(*deviceManager, selected, 3);
-    deviceManager->identifyFixture(selected);
-    Q_EMIT logMessage(tr("Done programming all %1").arg(modelName(selected)));
+    programAllOfModel(isFixtureClass1001, [this](quint64 sn) { programOneBeamoraG3(sn); });
 }
 
 void FixtureConfigurationFrame::on_programG2Button_clicked()

@@ -322,22 +322,23 @@ void FixtureConfigurationFrame::programOneBeamoraHXT(quint64 sn)
         Q_EMIT logMessage(tr("Beamora HXT %1 programmed to %2").arg(upperHex(sn), summary));
 }
 
-void FixtureConfigurationFrame::programAllBeamoraHXT()
+void FixtureConfigurationFrame::runOnAllBeamoraHXT(const std::function<void(quint64)>& step, const QString& doneLine)
 {
     const BusyCursor busy;
     enterAdvancedModeIfNeeded();
-    for (int i = 0; i < ui.serialCombo->count(); ++i) {
-        const quint64 sn = ui.serialCombo->itemData(i, Qt::UserRole).toULongLong();
-        if (isFixtureType80(sn))
-            programOneBeamoraHXT(sn);
-    }
+    FamilyProgramming::forEachListed(ui.serialCombo, isFixtureType80, step);
     sleepProgramming();
     quint64 selected = 0;
     if (!getSelectedSerial(selected))
         selected = 0;
     FamilyProgramming::resetFixture(*deviceManager, selected, 3);
     deviceManager->identifyFixture(selected);
-    Q_EMIT logMessage(tr("Done programming all Beamora HXT"));
+    Q_EMIT logMessage(doneLine);
+}
+
+void FixtureConfigurationFrame::programAllBeamoraHXT()
+{
+    runOnAllBeamoraHXT([this](quint64 sn) { programOneBeamoraHXT(sn); }, tr("Done programming all Beamora HXT"));
 }
 
 void FixtureConfigurationFrame::resetOneBeamoraHXT(quint64 sn)
@@ -357,20 +358,7 @@ void FixtureConfigurationFrame::resetOneBeamoraHXT(quint64 sn)
 
 void FixtureConfigurationFrame::resetAllBeamoraHXT()
 {
-    const BusyCursor busy;
-    enterAdvancedModeIfNeeded();
-    for (int i = 0; i < ui.serialCombo->count(); ++i) {
-        const quint64 sn = ui.serialCombo->itemData(i, Qt::UserRole).toULongLong();
-        if (isFixtureType80(sn))
-            resetOneBeamoraHXT(sn);
-    }
-    sleepProgramming();
-    quint64 selected = 0;
-    if (!getSelectedSerial(selected))
-        selected = 0;
-    FamilyProgramming::resetFixture(*deviceManager, selected, 3);
-    deviceManager->identifyFixture(selected);
-    Q_EMIT logMessage(tr("Done resetting all Beamora HXT"));
+    runOnAllBeamoraHXT([this](quint64 sn) { resetOneBeamoraHXT(sn); }, tr("Done resetting all Beamora HXT"));
 }
 
 bool FixtureConfigurationFrame::hxtReadAllowed(quint64 sn)

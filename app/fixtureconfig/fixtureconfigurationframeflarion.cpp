@@ -111,25 +111,24 @@ QMap<QString, int> factoryValues()
     };
 }
 
-struct FlarionDevice
-{
-    int uid;
-    int firmware;
-};
-
 } // namespace
 
 // Reading ----------------------------------------------------------------------
 
-void FixtureConfigurationFrame::on_readMirelPushButton_clicked()
+void FixtureConfigurationFrame::readFlarionProperties(std::initializer_list<const char*> properties)
 {
-    clearMirelFlarionValues();
-    for (const char* property : {"color_control_mode", "dmx_offset", "current_show", "segmentNum", "pixel_per_segment",
-                                 "led_speed", "led_curve", "show_input", "ui_display_timeout", "segment_order",
-                                 "ui_flip", "fan_mode", "fan_speed"}) {
+    for (const char* property : properties) {
         deviceManager->readCurrentDeviceProperty(QString::fromLatin1(property));
         msleep(ReadWaitMs);
     }
+}
+
+void FixtureConfigurationFrame::on_readMirelPushButton_clicked()
+{
+    clearMirelFlarionValues();
+    readFlarionProperties({"color_control_mode", "dmx_offset", "current_show", "segmentNum", "pixel_per_segment",
+                           "led_speed", "led_curve", "show_input", "ui_display_timeout", "segment_order", "ui_flip",
+                           "fan_mode", "fan_speed"});
     const int firmware =
         firmwareMajorVersion(deviceManager->getCurrentDeviceProperty(QStringLiteral("version_string")));
     if (firmware < MasterBlockFirmware) {
@@ -140,11 +139,8 @@ void FixtureConfigurationFrame::on_readMirelPushButton_clicked()
         ui.flarionHXTWidget->show();
         ui.flarionHXTWarningLabel->setText(tr("Your Flarion HXT has Standalone Input Source or DMX Trigger On so the "
                                               "fixture might not receive light data"));
-        for (const char* property : {"master_mode", "master_mode_output", "send_raylink_version", "raylink_num_ports",
-                                     "dmx_trigger", "dmx_trigger_slot", "intensity_channel"}) {
-            deviceManager->readCurrentDeviceProperty(QString::fromLatin1(property));
-            msleep(ReadWaitMs);
-        }
+        readFlarionProperties({"master_mode", "master_mode_output", "send_raylink_version", "raylink_num_ports",
+                               "dmx_trigger", "dmx_trigger_slot", "intensity_channel"});
     }
     flarionHXTReadTimer->start(RetryAfterMs);
 }
@@ -280,6 +276,34 @@ int FixtureConfigurationFrame::deviceFirmwareNumber(int uid)
     return firmwareMajorVersion(deviceManager->getDeviceProperty(uid, QStringLiteral("version_string")));
 }
 
+QList<FixtureConfigurationFrame::FlarionDevice> FixtureConfigurationFrame::darkenAllFlarionDevices()
+{
+    QList<FlarionDevice> devices;
+    for (const int uid : devicesLastFirst(DeviceType::FlarionHXT))
+        devices.append({uid, deviceFirmwareNumber(uid)});
+    for (const FlarionDevice& device : qAsConst(devices))
+        lightUpVMQPort(device.uid, LightUpDark, 0, true);
+    sleepSeconds(1);
+    return devices;
+}
+
+void FixtureConfigurationFrame::writeToFlarionDevices(const QMap<QString, int>& values,
+                                                      const QList<FlarionDevice>& devices)
+{
+    // Key by key across the devices; the master block only reaches those
+    // whose firmware has it.
+    for (auto value = values.constBegin(); value != values.constEnd(); ++value) {
+        const bool gated = isVersionGatedKey(value.key());
+        for (const FlarionDevice& device : devices) {
+            if (gated && device.firmware < MasterBlockFirmware)
+                continue;
+            deviceManager->setDeviceProperty(device.uid, value.key(), value.value());
+            msleep(AllDevicesWriteWaitMs);
+        }
+        msleep(AfterKeyPassWaitMs);
+    }
+}
+
 void FixtureConfigurationFrame::setFlarionButtonsEnabled(bool enabled, bool withReset)
 {
     ui.readMirelPushButton->setEnabled(enabled);
@@ -349,17 +373,7 @@ void FixtureConfigurationFrame::programAllFlarion(const QMap<QString, int>& chan
         QCoreApplication::processEvents();
         ui.flarionHXTWarningLabel->setVisible(showLightDataWarning);
 
-        QList<FlarionDevice> devices;
-        const QList<int> uids = deviceManager->listDevicesIDs();
-        for (int i = uids.size() - 1; i >= 0; --i) {
-            const int uid = uids.at(i);
-            if (deviceManager->getDeviceProperty(uid, QStringLiteral("device_type")).toInt()
-                == int(DeviceType::FlarionHXT))
-                devices.append({uid, deviceFirmwareNumber(uid)});
-        }
-        for (const FlarionDevice& device : qAsConst(devices))
-            lightUpVMQPort(device.uid, LightUpDark, 0, true);
-        sleepSeconds(1);
+        const QList<FlarionDevice> devices = darkenAllFlarionDevices();
 
         // Devices below firmware 16 are not given the master block: their
         // log line ends before its first caption.
@@ -383,16 +397,7 @@ void FixtureConfigurationFrame::programAllFlarion(const QMap<QString, int>& chan
         }
         QCoreApplication::processEvents();
 
-        for (auto change = changeValues.constBegin(); change != changeValues.constEnd(); ++change) {
-            const bool gated = isVersionGatedKey(change.key());
-            for (const FlarionDevice& device : qAsConst(devices)) {
-                if (gated && device.firmware < MasterBlockFirmware)
-                    continue;
-                deviceManager->setDeviceProperty(device.uid, change.key(), change.value());
-                msleep(AllDevicesWriteWaitMs);
-            }
-            msleep(AfterKeyPassWaitMs);
-        }
+        writeToFlarionDevices(changeValues, devices);
         sleepSeconds(1);
         lightUpVMQPort(deviceManager->getCurrentDeviceUID(), LightUpGreen, 0, true);
     }
@@ -460,17 +465,7 @@ void FixtureConfigurationFrame::resetAllFlarion()
         QCoreApplication::processEvents();
         ui.flarionHXTWarningLabel->hide();
 
-        QList<FlarionDevice> devices;
-        const QList<int> uids = deviceManager->listDevicesIDs();
-        for (int i = uids.size() - 1; i >= 0; --i) {
-            const int uid = uids.at(i);
-            if (deviceManager->getDeviceProperty(uid, QStringLiteral("device_type")).toInt()
-                == int(DeviceType::FlarionHXT))
-                devices.append({uid, deviceFirmwareNumber(uid)});
-        }
-        for (const FlarionDevice& device : qAsConst(devices))
-            lightUpVMQPort(device.uid, LightUpDark, 0, true);
-        sleepSeconds(1);
+        const QList<FlarionDevice> devices = darkenAllFlarionDevices();
         for (const FlarionDevice& device : qAsConst(devices)) {
             Q_EMIT logMessage(tr("Resetting ")
                               + deviceManager->updateStrForEthernetDevice(device.uid,
@@ -479,16 +474,7 @@ void FixtureConfigurationFrame::resetAllFlarion()
         }
         QCoreApplication::processEvents();
         msleep(OneDeviceWriteWaitMs);
-        for (auto entry = factory.constBegin(); entry != factory.constEnd(); ++entry) {
-            const bool gated = isVersionGatedKey(entry.key());
-            for (const FlarionDevice& device : qAsConst(devices)) {
-                if (gated && device.firmware < MasterBlockFirmware)
-                    continue;
-                deviceManager->setDeviceProperty(device.uid, entry.key(), entry.value());
-                msleep(AllDevicesWriteWaitMs);
-            }
-            msleep(AfterKeyPassWaitMs);
-        }
+        writeToFlarionDevices(factory, devices);
         sleepSeconds(1);
         lightUpVMQPort(deviceManager->getCurrentDeviceUID(), LightUpGreen, 0, true);
     }

@@ -9,8 +9,6 @@
 
 #include <QCoreApplication>
 
-#include <algorithm>
-
 // Resolution, multi-channel and temperature modes: read back into the
 // "current" labels and programmed into the selected fixture or every listed
 // one. A Flarion HXT controller takes the resolution as its own property.
@@ -198,12 +196,7 @@ void FixtureConfigurationFrame::programAllResolutions(bool sixteenBit)
 
     if (currentDeviceType() == int(DeviceType::FlarionHXT)) {
         const int index = ui.resolutionCombo->currentIndex();
-        QList<int> uids = deviceManager->listDevicesIDs();
-        std::reverse(uids.begin(), uids.end());
-        for (const int uid : qAsConst(uids)) {
-            if (deviceManager->getDeviceProperty(uid, QStringLiteral("device_type")).toInt()
-                != int(DeviceType::FlarionHXT))
-                continue;
+        for (const int uid : devicesLastFirst(DeviceType::FlarionHXT)) {
             deviceManager->setDeviceProperty(uid, QStringLiteral("resolution"), index);
             sleepSeconds(FlarionWaitSeconds);
             const QString device = deviceManager->updateStrForEthernetDevice(uid, deviceManager->getDeviceName(uid));

@@ -77,6 +77,16 @@ void FixtureConfigurationFrame::setNQPellisButtonsEnabled(bool enabled)
     ui.programNQPellisButton->setEnabled(enabled);
 }
 
+void FixtureConfigurationFrame::finishAllPellis(const QList<int>& supplies)
+{
+    sleepSeconds(AllSettleSeconds);
+    for (int i = 0; i < OutputSyncs; ++i)
+        deviceManager->sendPortOutSync();
+    for (int uid : supplies)
+        lightUpVMQPort(uid, LightUpDark, 0, true);
+    lightUpVMQPort(deviceManager->getCurrentDeviceUID(), LightUpGreen, 0, true);
+}
+
 void FixtureConfigurationFrame::on_programPellisButton_clicked()
 {
     ui.readPellisButton->setEnabled(false);
@@ -140,13 +150,7 @@ void FixtureConfigurationFrame::programAllPellis()
     const int size = ui.resolutionSpinBox->value();
     const int base = ui.baseLightNumberSpinBox->value();
 
-    const QList<int> uids = deviceManager->listDevicesIDs();
-    QList<int> supplies;
-    for (int i = uids.size() - 1; i >= 0; --i) {
-        if (deviceManager->getDeviceProperty(uids.at(i), QStringLiteral("device_type")).toInt()
-            == int(DeviceType::PellisSupply))
-            supplies << uids.at(i);
-    }
+    const QList<int> supplies = devicesLastFirst(DeviceType::PellisSupply);
     // A failure ends the whole run at once: the supplies programmed so far
     // stay lit.
     for (int uid : qAsConst(supplies)) {
@@ -168,12 +172,7 @@ void FixtureConfigurationFrame::programAllPellis()
                               .arg(size));
         lightUpVMQPort(uid, LightUpFull, 0, true);
     }
-    sleepSeconds(AllSettleSeconds);
-    for (int i = 0; i < OutputSyncs; ++i)
-        deviceManager->sendPortOutSync();
-    for (int uid : qAsConst(supplies))
-        lightUpVMQPort(uid, LightUpDark, 0, true);
-    lightUpVMQPort(deviceManager->getCurrentDeviceUID(), LightUpGreen, 0, true);
+    finishAllPellis(supplies);
 }
 
 void FixtureConfigurationFrame::on_programNQPellisButton_clicked()
@@ -262,13 +261,7 @@ void FixtureConfigurationFrame::programAllNQPellis()
     setNQPellisButtonsEnabled(false);
     QCoreApplication::processEvents();
 
-    const QList<int> uids = deviceManager->listDevicesIDs();
-    QList<int> supplies;
-    for (int i = uids.size() - 1; i >= 0; --i) {
-        if (deviceManager->getDeviceProperty(uids.at(i), QStringLiteral("device_type")).toInt()
-            == int(DeviceType::PellisSupplyB))
-            supplies << uids.at(i);
-    }
+    const QList<int> supplies = devicesLastFirst(DeviceType::PellisSupplyB);
     // A failure ends the walk; the supplies are still switched off and the
     // selected one lit afterwards.
     for (int uid : qAsConst(supplies)) {
@@ -313,10 +306,5 @@ void FixtureConfigurationFrame::programAllNQPellis()
         lightUpVMQPort(uid, LightUpFull, 0, true);
         Q_EMIT logMessage(summary);
     }
-    sleepSeconds(AllSettleSeconds);
-    for (int i = 0; i < OutputSyncs; ++i)
-        deviceManager->sendPortOutSync();
-    for (int uid : qAsConst(supplies))
-        lightUpVMQPort(uid, LightUpDark, 0, true);
-    lightUpVMQPort(deviceManager->getCurrentDeviceUID(), LightUpGreen, 0, true);
+    finishAllPellis(supplies);
 }

@@ -4,15 +4,12 @@
 // Beamora HXT with the waits in between, the fixed-mode list, and the
 // fixed-colour button with the dialog it opens.
 
+#include "familybed.h"
 #include "familytimeline.h"
-#include "fixture.h"
-#include "framebed.h"
-#include "port.h"
 #include "rgbawdialog.h"
 
 #include <QApplication>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
@@ -22,7 +19,6 @@ namespace {
 const quint64 Hxt1 = Q_UINT64_C(0x80000001);
 const quint64 Hxt2 = Q_UINT64_C(0x8000ABCD);
 const quint64 G2 = Q_UINT64_C(0x87000001);
-const quint32 SupplyIp = 0x0A010101;
 
 // EEPROM addresses of the fixed colours, red to white.
 const quint8 FixedColorAddress[] = {0xC4, 0xC5, 0xC6, 0xC7, 0xC8};
@@ -70,22 +66,7 @@ class TestBeamoraHxtPage : public QObject
     Q_OBJECT
 
 private:
-    FrameBed bed;
-    std::unique_ptr<QSignalSpy> logs;
-
-    // The frame on a Raylink supply whose discovery listed these fixtures,
-    // the first one selected; what that cost is forgotten.
-    void discover(const QList<quint64>& serials)
-    {
-        bed.start(1, 4);
-        bed.device->setAddress(SupplyIp);
-        FakeRigcore::setResult(QStringLiteral("fixtureEnterAdvancedMode"), true);
-        bed.frame->prepareFrame(true, false);
-        for (quint64 sn : serials)
-            Q_EMIT bed.manager->discoveredFixture(sn);
-        FixtureConfigurationFrameTestAccess::closeWaitDlg(*bed.frame);
-        forgetSetup();
-    }
+    FamilyBed bed;
 
     // The serial typed on the Manual tab of a controller of these codes.
     void typeOn(quint32 interfaceType, quint32 deviceType, quint64 sn)
@@ -94,44 +75,7 @@ private:
         FakeRigcore::setResult(QStringLiteral("fixtureEnterAdvancedMode"), true);
         bed.frame->prepareFrame(true, false);
         bed.typeSerial(QString::number(sn, 16).toUpper());
-        forgetSetup();
-    }
-
-    void forgetSetup()
-    {
-        FakeRigcore::clearCalls();
-        bed.sleeps->clear();
-        bed.prompts->clear();
-        logs = std::make_unique<QSignalSpy>(bed.frame.get(), &FixtureConfigurationFrame::logMessage);
-    }
-
-    QStringList logLines() const
-    {
-        QStringList lines;
-        for (const QList<QVariant>& line : *logs)
-            lines << line.at(0).toString();
-        return lines;
-    }
-
-    void reply(quint64 sn, const QString& property, const QVariant& value)
-    {
-        Q_EMIT bed.manager->updatedFixture(bed.uid, 0, sn, property, value);
-    }
-
-    // The fixture as the library keeps it, with the bytes it has answered.
-    ZRRigcore::Fixture* fixture(quint64 sn)
-    {
-        ZRRigcore::Port* port = bed.device->getPortByIndex(0);
-        if (ZRRigcore::Fixture* known = port->getFixture(sn))
-            return known;
-        auto* created = new ZRRigcore::Fixture(bed.device, bed.uid, 0, sn);
-        port->addFixture(created);
-        return created;
-    }
-
-    void answered(quint64 sn, quint8 address, quint8 value)
-    {
-        fixture(sn)->handleSignalBlinkEEReadResponse(SupplyIp, quint32(sn), address, value);
+        bed.forgetSetup();
     }
 
     void setPageInputs(int ledMode, int curve, int speed, int colorMode, int unlock)
@@ -193,7 +137,6 @@ private Q_SLOTS:
     {
         for (RGBAWDialog* dialog : openDialogs())
             delete dialog;
-        logs.reset();
         bed.stop();
     }
 
@@ -236,10 +179,10 @@ private Q_SLOTS:
         QFETCH(QString, combo);
         QFETCH(int, selected);
 
-        discover({Hxt1});
+        bed.discover({Hxt1});
         auto* box = bed.frame->findChild<QComboBox*>(combo);
         box->setCurrentIndex(1);
-        reply(Hxt1, property, value);
+        bed.reply(Hxt1, property, value);
 
         QCOMPARE(bed.frame->findChild<QLabel*>(label)->text(), shown);
         QCOMPARE(box->currentIndex(), selected);
@@ -262,18 +205,18 @@ private Q_SLOTS:
         QFETCH(bool, listed);
         QFETCH(bool, warned);
 
-        discover({Hxt1});
+        bed.discover({Hxt1});
         if (listed)
             FixtureConfigurationFrameTestAccess::setFixedMode(*bed.frame, {Hxt1});
-        reply(Hxt1, QStringLiteral("led_mode"), mode);
+        bed.reply(Hxt1, QStringLiteral("led_mode"), mode);
         QCOMPARE(!bed.ui().hxtWarningLabel->isHidden(), warned);
     }
 
     void aListedFixtureIsNotReadAndStillWarns()
     {
-        discover({Hxt1});
+        bed.discover({Hxt1});
         FixtureConfigurationFrameTestAccess::setFixedMode(*bed.frame, {Hxt1});
-        reply(Hxt1, QStringLiteral("curve_type"), 0);
+        bed.reply(Hxt1, QStringLiteral("curve_type"), 0);
         FixtureConfigurationFrameTestAccess::readCurrentValues(*bed.frame, Hxt1);
 
         QCOMPARE(FakeRigcore::callCount(QStringLiteral("fixtureReadDimCurveType")), 0);
@@ -284,7 +227,7 @@ private Q_SLOTS:
 
     void theFixedColourButtonShowsWithFixedColorOnly()
     {
-        discover({Hxt1});
+        bed.discover({Hxt1});
         bed.ui().ledModeComboBox->setCurrentIndex(1);
         QVERIFY(!bed.ui().rgbawColorsPushButton->isHidden());
         bed.ui().ledModeComboBox->setCurrentIndex(0);
@@ -293,9 +236,9 @@ private Q_SLOTS:
 
     void readAsksTenValuesAndForgetsTheShownOnes()
     {
-        discover({Hxt1});
-        reply(Hxt1, QStringLiteral("curve_type"), 0);
-        reply(Hxt1, QStringLiteral("led_mode"), 1);
+        bed.discover({Hxt1});
+        bed.reply(Hxt1, QStringLiteral("curve_type"), 0);
+        bed.reply(Hxt1, QStringLiteral("led_mode"), 1);
         bed.sleeps->clear();
         FakeRigcore::clearCalls();
         bed.ui().readHXTButton->click();
@@ -339,24 +282,24 @@ private Q_SLOTS:
         QFETCH(QStringList, writes);
         QFETCH(QStringList, logged);
 
-        discover({Hxt1});
+        bed.discover({Hxt1});
         if (readFirst) {
-            reply(Hxt1, QStringLiteral("led_mode"), 0);
-            reply(Hxt1, QStringLiteral("curve_type"), 1);
-            reply(Hxt1, QStringLiteral("led_speed"), 0);
-            reply(Hxt1, QStringLiteral("num_channels"), 0);
-            reply(Hxt1, QStringLiteral("ui_unlock_time"), 1);
+            bed.reply(Hxt1, QStringLiteral("led_mode"), 0);
+            bed.reply(Hxt1, QStringLiteral("curve_type"), 1);
+            bed.reply(Hxt1, QStringLiteral("led_speed"), 0);
+            bed.reply(Hxt1, QStringLiteral("num_channels"), 0);
+            bed.reply(Hxt1, QStringLiteral("ui_unlock_time"), 1);
         } else {
             setPageInputs(0, 0, 0, 0, 0);
         }
         bed.ui().hxtTransitionComboBox->setCurrentIndex(speedChoice);
-        logs->clear();
+        bed.logs->clear();
         FamilyTimeline timeline;
         bed.ui().programHXTButton->click();
 
         QCOMPARE(timeline.entries(), advancedMode() + writes + QStringList{"wait 2500"} + resets(Hxt1, 1)
                                          + QStringList{identify(Hxt1)});
-        QCOMPARE(logLines(), logged);
+        QCOMPARE(bed.logLines(), logged);
         QVERIFY(bed.prompts->prompts().isEmpty());
         QVERIFY(bed.ui().programHXTButton->isEnabled());
         QVERIFY(!bed.manager->isPaused());
@@ -378,12 +321,12 @@ private Q_SLOTS:
         QFETCH(bool, warned);
         QFETCH(QList<quint64>, fixedMode);
 
-        discover({Hxt1, G2, Hxt2});
-        reply(Hxt1, QStringLiteral("curve_type"), 0); // shown, and written all the same
+        bed.discover({Hxt1, G2, Hxt2});
+        bed.reply(Hxt1, QStringLiteral("curve_type"), 0); // shown, and written all the same
         setPageInputs(ledMode, 2, 4, 1, 2);
         bed.ui().programAllHXTCheckBox->setChecked(true);
         bed.prompts->answerButton(QMessageBox::Yes);
-        logs->clear();
+        bed.logs->clear();
         FamilyTimeline timeline;
         bed.ui().programHXTButton->click();
 
@@ -396,7 +339,7 @@ private Q_SLOTS:
         const QString summary = QStringLiteral("Fixture Mode: %1, Dimming Curve: Tungsten, LED Transition Speed: "
                                                "Delay-4, Color Control Mode: RGB3 (RGB in/out), UI Unlock Time: 5 sec")
                                     .arg(ledMode == 1 ? "Fixed Color" : "DMX");
-        QCOMPARE(logLines(), (QStringList{"Beamora HXT 80000001 programmed to " + summary,
+        QCOMPARE(bed.logLines(), (QStringList{"Beamora HXT 80000001 programmed to " + summary,
                                           "Beamora HXT 8000ABCD programmed to " + summary,
                                           "Done programming all Beamora HXT"}));
         QCOMPARE(!bed.ui().hxtWarningLabel->isHidden(), warned);
@@ -420,7 +363,7 @@ private Q_SLOTS:
         QFETCH(bool, programAll);
         QFETCH(QString, title);
 
-        discover({Hxt1, Hxt2});
+        bed.discover({Hxt1, Hxt2});
         bed.ui().programAllHXTCheckBox->setChecked(programAll);
         bed.prompts->answerButton(QMessageBox::Cancel);
         FamilyTimeline timeline;
@@ -428,7 +371,7 @@ private Q_SLOTS:
 
         QCOMPARE(bed.prompts->titles(), QStringList{title});
         QCOMPARE(timeline.entries(), QStringList());
-        QVERIFY(logLines().isEmpty());
+        QVERIFY(bed.logLines().isEmpty());
         QVERIFY(bed.ui().programHXTButton->isEnabled());
         QVERIFY(bed.ui().readHXTButton->isEnabled());
         QVERIFY(!bed.manager->isPaused());
@@ -436,9 +379,9 @@ private Q_SLOTS:
 
     void resetOneWritesTheFactorySettings()
     {
-        discover({Hxt1, Hxt2});
+        bed.discover({Hxt1, Hxt2});
         FixtureConfigurationFrameTestAccess::setFixedMode(*bed.frame, {Hxt1, Hxt2, Hxt1});
-        reply(Hxt1, QStringLiteral("curve_type"), 0);
+        bed.reply(Hxt1, QStringLiteral("curve_type"), 0);
         bed.prompts->answerButton(QMessageBox::Yes);
         FamilyTimeline timeline;
         bed.ui().resetBeamoraHXTButton->click();
@@ -449,7 +392,7 @@ private Q_SLOTS:
         factory.insert(1, QStringLiteral("wait 2500")); // the address write waits
         QCOMPARE(timeline.entries(),
                  advancedMode() + factory + QStringList{"wait 2500"} + resets(Hxt1, 1) + QStringList{identify(Hxt1)});
-        QCOMPARE(logLines(), QStringList{"Beamora HXT 80000001 was reset to its factory settings"});
+        QCOMPARE(bed.logLines(), QStringList{"Beamora HXT 80000001 was reset to its factory settings"});
         QCOMPARE(bed.frame->fixedModeSerials(), QList<quint64>{Hxt2});
         QCOMPARE(bed.ui().currentCurveLabel->text(), QStringLiteral("unknown"));
         QVERIFY(bed.ui().readHXTButton->isEnabled());
@@ -457,7 +400,7 @@ private Q_SLOTS:
 
     void resetAllResetsEveryListedBeamoraHxt()
     {
-        discover({Hxt1, G2, Hxt2});
+        bed.discover({Hxt1, G2, Hxt2});
         bed.ui().programAllHXTCheckBox->setChecked(true);
         bed.prompts->answerButton(QMessageBox::Yes);
         FamilyTimeline timeline;
@@ -466,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(timeline.writes(), factoryWrites(Hxt1) + factoryWrites(Hxt2));
         QCOMPARE(timeline.entries().mid(timeline.entries().size() - 8),
                  QStringList{"wait 2500"} + resets(Hxt1, 3) + QStringList{identify(Hxt1)});
-        QCOMPARE(logLines(), (QStringList{"Beamora HXT 80000001 was reset to its factory settings",
+        QCOMPARE(bed.logLines(), (QStringList{"Beamora HXT 80000001 was reset to its factory settings",
                                           "Beamora HXT 8000ABCD was reset to its factory settings",
                                           "Done resetting all Beamora HXT"}));
     }
@@ -500,7 +443,7 @@ private Q_SLOTS:
 
     void theFixedModeListLastsUntilResetOrAnotherController()
     {
-        discover({Hxt1});
+        bed.discover({Hxt1});
         bed.ui().ledModeComboBox->setCurrentIndex(1);
         bed.ui().programHXTButton->click();
         bed.ui().currentLEDmodeLabel->setText(QStringLiteral("unknown"));
@@ -538,7 +481,7 @@ private Q_SLOTS:
         QFETCH(bool, programAllUsable);
         QFETCH(bool, readUsable);
 
-        discover({Hxt1});
+        bed.discover({Hxt1});
         if (listed)
             FixtureConfigurationFrameTestAccess::setFixedMode(*bed.frame, {Hxt1});
         RGBAWDialog dialog(bed.manager.get(), bed.frame.get(), QStringLiteral("unknown"), QStringLiteral("abc"),
@@ -603,7 +546,7 @@ private Q_SLOTS:
         QFETCH(QStringList, writes);
         QFETCH(QStringList, logged);
 
-        discover({Hxt1, G2, Hxt2});
+        bed.discover({Hxt1, G2, Hxt2});
         RGBAWDialog dialog(bed.manager.get(), bed.frame.get(), labels.at(0), labels.at(1), labels.at(2),
                            labels.at(3), labels.at(4), Hxt1, false);
         const auto ui = RGBAWDialogTestAccess::ui(dialog);
@@ -616,7 +559,7 @@ private Q_SLOTS:
 
         QCOMPARE(timeline.entries(), advancedMode() + writes + QStringList{"wait 2500"} + resets(Hxt1, 3)
                                          + QStringList{identify(Hxt1)});
-        QCOMPARE(logLines(), logged);
+        QCOMPARE(bed.logLines(), logged);
         for (QLabel* label : {ui.redLabel, ui.greenLabel, ui.blueLabel, ui.amberLabel, ui.whiteLabel})
             QCOMPARE(label->text(), QStringLiteral("unknown"));
         QVERIFY(!ui.readButton->isEnabled());
@@ -627,7 +570,7 @@ private Q_SLOTS:
 
     void theDialogSendsNothingWhenNothingChanged()
     {
-        discover({Hxt1});
+        bed.discover({Hxt1});
         RGBAWDialog dialog(bed.manager.get(), bed.frame.get(), QStringLiteral("1"), QStringLiteral("2"),
                            QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), Hxt1, false);
         FamilyTimeline timeline;
@@ -638,7 +581,7 @@ private Q_SLOTS:
 
     void theDialogReadsTheFiveColours()
     {
-        discover({Hxt1});
+        bed.discover({Hxt1});
         RGBAWDialog dialog(bed.manager.get(), bed.frame.get(), QStringLiteral("1"), QStringLiteral("2"),
                            QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), Hxt1, false);
         bed.sleeps->clear();
@@ -654,16 +597,16 @@ private Q_SLOTS:
 
     void theDialogTakesOnlyItsOwnFixturesReplies()
     {
-        discover({Hxt1, Hxt2});
+        bed.discover({Hxt1, Hxt2});
         RGBAWDialog dialog(bed.manager.get(), bed.frame.get(), QStringLiteral("unknown"), QStringLiteral("unknown"),
                            QStringLiteral("unknown"), QStringLiteral("unknown"), QStringLiteral("unknown"), Hxt1,
                            false);
         const auto ui = RGBAWDialogTestAccess::ui(dialog);
-        reply(Hxt2, QStringLiteral("fixed_blue"), 77);
+        bed.reply(Hxt2, QStringLiteral("fixed_blue"), 77);
         QCOMPARE(ui.blueLabel->text(), QStringLiteral("unknown"));
         QCOMPARE(ui.blueSpinBox->value(), 0);
-        reply(Hxt1, QStringLiteral("fixed_blue"), 77);
-        reply(Hxt1, QStringLiteral("led_mode"), 9);
+        bed.reply(Hxt1, QStringLiteral("fixed_blue"), 77);
+        bed.reply(Hxt1, QStringLiteral("led_mode"), 9);
         QCOMPARE(ui.blueLabel->text(), QStringLiteral("77"));
         QCOMPARE(ui.blueSpinBox->value(), 77);
         QCOMPARE(ui.redLabel->text(), QStringLiteral("unknown"));
@@ -671,7 +614,7 @@ private Q_SLOTS:
 
     void aClosedDialogIsGone()
     {
-        discover({Hxt1});
+        bed.discover({Hxt1});
         auto* dialog = new RGBAWDialog(bed.manager.get(), bed.frame.get(), QStringLiteral("1"), QStringLiteral("2"),
                                        QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), Hxt1, false);
         const QPointer<RGBAWDialog> watched(dialog);
@@ -680,7 +623,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(watched.isNull());
         // Its fixture's replies now reach no dialog.
-        reply(Hxt1, QStringLiteral("fixed_red"), 3);
+        bed.reply(Hxt1, QStringLiteral("fixed_red"), 3);
     }
 
     // The fixed-colour button ---------------------------------------------------
@@ -717,10 +660,10 @@ private Q_SLOTS:
         QFETCH(QStringList, reads);
         QFETCH(QStringList, shown);
 
-        discover({Hxt1});
+        bed.discover({Hxt1});
         for (int i = 0; i < 5; ++i) {
             if (known.at(i) >= 0)
-                answered(Hxt1, FixedColorAddress[i], quint8(known.at(i)));
+                bed.answered(Hxt1, FixedColorAddress[i], quint8(known.at(i)));
         }
         bed.ui().ledModeComboBox->setCurrentIndex(1);
         bed.sleeps->clear();
@@ -739,15 +682,15 @@ private Q_SLOTS:
 
         for (int i = 0; i < 5; ++i) {
             if (arriving.at(i) >= 0)
-                answered(Hxt1, FixedColorAddress[i], quint8(arriving.at(i)));
+                bed.answered(Hxt1, FixedColorAddress[i], quint8(arriving.at(i)));
         }
         if (whiteReplyFirst) {
-            reply(Hxt1, QStringLiteral("fixed_white"), arriving.at(4));
+            bed.reply(Hxt1, QStringLiteral("fixed_white"), arriving.at(4));
             QCOMPARE(openDialogs().size(), 1);
         }
         // The time-out runs; a white reply after it opens nothing more.
         QTest::qWait(350);
-        reply(Hxt1, QStringLiteral("fixed_white"), 5);
+        bed.reply(Hxt1, QStringLiteral("fixed_white"), 5);
         const QList<RGBAWDialog*> dialogs = openDialogs();
         QCOMPARE(dialogs.size(), 1);
         const auto ui = RGBAWDialogTestAccess::ui(*dialogs.first());
@@ -760,11 +703,11 @@ private Q_SLOTS:
 
     void aFixtureInFixedModeOpensWithUnknownColours()
     {
-        discover({Hxt1});
+        bed.discover({Hxt1});
         for (int i = 0; i < 5; ++i)
-            answered(Hxt1, FixedColorAddress[i], quint8(10 + i));
+            bed.answered(Hxt1, FixedColorAddress[i], quint8(10 + i));
         FixtureConfigurationFrameTestAccess::setFixedMode(*bed.frame, {Hxt1});
-        reply(Hxt1, QStringLiteral("led_mode"), 1);
+        bed.reply(Hxt1, QStringLiteral("led_mode"), 1);
         bed.ui().rgbawColorsPushButton->click();
 
         const QList<RGBAWDialog*> dialogs = openDialogs();

@@ -7,6 +7,7 @@
 
 #include "framebed.h"
 #include "productresourcelibrary.h"
+#include "recordedcalls.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -15,25 +16,7 @@ using Verdalo::Testing::FakeRigcore;
 
 namespace {
 
-template <typename T>
-QList<T> repeated(int count, T value)
-{
-    QList<T> list;
-    for (int i = 0; i < count; ++i)
-        list << value;
-    return list;
-}
-
 const QString Programming = QStringLiteral("fixtureProgramDMXAddress");
-
-// The serial of every recorded call of the operation (third argument).
-QList<quint64> serialsOf(const QString& operation)
-{
-    QList<quint64> serials;
-    for (const auto& call : FakeRigcore::calls(operation))
-        serials << call.arguments.at(2).toULongLong();
-    return serials;
-}
 
 // The fixture operations and frames of a programming, in call order.
 QStringList programmingCalls()

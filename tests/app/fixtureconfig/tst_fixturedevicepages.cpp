@@ -8,6 +8,7 @@
 #include "framebed.h"
 #include "messagecapture.h"
 #include "pellisbrightness.h"
+#include "recordedcalls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,15 +34,6 @@ const QStringList FirstThirteen{"color_control_mode", "dmx_offset",         "cur
                                 "fan_speed"};
 const QStringList MasterBlock{"master_mode",      "master_mode_output", "send_raylink_version", "raylink_num_ports",
                               "dmx_trigger",      "dmx_trigger_slot",   "intensity_channel"};
-
-// count waits of ms milliseconds each.
-QList<int> repeated(int count, int ms)
-{
-    QList<int> waits;
-    for (int i = 0; i < count; ++i)
-        waits << ms;
-    return waits;
-}
 
 struct Write
 {

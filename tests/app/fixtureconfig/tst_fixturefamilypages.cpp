@@ -4,13 +4,10 @@
 // programming one or every listed fixture of a family with the waits in
 // between.
 
+#include "familybed.h"
 #include "familytimeline.h"
-#include "fixture.h"
-#include "framebed.h"
-#include "port.h"
 #include "productresourcelibrary.h"
 
-#include <QSignalSpy>
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
@@ -23,7 +20,6 @@ const quint64 G3 = Q_UINT64_C(0x1001000E);
 const quint64 G3b = Q_UINT64_C(0x10010002);
 const quint64 Hxt = Q_UINT64_C(0x80000001);
 const quint64 Plain = Q_UINT64_C(0x76000001);
-const quint32 SupplyIp = 0x0A010101;
 
 QString modelName(quint64 sn)
 {
@@ -42,48 +38,7 @@ class TestFixtureFamilyPages : public QObject
     Q_OBJECT
 
 private:
-    FrameBed bed;
-    std::unique_ptr<QSignalSpy> logs;
-
-    void discover(const QList<quint64>& serials)
-    {
-        bed.start(1, 4);
-        bed.device->setAddress(SupplyIp);
-        FakeRigcore::setResult(QStringLiteral("fixtureEnterAdvancedMode"), true);
-        bed.frame->prepareFrame(true, false);
-        for (quint64 sn : serials)
-            Q_EMIT bed.manager->discoveredFixture(sn);
-        FixtureConfigurationFrameTestAccess::closeWaitDlg(*bed.frame);
-        FakeRigcore::clearCalls();
-        bed.sleeps->clear();
-        bed.prompts->clear();
-        logs = std::make_unique<QSignalSpy>(bed.frame.get(), &FixtureConfigurationFrame::logMessage);
-    }
-
-    QStringList logLines() const
-    {
-        QStringList lines;
-        for (const QList<QVariant>& line : *logs)
-            lines << line.at(0).toString();
-        return lines;
-    }
-
-    void reply(quint64 sn, const QString& property, const QVariant& value)
-    {
-        Q_EMIT bed.manager->updatedFixture(bed.uid, 0, sn, property, value);
-    }
-
-    // A byte the fixture has answered, as the library keeps it.
-    void answered(quint64 sn, quint8 address, quint8 value)
-    {
-        ZRRigcore::Port* port = bed.device->getPortByIndex(0);
-        ZRRigcore::Fixture* fixture = port->getFixture(sn);
-        if (!fixture) {
-            fixture = new ZRRigcore::Fixture(bed.device, bed.uid, 0, sn);
-            port->addFixture(fixture);
-        }
-        fixture->handleSignalBlinkEEReadResponse(SupplyIp, quint32(sn), address, value);
-    }
+    FamilyBed bed;
 
     QStringList reads() const
     {
@@ -128,7 +83,6 @@ private:
 private Q_SLOTS:
     void cleanup()
     {
-        logs.reset();
         bed.stop();
     }
 
@@ -195,9 +149,9 @@ private Q_SLOTS:
         QFETCH(int, before);
         QFETCH(int, after);
 
-        discover({G2});
+        bed.discover({G2});
         setWidgetValue(widget, before);
-        reply(G2, property, value);
+        bed.reply(G2, property, value);
 
         QCOMPARE(bed.frame->findChild<QLabel*>(label)->text(), shown);
         QCOMPARE(widgetValue(widget), after);
@@ -205,8 +159,8 @@ private Q_SLOTS:
 
     void theRefreshShowsStoredFamilyValuesAndAsksForTheOthers()
     {
-        discover({G3});
-        answered(G3, 0x6D, 0); // curve: Linear
+        bed.discover({G3});
+        bed.answered(G3, 0x6D, 0); // curve: Linear
         FixtureConfigurationFrameTestAccess::readCurrentValues(*bed.frame, G3);
 
         QVERIFY(!reads().contains(QStringLiteral("fixtureReadDimCurveType")));
@@ -219,10 +173,10 @@ private Q_SLOTS:
 
     void theRefreshOfABeamoraHxtShowsItsOwnRows()
     {
-        discover({Hxt});
-        answered(Hxt, 0xC0, 1); // colour control mode
-        answered(Hxt, 0xC1, 1); // LED mode: Fixed Color
-        answered(Hxt, 0xCB, 5); // unlock time
+        bed.discover({Hxt});
+        bed.answered(Hxt, 0xC0, 1); // colour control mode
+        bed.answered(Hxt, 0xC1, 1); // LED mode: Fixed Color
+        bed.answered(Hxt, 0xCB, 5); // unlock time
         bed.ui().currentPivellaControlModeLabel->setText(QStringLiteral("unknown"));
         FixtureConfigurationFrameTestAccess::readCurrentValues(*bed.frame, Hxt);
 
@@ -237,9 +191,9 @@ private Q_SLOTS:
 
     void aFixtureOfNoFamilyClearsTheBeamoraHxtPage()
     {
-        discover({Hxt, Plain});
-        reply(Hxt, QStringLiteral("curve_type"), 0);
-        reply(Hxt, QStringLiteral("led_mode"), 1);
+        bed.discover({Hxt, Plain});
+        bed.reply(Hxt, QStringLiteral("curve_type"), 0);
+        bed.reply(Hxt, QStringLiteral("led_mode"), 1);
         QCOMPARE(bed.ui().currentCurveLabel->text(), QStringLiteral("Linear"));
         FixtureConfigurationFrameTestAccess::readCurrentValues(*bed.frame, Plain);
 
@@ -281,7 +235,7 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         QFETCH(int, wait);
 
-        discover({G3});
+        bed.discover({G3});
         bed.frame->findChild<QLabel*>(label)->setText(QStringLiteral("7"));
         bed.frame->findChild<QPushButton*>(button)->click();
 
@@ -296,8 +250,8 @@ private Q_SLOTS:
 
     void programOneG2WritesBothSettings()
     {
-        discover({G2});
-        reply(G2, QStringLiteral("curve_type"), 0);
+        bed.discover({G2});
+        bed.reply(G2, QStringLiteral("curve_type"), 0);
         bed.ui().dimmingG2CurveComboBox->setCurrentIndex(1);
         bed.ui().g2TransitionComboBox->setCurrentIndex(2);
         FamilyTimeline timeline;
@@ -307,7 +261,7 @@ private Q_SLOTS:
                                       + QStringList{"fixtureProgramDimCurveType 87000001 0",
                                                     "fixtureProgramLEDspeed 87000001 2"}
                                       + settleResetIdentify(G2, 1)));
-        QCOMPARE(logLines(), QStringList{modelName(G2) + " 87000001 programmed to Dimming Curve: Linear, LED "
+        QCOMPARE(bed.logLines(), QStringList{modelName(G2) + " 87000001 programmed to Dimming Curve: Linear, LED "
                                                          "Transition Speed: Delay-2"});
         QCOMPARE(bed.ui().currentG2CurveLabel->text(), QStringLiteral("unknown"));
         QVERIFY(bed.prompts->prompts().isEmpty());
@@ -315,7 +269,7 @@ private Q_SLOTS:
 
     void programAllG2WritesTheFamilyOnly()
     {
-        discover({G2, Hxt, G2Class, G3});
+        bed.discover({G2, Hxt, G2Class, G3});
         bed.ui().dimmingG2CurveComboBox->setCurrentIndex(2);
         bed.ui().g2TransitionComboBox->setCurrentIndex(4);
         bed.ui().programAllG2CheckBox->setChecked(true);
@@ -332,8 +286,8 @@ private Q_SLOTS:
                                                     "fixtureProgramDimCurveType 10030005 2",
                                                     "fixtureProgramLEDspeed 10030005 4"}
                                       + settleResetIdentify(G2, 3)));
-        QCOMPARE(logLines().last(), "Done programming all " + modelName(G2));
-        QCOMPARE(logLines().size(), 3);
+        QCOMPARE(bed.logLines().last(), "Done programming all " + modelName(G2));
+        QCOMPARE(bed.logLines().size(), 3);
     }
 
     void programOneG3WritesWhatDiffers_data()
@@ -362,11 +316,11 @@ private Q_SLOTS:
         QFETCH(QStringList, writes);
         QFETCH(QStringList, logged);
 
-        discover({G3});
+        bed.discover({G3});
         if (readFirst) {
-            reply(G3, QStringLiteral("curve_type"), 1);
-            reply(G3, QStringLiteral("led_speed"), 0);
-            reply(G3, QStringLiteral("temperature_mode"), 0);
+            bed.reply(G3, QStringLiteral("curve_type"), 1);
+            bed.reply(G3, QStringLiteral("led_speed"), 0);
+            bed.reply(G3, QStringLiteral("temperature_mode"), 0);
         } else {
             bed.ui().dimmingBeamoraG3CurveComboBox->setCurrentIndex(0);
             bed.ui().beamoraG3InputModeComboBox->setCurrentIndex(0);
@@ -376,16 +330,16 @@ private Q_SLOTS:
         bed.ui().programTKBeamoraG3Button->click();
 
         QCOMPARE(timeline.entries(), advancedMode() + writes + settleResetIdentify(G3, 1));
-        QCOMPARE(logLines(), logged);
+        QCOMPARE(bed.logLines(), logged);
     }
 
     void programAllG3WritesNoSettingWithoutAnItem()
     {
-        discover({G3, G2, G3b});
+        bed.discover({G3, G2, G3b});
         // A blank EEPROM answers 0xFF: the speed and input mode have no item.
-        reply(G3, QStringLiteral("curve_type"), 0);
-        reply(G3, QStringLiteral("led_speed"), 0xFF);
-        reply(G3, QStringLiteral("temperature_mode"), 0xFF);
+        bed.reply(G3, QStringLiteral("curve_type"), 0);
+        bed.reply(G3, QStringLiteral("led_speed"), 0xFF);
+        bed.reply(G3, QStringLiteral("temperature_mode"), 0xFF);
         bed.ui().programAllBeamoraG3CheckBox->setChecked(true);
         bed.prompts->answerButton(QMessageBox::Yes);
         FamilyTimeline timeline;
@@ -394,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(timeline.writes(), (QStringList{"fixtureProgramDimCurveType 1001000E 0",
                                                  "fixtureProgramDimCurveType 10010002 0"}));
         QCOMPARE(timeline.entries().mid(timeline.entries().size() - 8), settleResetIdentify(G3, 3));
-        QCOMPARE(logLines(), (QStringList{"tK Beamora 1001000E programmed to Dimming Curve: Linear",
+        QCOMPARE(bed.logLines(), (QStringList{"tK Beamora 1001000E programmed to Dimming Curve: Linear",
                                           "tK Beamora 10010002 programmed to Dimming Curve: Linear",
                                           "Done programming all " + modelName(G3)}));
     }
@@ -438,16 +392,16 @@ private Q_SLOTS:
         QFETCH(QStringList, writes);
         QFETCH(QStringList, logged);
 
-        discover({G3});
+        bed.discover({G3});
         if (readFirst) {
-            reply(G3, QStringLiteral("curve_type"), 1);
-            reply(G3, QStringLiteral("led_mode"), 1);
-            reply(G3, QStringLiteral("num_channels"), 4);
-            reply(G3, QStringLiteral("fixture_startup_red"), 10);
-            reply(G3, QStringLiteral("fixture_startup_green"), 20);
-            reply(G3, QStringLiteral("fixture_startup_blue"), 12);
-            reply(G3, QStringLiteral("fixture_startup_warm_white"), 40);
-            reply(G3, QStringLiteral("fixture_startup_cool_white"), 50);
+            bed.reply(G3, QStringLiteral("curve_type"), 1);
+            bed.reply(G3, QStringLiteral("led_mode"), 1);
+            bed.reply(G3, QStringLiteral("num_channels"), 4);
+            bed.reply(G3, QStringLiteral("fixture_startup_red"), 10);
+            bed.reply(G3, QStringLiteral("fixture_startup_green"), 20);
+            bed.reply(G3, QStringLiteral("fixture_startup_blue"), 12);
+            bed.reply(G3, QStringLiteral("fixture_startup_warm_white"), 40);
+            bed.reply(G3, QStringLiteral("fixture_startup_cool_white"), 50);
         } else {
             for (const char* combo : {"pivellaDimmingCurveComboBox", "orvelleDimmingCurveComboBox"})
                 setWidgetValue(QLatin1String(combo), 0);
@@ -471,7 +425,7 @@ private Q_SLOTS:
         bed.frame->findChild<QPushButton*>(button)->click();
 
         QCOMPARE(timeline.entries(), advancedMode() + writes + settleResetIdentify(G3, 1));
-        QCOMPARE(logLines(), logged);
+        QCOMPARE(bed.logLines(), logged);
     }
 
     void aSettingWithoutAnItemIsNotWritten_data()
@@ -495,9 +449,9 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(QStringList, writes);
 
-        discover({G3});
-        reply(G3, QStringLiteral("led_mode"), 0xFF);
-        reply(G3, QStringLiteral("num_channels"), 0xFF);
+        bed.discover({G3});
+        bed.reply(G3, QStringLiteral("led_mode"), 0xFF);
+        bed.reply(G3, QStringLiteral("num_channels"), 0xFF);
         bed.ui().pivellaControlModeComboBox->setCurrentIndex(-1);
         for (QComboBox* curve : {bed.ui().pivellaDimmingCurveComboBox, bed.ui().orvelleDimmingCurveComboBox})
             curve->setCurrentIndex(-1);
@@ -534,7 +488,7 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, question);
 
-        discover({G3, G2});
+        bed.discover({G3, G2});
         bed.frame->findChild<QCheckBox*>(box)->setChecked(true);
         bed.prompts->answerButton(QMessageBox::Yes);
         FamilyTimeline timeline;
@@ -543,7 +497,7 @@ private Q_SLOTS:
         QCOMPARE(bed.prompts->titles(), QStringList{title});
         QCOMPARE(bed.prompts->prompts().at(0).text, question);
         QCOMPARE(timeline.entries(), advancedMode() + settleResetIdentify(G3, 3));
-        QCOMPARE(logLines(), QStringList{"Done programming all " + modelName(G3)});
+        QCOMPARE(bed.logLines(), QStringList{"Done programming all " + modelName(G3)});
     }
 
     void theReadButtonEndsAsItWas_data()
@@ -568,7 +522,7 @@ private Q_SLOTS:
         QFETCH(QString, read);
         QFETCH(bool, readEnabled);
 
-        discover({G3});
+        bed.discover({G3});
         auto* readButton = bed.frame->findChild<QPushButton*>(read);
         readButton->setEnabled(readEnabled);
         bed.frame->findChild<QPushButton*>(button)->click();
@@ -591,13 +545,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, button);
 
-        discover({G3});
+        bed.discover({G3});
         // A typed serial that does not parse names no fixture.
         bed.typeSerial(QStringLiteral(":"));
         FamilyTimeline timeline;
         QVERIFY(QMetaObject::invokeMethod(bed.frame.get(), qPrintable("on_" + button + "_clicked")));
         QCOMPARE(timeline.entries(), QStringList());
-        QVERIFY(logLines().isEmpty());
+        QVERIFY(bed.logLines().isEmpty());
     }
 };
 

@@ -5,31 +5,11 @@
 
 #include "framebed.h"
 #include "productresourcelibrary.h"
+#include "recordedcalls.h"
 
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
-
-namespace {
-
-template <typename T>
-QList<T> repeated(int count, T value)
-{
-    QList<T> list;
-    for (int i = 0; i < count; ++i)
-        list << value;
-    return list;
-}
-
-QList<quint64> serialsOf(const QString& operation)
-{
-    QList<quint64> serials;
-    for (const auto& call : FakeRigcore::calls(operation))
-        serials << call.arguments.at(2).toULongLong();
-    return serials;
-}
-
-} // namespace
 
 class TestFixtureModes : public QObject
 {

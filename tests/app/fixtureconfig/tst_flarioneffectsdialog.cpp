@@ -3,6 +3,7 @@
 // its opener to program.
 
 #include "flarioneffectsconfigwidget.h"
+#include "recordedcalls.h"
 #include "sleeprecorder.h"
 
 #include <QComboBox>
@@ -20,15 +21,6 @@ public:
 namespace {
 
 using ChangeMap = QMap<QString, int>;
-
-// count waits of ms milliseconds each.
-QList<int> repeated(int count, int ms)
-{
-    QList<int> waits;
-    for (int i = 0; i < count; ++i)
-        waits << ms;
-    return waits;
-}
 
 const QStringList ProgramOrder{"fixed_color_red",          "fixed_color_green",        "fixed_color_blue",
                                "fixed_color_amber",        "fixed_color_white",        "color_wash_speed",
