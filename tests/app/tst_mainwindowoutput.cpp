@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QProgressDialog>
 #include <QtTest>
 
 #include <memory>
@@ -243,6 +244,11 @@ private Q_SLOTS:
         QWidgetList opened = visibleTopLevels();
         for (QWidget* widget : visibleBefore)
             opened.removeAll(widget);
+        // The map's own progress dialog of its fixture discovery aside.
+        for (QWidget* widget : QWidgetList(opened)) {
+            if (qobject_cast<QProgressDialog*>(widget))
+                opened.removeAll(widget);
+        }
         QCOMPARE(opened.size(), 1);
         const QRect windowRect = started.window.geometry();
         QCOMPARE(opened.first()->size(), QSize(windowRect.width() - 15, windowRect.height() - 30));
