@@ -256,6 +256,8 @@ private Q_SLOTS:
 
         QSettings().setValue(QStringLiteral("timer_interval"), 70);
         waits.clear();
+        // What the map sent for its own discovery is not the hand-over.
+        const int sentByTheMap = sends().size();
         Q_EMIT VerdaloProTestAccess::mapController(started.window)->dmxMapFinished();
 
         QCOMPARE(VerdaloProTestAccess::currentFrame(started.window), shownFrame);
@@ -264,9 +266,10 @@ private Q_SLOTS:
         QCOMPARE(timer->interval(), 70);
         QCOMPARE(fixtureFrame->frameActive, shown == FixtureConfiguration);
         const QVariantList shortFrameSend{uid, 0, 0u, QByteArray::fromHex("0100")};
-        QCOMPARE(sends().size(), shortFrame ? 1 : 0);
+        const QList<FakeRigcore::Call> handOver = sends().mid(sentByTheMap);
+        QCOMPARE(handOver.size(), shortFrame ? 1 : 0);
         if (shortFrame)
-            QCOMPARE(sends().first().arguments, shortFrameSend);
+            QCOMPARE(handOver.first().arguments, shortFrameSend);
         QCOMPARE(waits.waits().contains(100), shortFrame);
         QCOMPARE(playbackWrites(), playback);
     }
