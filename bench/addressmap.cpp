@@ -21,10 +21,20 @@
 // table view over a standard item model with the same texts (target at
 // most 2).
 //
+// The map's controller over the controller manager on the fake device
+// library, with the window shown, at 100, 1,000 and 10,000 fixtures:
+//   - that many discovery reports, each one listed and stepping the
+//     progress dialog,
+//   - the replies of that many fixtures (address, multi-channel and 16-bit
+//     mode each), every last reply sending the next fixture's requests,
+//   - add all, distribute and remove all, each with the repaint after it.
+// Prints each one's cost per fixture at 10,000 ÷ at 100 (target at most 2).
+//
 // Waits go to a recording sleeper; nothing opens a socket:
 //   build-bench/bin/bench_addressmap
 
 #include "addressmapimportreader.h"
+#include "mapcontrollerbed.h"
 #include "dmxmapchannel.h"
 #include "dmxmapfixture.h"
 #include "dmxmapfixturemodel.h"
@@ -384,6 +394,117 @@ BENCHMARK(BM_TableHeaderSort)->Apply(rowSizes);
 BENCHMARK(BM_TableImport)->Apply(rowSizes);
 BENCHMARK(BM_RepaintTable)->Apply(rowSizes);
 BENCHMARK(BM_RepaintPlainTable)->Apply(rowSizes);
+
+// The controller with its window shown and n fixtures listed (none for
+// discovery), the reads of the fake library answering at once.
+struct Controller {
+    explicit Controller(int listed)
+    {
+        bed.start();
+        for (const char* read : {"fixtureReadDMXAddress", "fixtureReadMultiChMode", "fixtureRead16BitMode"})
+            Verdalo::Testing::FakeRigcore::setResult(QString::fromLatin1(read), true);
+        list(listed);
+        bed.window()->resize(1200, 900);
+        bed.show();
+        repaint();
+    }
+
+    ~Controller() { bed.stop(); }
+
+    static quint64 serial(int i) { return quint64(0x83000000u + unsigned(i)); }
+
+    void list(int n)
+    {
+        QList<quint64> serials;
+        QList<quint16> addresses;
+        for (int i = 0; i < n; ++i) {
+            serials << serial(i);
+            addresses << quint16((i * 3) % 510);
+        }
+        if (n > 0)
+            bed.enter(serials, addresses);
+    }
+
+    void repaint()
+    {
+        QCoreApplication::processEvents();
+        bed.window()->repaint();
+    }
+
+    MapControllerBed bed;
+};
+
+void perListed(benchmark::State& state, int fixtures)
+{
+    state.counters["fixtures"] = fixtures;
+}
+
+void BM_ControllerDiscoveryReports(benchmark::State& state)
+{
+    const int n = fixturesOf(state);
+    Controller map(0);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i)
+            Q_EMIT map.bed.manager->discoveredFixture(Controller::serial(i));
+        map.repaint();
+        state.PauseTiming();
+        if (map.bed.model()->rowCount() != n)
+            state.SkipWithError("reports lost");
+        map.bed.controller->handleNewControllerSelected(false);
+        Verdalo::Testing::FakeRigcore::clearCalls();
+        map.repaint();
+        state.ResumeTiming();
+    }
+    perListed(state, n);
+}
+
+void BM_ControllerReplies(benchmark::State& state)
+{
+    const int n = fixturesOf(state);
+    Controller map(n);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            map.bed.reply(Controller::serial(i), "dmx_address", (i * 3) % 510);
+            map.bed.reply(Controller::serial(i), "multi_channel_mode", false);
+            map.bed.reply(Controller::serial(i), "sixteen_bit_mode", false);
+        }
+        map.repaint();
+        state.PauseTiming();
+        if (!DmxMapControllerTestAccess::outstanding(*map.bed.controller).isEmpty())
+            state.SkipWithError("replies left outstanding");
+        // Opening again queues every fixture once more.
+        Q_EMIT map.bed.window()->dmxMapFinished();
+        Verdalo::Testing::FakeRigcore::clearCalls();
+        map.bed.show();
+        state.ResumeTiming();
+    }
+    perListed(state, n);
+}
+
+void BM_ControllerAddDistributeRemove(benchmark::State& state)
+{
+    const int n = fixturesOf(state);
+    Controller map(n);
+    for (auto _ : state) {
+        Q_EMIT map.bed.window()->addAllFixtures();
+        map.repaint();
+        Q_EMIT map.bed.window()->doDistributeAllFixtures();
+        map.repaint();
+        Q_EMIT map.bed.window()->removeAllFixtures();
+        map.repaint();
+    }
+    perListed(state, n);
+}
+
+void controllerSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(100)->Arg(1000)->Arg(10000);
+    benchmark->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_ControllerDiscoveryReports)->Apply(controllerSizes);
+BENCHMARK(BM_ControllerReplies)->Apply(controllerSizes);
+BENCHMARK(BM_ControllerAddDistributeRemove)->Apply(controllerSizes);
 
 // Keeps the median real time of each benchmark and size, in nanoseconds.
 class SizeMedianReporter : public benchmark::ConsoleReporter

@@ -116,6 +116,9 @@ void DmxMapWidget::setupTable()
     table->setAlternatingRowColors(false);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Column widths from the rows in view: measuring every row again at each
+    // change made each discovery report and reply cost more as the list grew.
+    table->horizontalHeader()->setResizeContentsPrecision(0);
     table->verticalHeader()->hide();
     table->setItemDelegate(new ComboDelegate(this));
 }

@@ -4,6 +4,11 @@ namespace LightBySerialFrame {
 
 QByteArray build(quint64 sn, bool mask1, bool mask2, bool mask3, bool mask4)
 {
+    return build(sn, true, mask1, mask2, mask3, mask4);
+}
+
+QByteArray build(quint64 sn, bool on, bool mask1, bool mask2, bool mask3, bool mask4)
+{
     const auto mask = [](bool matched) { return char(matched ? 0xFF : 0x00); };
     QByteArray frame(Size, '\0');
     frame[0] = char((sn >> 24) & 0xFF);
@@ -15,7 +20,7 @@ QByteArray build(quint64 sn, bool mask1, bool mask2, bool mask3, bool mask4)
     frame[6] = mask(mask3);
     frame[7] = mask(mask4);
     frame[8] = char(0x00);
-    frame[9] = char(0xFF);
+    frame[9] = char(on ? 0xFF : 0x00);
     frame[10] = char(0x00);
     return frame;
 }

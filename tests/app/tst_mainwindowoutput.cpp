@@ -19,6 +19,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QProgressDialog>
 #include <QtTest>
 
 #include <memory>
@@ -243,6 +244,11 @@ private Q_SLOTS:
         QWidgetList opened = visibleTopLevels();
         for (QWidget* widget : visibleBefore)
             opened.removeAll(widget);
+        // The map's own progress dialog of its fixture discovery aside.
+        for (QWidget* widget : QWidgetList(opened)) {
+            if (qobject_cast<QProgressDialog*>(widget))
+                opened.removeAll(widget);
+        }
         QCOMPARE(opened.size(), 1);
         const QRect windowRect = started.window.geometry();
         QCOMPARE(opened.first()->size(), QSize(windowRect.width() - 15, windowRect.height() - 30));
@@ -250,6 +256,8 @@ private Q_SLOTS:
 
         QSettings().setValue(QStringLiteral("timer_interval"), 70);
         waits.clear();
+        // What the map sent for its own discovery is not the hand-over.
+        const int sentByTheMap = sends().size();
         Q_EMIT VerdaloProTestAccess::mapController(started.window)->dmxMapFinished();
 
         QCOMPARE(VerdaloProTestAccess::currentFrame(started.window), shownFrame);
@@ -258,9 +266,10 @@ private Q_SLOTS:
         QCOMPARE(timer->interval(), 70);
         QCOMPARE(fixtureFrame->frameActive, shown == FixtureConfiguration);
         const QVariantList shortFrameSend{uid, 0, 0u, QByteArray::fromHex("0100")};
-        QCOMPARE(sends().size(), shortFrame ? 1 : 0);
+        const QList<FakeRigcore::Call> handOver = sends().mid(sentByTheMap);
+        QCOMPARE(handOver.size(), shortFrame ? 1 : 0);
         if (shortFrame)
-            QCOMPARE(sends().first().arguments, shortFrameSend);
+            QCOMPARE(handOver.first().arguments, shortFrameSend);
         QCOMPARE(waits.waits().contains(100), shortFrame);
         QCOMPARE(playbackWrites(), playback);
     }

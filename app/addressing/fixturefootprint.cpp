@@ -1,0 +1,135 @@
+#include "fixturefootprint.h"
+
+#include "devicecodes.h"
+#include "devicemanager.h"
+#include "fixtureclassifiers.h"
+#include "productresourcelibrary.h"
+
+#include <QCoreApplication>
+
+const char* const FixtureFootprint::DmxAddress = "dmx_address";
+const char* const FixtureFootprint::MultiChannelMode = "multi_channel_mode";
+const char* const FixtureFootprint::SixteenBitMode = "sixteen_bit_mode";
+const char* const FixtureFootprint::TemperatureMode = "temperature_mode";
+const char* const FixtureFootprint::FirmwareVersion = "fixture_firmware_version";
+const char* const FixtureFootprint::NumChannels = "num_channels";
+
+namespace {
+
+// Nothing reported is counted as the maker's unknown footprint is; no
+// fixture can take more than the universe.
+const int UnknownFootprint = 3;
+const int UniverseChannels = 512;
+const int RgbawChannels = 5;
+const int RgbChannels = 3;
+const int TwoChannelFootprint = 2;
+const int FirstSecondGenerationFirmware = 3;
+
+} // namespace
+
+FixtureFootprint::FixtureFootprint(DeviceManager* deviceManager)
+    : manager(deviceManager)
+{
+}
+
+bool FixtureFootprint::isKnown(quint64 sn, const char* name) const
+{
+    return manager->getFixtureProperty(sn, QLatin1String(name) + QLatin1String("_queried")).toBool();
+}
+
+QVariant FixtureFootprint::value(quint64 sn, const char* name) const
+{
+    return manager->getFixtureProperty(sn, QLatin1String(name));
+}
+
+int FixtureFootprint::colourControlChannels(int mode)
+{
+    return mode == 0 ? RgbawChannels : RgbChannels;
+}
+
+void FixtureFootprint::fixtureNameAndChannels(quint64 sn, QString& name, int& channels) const
+{
+    if (isRdmUid(sn)) {
+        name = manager->getFixtureModelDescription(sn);
+        if (name.isEmpty())
+            name = QCoreApplication::translate("DmxMapController", "RDM: Unknown");
+        channels = manager->getFixtureChannelCount(sn);
+        if (channels < 1)
+            channels = UnknownFootprint;
+        else if (channels > UniverseChannels)
+            channels = UniverseChannels;
+        return;
+    }
+    const ProductResourceLibrary& library = ProductResourceLibrary::instance();
+    name = library.fixtureModelName(sn);
+    channels = library.fixedChannelCount(sn);
+    if (isFixtureClass1004(sn)) {
+        channels = 1;
+    } else if ((isFixtureType8A(sn) || isFixtureClass1001(sn)) && isKnown(sn, TemperatureMode)
+               && value(sn, TemperatureMode).toInt() == 0) {
+        channels = TwoChannelFootprint;
+    } else if (channels == -1) {
+        channels = UnknownFootprint;
+    }
+}
+
+bool FixtureFootprint::sixteenBitFollowsFirmware(quint64 sn) const
+{
+    return DeviceManager::isFixtureType72(sn)
+        && manager->getCurrentDeviceProperty(QStringLiteral("interface_type")).toUInt() == InterfaceType::Raylink;
+}
+
+int FixtureFootprint::firmwareGeneration(quint64 sn) const
+{
+    if (!isKnown(sn, FirmwareVersion)) {
+        quint16 version = 0;
+        manager->fixtureReadFirmwareVersion(sn, version);
+        return 1;
+    }
+    return quint16(value(sn, FirmwareVersion).toUInt()) >= FirstSecondGenerationFirmware ? 2 : 1;
+}
+
+int FixtureFootprint::multiChannelFactor(quint64 sn) const
+{
+    if (!isKnown(sn, MultiChannelMode))
+        return 1;
+    return value(sn, MultiChannelMode).toBool() ? 2 : 1;
+}
+
+int FixtureFootprint::sixteenBitFactor(quint64 sn) const
+{
+    if (!isKnown(sn, SixteenBitMode))
+        return 1;
+    if (sixteenBitFollowsFirmware(sn))
+        return firmwareGeneration(sn);
+    return value(sn, SixteenBitMode).toBool() ? 2 : 1;
+}
+
+bool FixtureFootprint::readKnownFixtureValues(quint64 sn, int& address, int& channels) const
+{
+    if (isRdmUid(sn)) {
+        quint16 rdmAddress = 0;
+        if (!manager->fixtureReadDMXAddress(sn, rdmAddress))
+            return false;
+        address = rdmAddress;
+        return true;
+    }
+    if (isFixtureType80(sn)) {
+        if (!isKnown(sn, NumChannels))
+            return false;
+        channels = colourControlChannels(value(sn, NumChannels).toInt());
+    }
+    if (!isKnown(sn, DmxAddress))
+        return false;
+    address = quint16(value(sn, DmxAddress).toUInt());
+    if (!isKnown(sn, MultiChannelMode))
+        return false;
+    if (value(sn, MultiChannelMode).toBool())
+        channels *= 2;
+    if (!isKnown(sn, SixteenBitMode))
+        return false;
+    const bool counts = !sixteenBitFollowsFirmware(sn) || firmwareGeneration(sn) == 2;
+    if (counts && value(sn, SixteenBitMode).toBool())
+        channels *= 2;
+    return true;
+}

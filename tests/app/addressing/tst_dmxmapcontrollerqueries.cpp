@@ -1,0 +1,452 @@
+// Opening the address map: discovery with its idle time and retry, values
+// the library already holds, the requests for fresh ones with their replies
+// and time-outs, and what Cancel, closing and a controller change do while
+// replies still arrive.
+
+#include "mapcontrollerbed.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using Verdalo::Testing::FakeRigcore;
+using Setting = ZRRigcore::FixtureEeprom::Setting;
+
+namespace {
+
+const quint64 Talvo = Q_UINT64_C(0x83000042);
+const quint64 Other = Q_UINT64_C(0x83000043);
+const quint64 Beamora = Q_UINT64_C(0x80001234);
+const quint64 Type72 = Q_UINT64_C(0x72000001);
+const quint64 RdmBar = Q_UINT64_C(0x123456789ABC);
+
+const QStringList Reads = {"fixtureReadDMXAddress",      "fixtureReadMultiChMode", "fixtureRead16BitMode",
+                           "fixtureReadTemperatureMode", "fixtureReadNumChannels", "fixtureReadFirmwareVersion"};
+
+void readsSucceed(bool succeed)
+{
+    for (const QString& read : Reads)
+        FakeRigcore::setResult(read, succeed);
+}
+
+int readRequests()
+{
+    int count = 0;
+    for (const QString& read : Reads)
+        count += FakeRigcore::callCount(read);
+    return count;
+}
+
+} // namespace
+
+class TestDmxMapControllerQueries : public QObject
+{
+    Q_OBJECT
+
+private:
+    MapControllerBed bed;
+    using Access = DmxMapControllerTestAccess;
+
+    DmxMapController& controller() { return *bed.controller; }
+
+    void report(quint64 sn) { Q_EMIT bed.manager->discoveredFixture(sn); }
+
+    // Opens the map on an empty list, reports the serials and lets the
+    // discovery end.
+    void discover(const QList<quint64>& serials)
+    {
+        bed.show();
+        for (quint64 sn : serials)
+            report(sn);
+        Access::discoveryFinished(controller());
+    }
+
+    // Opens, discovers the serials, closes: they stay listed for the next
+    // opening.
+    void listAndClose(const QList<quint64>& serials)
+    {
+        discover(serials);
+        Q_EMIT bed.window()->dmxMapFinished();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    int channelsOf(quint64 sn)
+    {
+        DmxMapFixture* fixture = bed.listed(sn);
+        return fixture ? fixture->numChannels() : -1;
+    }
+
+    int liveObjects()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return controller().findChildren<QObject*>().size() + bed.window()->findChildren<QObject*>().size();
+    }
+
+private Q_SLOTS:
+    void init() { bed.start(); }
+    void cleanup() { bed.stop(); }
+
+    void controllersWithoutFixtureDiscoveryOnlyShowTheMap_data()
+    {
+        QTest::addColumn<quint32>("deviceType");
+        QTest::newRow("Cuebox 3") << quint32(5);
+        QTest::newRow("Vivra Player") << quint32(6);
+        QTest::newRow("Omnibridge") << quint32(11);
+    }
+
+    void controllersWithoutFixtureDiscoveryOnlyShowTheMap()
+    {
+        QFETCH(quint32, deviceType);
+        bed.stop();
+        bed.start(deviceType == 11 ? 1 : 2, deviceType);
+        QSignalSpy logged(&controller(), &DmxMapController::logMessage);
+
+        bed.show();
+
+        QVERIFY(bed.window()->isVisible());
+        QCOMPARE(logged.count(), 1);
+        QCOMPARE(logged.at(0).at(0).toString(), QStringLiteral("Starting Address Fixtures"));
+        QCOMPARE(bed.discoveries(), 0);
+        QCOMPARE(readRequests(), 0);
+        QVERIFY(bed.framesWithStartCode(0).isEmpty());
+        QCOMPARE(Access::progressDialog(controller()), nullptr);
+    }
+
+    void anEmptyListIsDiscoveredOnceMoreOnRaylinkOnly_data()
+    {
+        QTest::addColumn<quint32>("interfaceType");
+        QTest::addColumn<quint32>("deviceType");
+        QTest::addColumn<int>("discoveries");
+        QTest::newRow("Raylink supply") << quint32(1) << quint32(0) << 2;
+        QTest::newRow("USB interface") << quint32(2) << quint32(7) << 1;
+    }
+
+    void anEmptyListIsDiscoveredOnceMoreOnRaylinkOnly()
+    {
+        QFETCH(quint32, interfaceType);
+        QFETCH(quint32, deviceType);
+        QFETCH(int, discoveries);
+        bed.stop();
+        bed.start(interfaceType, deviceType);
+
+        bed.show();
+        QCOMPARE(bed.discoveries(), 1);
+        QVERIFY(Access::idleEndsDiscovery(controller()));
+        QCOMPARE(Access::idleTimer(controller())->interval(), 4500);
+        QVERIFY(Access::idleTimer(controller())->isActive());
+        QVERIFY(Access::progressDialog(controller()));
+        QCOMPARE(bed.framesWithStartCode(0), QList<QByteArray>{QByteArray("\x01\x00", 2)});
+
+        Access::discoveryFinished(controller());
+        QCOMPARE(bed.discoveries(), discoveries);
+        if (discoveries == 2) {
+            QVERIFY(Access::idleEndsDiscovery(controller()));
+            QCOMPARE(bed.framesWithStartCode(0).size(), 2);
+            Access::discoveryFinished(controller());
+            QCOMPARE(bed.discoveries(), 2);
+        }
+        // Nothing to query: the query phase ends as it starts.
+        QVERIFY(Access::idleEndsQueries(controller()));
+        QVERIFY(!Access::idleTimer(controller())->isActive());
+        QCOMPARE(bed.liveDialogs(), 0);
+    }
+
+    void discoveredFixturesAreListedOnceAndRestartTheWait()
+    {
+        bed.show();
+        Access::idleTimer(controller())->setInterval(100);
+        report(Talvo);
+        report(Talvo);
+        report(RdmBar);
+
+        QCOMPARE(bed.model()->rowCount(), 2);
+        QCOMPARE(bed.model()->findChildren<DmxMapFixture*>().size(), 2);
+        DmxMapFixture* fixture = bed.listed(Talvo);
+        QCOMPARE(fixture->numChannels(), 3);
+        QCOMPARE(fixture->storedDmxAddress(), 999);
+        QCOMPARE(fixture->dmxAddress(), 0);
+        QCOMPARE(Access::idleTimer(controller())->interval(), 4500);
+        QVERIFY(Access::idleTimer(controller())->isActive());
+    }
+
+    void reportsWhileTheMapIsHiddenListNothing()
+    {
+        report(Talvo);
+        QCOMPARE(bed.model()->rowCount(), 0);
+    }
+
+    void progressMakesADialogAndACancelOnlyDropsIt()
+    {
+        bed.show();
+        QProgressDialog* dialog = Access::progressDialog(controller());
+        QVERIFY(dialog);
+        dialog->cancel();
+        Q_EMIT bed.manager->progressHasBeenMade();
+        QCOMPARE(Access::progressDialog(controller()), nullptr);
+        QVERIFY(bed.window()->isVisible());
+        QCOMPARE(bed.liveDialogs(), 0);
+
+        Q_EMIT bed.manager->progressHasBeenMade();
+        QVERIFY(Access::progressDialog(controller()));
+        QVERIFY(bed.window()->isVisible());
+    }
+
+    void cancellingThroughADiscoveredFixtureClosesTheMap()
+    {
+        bed.show();
+        QSignalSpy finished(&controller(), &DmxMapController::dmxMapFinished);
+        Access::progressDialog(controller())->cancel();
+        report(Talvo);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!bed.window()->isVisible());
+        QCOMPARE(Access::idleTimer(controller()), nullptr);
+        QCOMPARE(bed.liveDialogs(), 0);
+        QVERIFY(bed.listed(Talvo)); // discovered: kept
+    }
+
+    void knownValuesArePlacedAndTheFixtureStillQueued()
+    {
+        readsSucceed(true);
+        bed.know(Talvo, Setting::DmxAddress, 100);
+        bed.know(Talvo, Setting::MultiChannelMode, 1);
+        bed.know(Talvo, Setting::SixteenBitMode, 0);
+
+        discover({Talvo, Other, RdmBar});
+
+        QCOMPARE(bed.listed(Talvo)->storedDmxAddress(), 100);
+        QCOMPARE(bed.listed(Talvo)->dmxAddress(), 100);
+        QCOMPARE(channelsOf(Talvo), 6);
+        QCOMPARE(bed.listed(Other)->storedDmxAddress(), 999);
+        QCOMPARE(Access::outstanding(controller()), (QList<quint64>{Talvo, Talvo, Talvo}));
+        QCOMPARE(Access::pending(controller()), QList<quint64>{Other});
+        QVERIFY(Access::idleEndsQueries(controller()));
+        QCOMPARE(Access::idleTimer(controller())->interval(), 6000);
+        QVERIFY(Access::idleTimer(controller())->isActive());
+        QVERIFY(Access::progressDialog(controller()));
+        QCOMPARE(Access::progressDialog(controller())->labelText(), QStringLiteral("Querying DMX addresses..."));
+    }
+
+    void anRdmFixtureIsReadInsideTheCallAndNeverQueued()
+    {
+        readsSucceed(true);
+        FakeRigcore::setOutputs(QStringLiteral("fixtureReadDMXAddress"), {quint16(300)});
+        FakeRigcore::setResult(QStringLiteral("getFixtureChannelCount"), 0);
+        discover({RdmBar});
+        QCOMPARE(bed.listed(RdmBar)->storedDmxAddress(), 300);
+        QCOMPARE(channelsOf(RdmBar), 3);
+        QVERIFY(Access::outstanding(controller()).isEmpty());
+        QVERIFY(Access::pending(controller()).isEmpty());
+        QCOMPARE(bed.liveDialogs(), 0);
+    }
+
+    void footprints_data()
+    {
+        QTest::addColumn<quint64>("serial");
+        QTest::addColumn<QList<int>>("settings"); // pairs of setting, value, in request order
+        QTest::addColumn<int>("channels");
+
+        const auto s = [](Setting setting) { return int(setting); };
+        QTest::newRow("multi-channel and 16-bit on")
+            << Talvo << QList<int>{s(Setting::DmxAddress), 0, s(Setting::MultiChannelMode), 1,
+                                   s(Setting::SixteenBitMode), 1}
+            << 12;
+        QTest::newRow("type 72, firmware 2: 16-bit does not count")
+            << Type72 << QList<int>{s(Setting::DmxAddress), 0, s(Setting::MultiChannelMode), 0,
+                                    s(Setting::SixteenBitMode), 1, s(Setting::FirmwareVersion), 2}
+            << 3;
+        QTest::newRow("type 72, firmware 3, multi-channel and 16-bit on")
+            << Type72 << QList<int>{s(Setting::DmxAddress), 0, s(Setting::MultiChannelMode), 1,
+                                    s(Setting::SixteenBitMode), 1, s(Setting::FirmwareVersion), 3}
+            << 12;
+        for (int mode : {0, 1, 2}) {
+            QTest::addRow("Beamora colour control %d", mode)
+                << Beamora << QList<int>{s(Setting::DmxAddress), 0, s(Setting::MultiChannelMode), 0,
+                                         s(Setting::SixteenBitMode), 0, s(Setting::NumChannels), mode}
+                << (mode == 0 ? 5 : 3);
+        }
+        QTest::newRow("Beamora colour control 0, multi-channel on")
+            << Beamora << QList<int>{s(Setting::DmxAddress), 0, s(Setting::MultiChannelMode), 1,
+                                     s(Setting::SixteenBitMode), 0, s(Setting::NumChannels), 0}
+            << 10;
+    }
+
+    // The same count whether the values were known when the map opened or
+    // arrive as replies.
+    void footprints()
+    {
+        QFETCH(quint64, serial);
+        QFETCH(QList<int>, settings);
+        QFETCH(int, channels);
+        readsSucceed(true);
+
+        // Known values.
+        for (int i = 0; i < settings.size(); i += 2)
+            bed.know(serial, Setting(settings.at(i)), settings.at(i + 1));
+        discover({serial});
+        QCOMPARE(channelsOf(serial), channels);
+
+        // Replies, after the library forgot everything.
+        bed.stop();
+        bed.start();
+        readsSucceed(true);
+        discover({serial});
+        QCOMPARE(channelsOf(serial), 3);
+        for (int i = 0; i < settings.size(); i += 2)
+            bed.replyKnown(serial, Setting(settings.at(i)), settings.at(i + 1));
+        QCOMPARE(channelsOf(serial), channels);
+    }
+
+    void anAddressThatWouldRunPastTheEndIsStoredAndMappedAtZero()
+    {
+        readsSucceed(true);
+        discover({Talvo});
+        bed.reply(Talvo, "dmx_address", 510);
+        QCOMPARE(bed.listed(Talvo)->storedDmxAddress(), 510);
+        QCOMPARE(bed.listed(Talvo)->dmxAddress(), 0);
+    }
+
+    void theLastReplyEndsTheQueriesAtOnce()
+    {
+        readsSucceed(true);
+        discover({Talvo, Other});
+        for (const char* name : {"dmx_address", "multi_channel_mode", "sixteen_bit_mode"})
+            bed.reply(Talvo, name, 0);
+        // Other's requests went out as Talvo's last reply came in.
+        QCOMPARE(Access::outstanding(controller()), (QList<quint64>{Other, Other, Other}));
+        QCOMPARE(Access::idleTimer(controller())->interval(), 6000);
+        for (const char* name : {"dmx_address", "multi_channel_mode", "sixteen_bit_mode"})
+            bed.reply(Other, name, 0);
+
+        QCOMPARE(Access::idleTimer(controller())->interval(), 1);
+        QVERIFY(Access::idleTimer(controller())->isActive());
+        QVERIFY(QTest::qWaitFor([&] { return bed.liveDialogs() == 0; }, 1000));
+        QVERIFY(!Access::idleTimer(controller())->isActive());
+        QVERIFY(bed.window()->isVisible());
+    }
+
+    void aSilentRigEndsAfterOneTimeOutPerFixture()
+    {
+        readsSucceed(true);
+        discover({Talvo, Other});
+        QCOMPARE(Access::outstanding(controller()).size(), 3);
+
+        Access::queriesFinished(controller());
+        QCOMPARE(Access::outstanding(controller()), (QList<quint64>{Other, Other, Other}));
+        QCOMPARE(Access::idleTimer(controller())->interval(), 6000);
+        QVERIFY(Access::idleTimer(controller())->isActive());
+
+        Access::queriesFinished(controller());
+        QVERIFY(Access::outstanding(controller()).isEmpty());
+        QCOMPARE(Access::idleTimer(controller())->interval(), 1);
+
+        Access::queriesFinished(controller());
+        QCOMPARE(bed.liveDialogs(), 0);
+        QVERIFY(!Access::idleTimer(controller())->isActive());
+    }
+
+    void reopeningWithFixturesListedStartsTheTimeOut()
+    {
+        readsSucceed(true);
+        listAndClose({Talvo});
+        FakeRigcore::clearCalls();
+
+        bed.show();
+
+        QCOMPARE(bed.discoveries(), 0);
+        QCOMPARE(FakeRigcore::callCount(QStringLiteral("fixtureReadDMXAddress")), 1);
+        QVERIFY(Access::idleEndsQueries(controller()));
+        QVERIFY(Access::idleTimer(controller())->isActive());
+        QCOMPARE(Access::idleTimer(controller())->interval(), 6000);
+    }
+
+    void failingReadsEndTheQueriesAtOnce()
+    {
+        readsSucceed(false);
+        discover({Talvo, Other});
+        QCOMPARE(FakeRigcore::callCount(QStringLiteral("fixtureReadDMXAddress")), 2);
+        QVERIFY(Access::outstanding(controller()).isEmpty());
+        QVERIFY(Access::pending(controller()).isEmpty());
+        QCOMPARE(bed.liveDialogs(), 0);
+        QVERIFY(!Access::idleTimer(controller())->isActive());
+    }
+
+    void repliesAfterACancelChangeNothingAndAskNothing()
+    {
+        readsSucceed(true);
+        discover({Talvo, Other});
+        QSignalSpy finished(&controller(), &DmxMapController::dmxMapFinished);
+        Access::progressDialog(controller())->cancel();
+        bed.reply(Talvo, "dmx_address", 7);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!bed.window()->isVisible());
+        FakeRigcore::clearCalls();
+
+        bed.reply(Talvo, "multi_channel_mode", true);
+        bed.reply(Talvo, "sixteen_bit_mode", true);
+        bed.reply(Other, "dmx_address", 9);
+
+        QCOMPARE(readRequests(), 0);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(Access::idleTimer(controller()), nullptr);
+        QCOMPARE(bed.liveDialogs(), 0);
+        QCOMPARE(channelsOf(Talvo), 3);
+    }
+
+    void theMapClosedInsideAStepIsLeftAlone()
+    {
+        readsSucceed(true);
+        discover({Talvo, Other});
+        QSignalSpy finished(&controller(), &DmxMapController::dmxMapFinished);
+        // The step runs the event loop; the user closes the map in it.
+        QTimer::singleShot(0, bed.window(), [this] { Q_EMIT bed.window()->dmxMapFinished(); });
+        FakeRigcore::clearCalls();
+
+        bed.reply(Talvo, "dmx_address", 7);
+
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!bed.window()->isVisible());
+        QCOMPARE(readRequests(), 0);
+        QCOMPARE(Access::idleTimer(controller()), nullptr);
+        QCOMPARE(bed.liveDialogs(), 0);
+    }
+
+    void aClearInsideAReplyWaitsForIt()
+    {
+        readsSucceed(true);
+        discover({Talvo, Other});
+        QTimer::singleShot(0, bed.window(), [this] { controller().handleNewControllerSelected(false); });
+
+        bed.replyKnown(Talvo, Setting::MultiChannelMode, 1);
+
+        QCOMPARE(bed.model()->rowCount(), 0);
+        QVERIFY(bed.window()->isVisible());
+        // A later reply for a serial no longer listed only settles its entry.
+        bed.reply(Talvo, "sixteen_bit_mode", true);
+        QCOMPARE(bed.model()->rowCount(), 0);
+    }
+
+    void repeatedReportsAndOpeningsLeaveNothingBehind()
+    {
+        readsSucceed(true);
+        bed.show();
+        report(Talvo);
+        const int afterFirst = liveObjects();
+        for (int i = 0; i < 100; ++i)
+            report(Talvo);
+        QCOMPARE(liveObjects(), afterFirst);
+        Q_EMIT bed.window()->dmxMapFinished();
+
+        const int closed = liveObjects();
+        for (int i = 0; i < 20; ++i) {
+            bed.show();
+            bed.enter({Other}, {999});
+            bed.reply(Talvo, "dmx_address", i);
+            Q_EMIT bed.window()->dmxMapFinished();
+        }
+        // Timers, dialogs and the hand-entered fixture went with each closing.
+        QCOMPARE(liveObjects(), closed);
+        QVERIFY(!bed.listed(Other));
+    }
+};
+
+QTEST_MAIN(TestDmxMapControllerQueries)
+#include "tst_dmxmapcontrollerqueries.moc"
