@@ -29,6 +29,8 @@ namespace {
 
 const quint32 Serials[] = {0x83000011u, 0x83000012u, 0x83000013u, 0x83000014u};
 const quint16 Before[] = {100, 200, 300, 400};
+const int MultiChannelByte = 0x35;
+const int SixteenBitByte = 0x6E; // 0: on
 
 } // namespace
 
@@ -106,8 +108,13 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         QVERIFY2(start(), qPrintable(rig.errorText()));
         SupplyConfig supply = SupplyConfig::numbered(1, 2, 1, 0);
-        for (int i = 0; i < 4; ++i)
-            supply.ports[0].fixtures.append(SimulatedFixture::withAddress(Serials[i], Before[i]));
+        for (int i = 0; i < 4; ++i) {
+            // Three channels each: multi-channel and 16-bit modes off.
+            SimulatedFixture fixture = SimulatedFixture::withAddress(Serials[i], Before[i]);
+            fixture.setByte(MultiChannelByte, 0);
+            fixture.setByte(SixteenBitByte, 1);
+            supply.ports[0].fixtures.append(fixture);
+        }
         QVERIFY2(rig.addSupply(supply), qPrintable(rig.errorText()));
         QVERIFY(openWindow());
         QTRY_COMPARE(manager().getCurrentDeviceUID(), rig.uidOf(supply.serial));
