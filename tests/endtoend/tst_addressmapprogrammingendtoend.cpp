@@ -51,13 +51,14 @@ class AddressMapProgrammingEndToEndTest : public QObject, private StartedProgram
 
     QAbstractItemModel* table() { return mapWindow()->findChild<QTableView*>(QStringLiteral("tableView"))->model(); }
 
-    // The table's rows as "serial dmx", in serial order.
+    // The table's rows as "serial dmx channels", in serial order.
     QStringList rows()
     {
         QAbstractItemModel* model = table();
         QStringList texts;
         for (int row = 0; row < model->rowCount(); ++row)
-            texts << model->index(row, 1).data().toString() + QLatin1Char(' ') + model->index(row, 2).data().toString();
+            texts << model->index(row, 1).data().toString() + QLatin1Char(' ') + model->index(row, 2).data().toString()
+                    + QLatin1Char(' ') + model->index(row, 3).data().toString();
         texts.sort();
         return texts;
     }
@@ -124,7 +125,7 @@ private Q_SLOTS:
 
     void spreadAndProgrammedFixturesHoldTheirNewAddresses()
     {
-        openMap({"83000011 101", "83000012 201", "83000013 301", "83000014 401"});
+        openMap({"83000011 101 3", "83000012 201 3", "83000013 301 3", "83000014 401 3"});
         Q_EMIT mapWindow()->addAllFixtures();
         Q_EMIT mapWindow()->doDistributeAllFixtures();
         const QHash<quint32, int> planned = mapAddresses();
@@ -157,7 +158,7 @@ private Q_SLOTS:
 
         QStringList expected;
         for (quint32 serial : Serials)
-            expected << QStringLiteral("%1 %2").arg(serial, 0, 16).arg(planned.value(serial) + 1);
+            expected << QStringLiteral("%1 %2 3").arg(serial, 0, 16).arg(planned.value(serial) + 1);
         expected.sort();
         openMap(expected);
 
