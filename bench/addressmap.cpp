@@ -28,7 +28,12 @@
 //   - the replies of that many fixtures (address, multi-channel and 16-bit
 //     mode each), every last reply sending the next fixture's requests,
 //   - add all, distribute and remove all, each with the repaint after it.
-// Prints each one's cost per fixture at 10,000 ÷ at 100 (target at most 2).
+//   - programming that many fixtures moved on the map (Yes to the question,
+//     the fixed waits recorded, not spent),
+//   - exporting that many fixtures on the map to a CSV file, beside writing
+//     the same bytes with QFile.
+// Prints each one's cost per fixture at 10,000 ÷ at 100 (target at most 2),
+// and the export ÷ the plain write (target at most 3).
 //
 // Waits go to a recording sleeper; nothing opens a socket:
 //   build-bench/bin/bench_addressmap
@@ -55,6 +60,8 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -496,6 +503,88 @@ void BM_ControllerAddDistributeRemove(benchmark::State& state)
     perListed(state, n);
 }
 
+// The library takes every programming command.
+void acceptProgramming()
+{
+    for (const char* operation : {"fixtureEnterAdvancedMode", "fixtureProgramDMXAddress", "fixtureReset"})
+        Verdalo::Testing::FakeRigcore::setResult(QString::fromLatin1(operation), true);
+}
+
+void BM_ControllerProgramming(benchmark::State& state)
+{
+    const int n = fixturesOf(state);
+    Controller map(n);
+    acceptProgramming();
+    Q_EMIT map.bed.window()->addAllFixtures();
+    int target = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Every fixture moved, so every one is programmed.
+        target = target == 20 ? 10 : 20;
+        Q_EMIT map.bed.window()->moveAllFixturesTo(target);
+        map.bed.prompts->clear();
+        map.bed.prompts->answerButton(QMessageBox::Yes);
+        Verdalo::Testing::FakeRigcore::clearCalls();
+        map.repaint();
+        state.ResumeTiming();
+        Q_EMIT map.bed.window()->programAddresses();
+        map.repaint();
+        state.PauseTiming();
+        if (Verdalo::Testing::FakeRigcore::callCount(QStringLiteral("fixtureProgramDMXAddress")) != n)
+            state.SkipWithError("fixtures left unprogrammed");
+        state.ResumeTiming();
+    }
+    perListed(state, n);
+}
+
+// The file the export writes for n fixtures on the map, for the plain write.
+QByteArray exportedBytes(int n, const QString& path)
+{
+    Controller map(n);
+    Q_EMIT map.bed.window()->addAllFixtures();
+    // Hand-entered addresses were never read back: the export asks first.
+    map.bed.prompts->answerButton(QMessageBox::Yes);
+    map.bed.prompts->answerFile(path);
+    Q_EMIT map.bed.window()->exportFixtures();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void BM_ControllerExport(benchmark::State& state)
+{
+    const int n = fixturesOf(state);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("map.csv"));
+    Controller map(n);
+    Q_EMIT map.bed.window()->addAllFixtures();
+    for (auto _ : state) {
+        state.PauseTiming();
+        map.bed.prompts->clear();
+        map.bed.prompts->answerButton(QMessageBox::Yes);
+        map.bed.prompts->answerFile(path);
+        state.ResumeTiming();
+        Q_EMIT map.bed.window()->exportFixtures();
+    }
+    perListed(state, n);
+}
+
+void BM_ExportPlainFile(benchmark::State& state)
+{
+    const int n = fixturesOf(state);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plain.csv"));
+    const QByteArray bytes = exportedBytes(n, folder.filePath(QStringLiteral("map.csv")));
+    if (bytes.count('\n') != n + 1)
+        state.SkipWithError("the export wrote no file");
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            state.SkipWithError("cannot write");
+        file.close();
+    }
+    perListed(state, n);
+}
+
 void controllerSizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(100)->Arg(1000)->Arg(10000);
@@ -505,6 +594,9 @@ void controllerSizes(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_ControllerDiscoveryReports)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerReplies)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerAddDistributeRemove)->Apply(controllerSizes);
+BENCHMARK(BM_ControllerProgramming)->Apply(controllerSizes);
+BENCHMARK(BM_ControllerExport)->Apply(controllerSizes);
+BENCHMARK(BM_ExportPlainFile)->Apply(controllerSizes);
 
 // Keeps the median real time of each benchmark and size, in nanoseconds.
 class SizeMedianReporter : public benchmark::ConsoleReporter
@@ -578,6 +670,16 @@ int main(int argc, char* argv[])
         for (const auto& [size, time] : table->second) {
             const auto plain = plainTable->second.find(size);
             if (plain != plainTable->second.end() && plain->second > 0)
+                std::printf("  %-8s %6.2f\n", size.c_str(), time / plain->second);
+        }
+    }
+    const auto exported = reporter.medians.find("BM_ControllerExport");
+    const auto plainFile = reporter.medians.find("BM_ExportPlainFile");
+    if (exported != reporter.medians.end() && plainFile != reporter.medians.end()) {
+        std::printf("\nExport of the map / writing the same bytes with QFile (target <= 3):\n");
+        for (const auto& [size, time] : exported->second) {
+            const auto plain = plainFile->second.find(size);
+            if (plain != plainFile->second.end() && plain->second > 0)
                 std::printf("  %-8s %6.2f\n", size.c_str(), time / plain->second);
         }
     }

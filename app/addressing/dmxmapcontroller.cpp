@@ -60,6 +60,9 @@ DmxMapController::DmxMapController(DeviceManager* manager, QObject* parent)
     connect(mapWidget, QOverload<int>::of(&DmxMapWidget::moveAllFixturesTo), this,
             &DmxMapController::moveAllFixturesTo);
     connect(mapWidget, &DmxMapWidget::doDistributeAllFixtures, this, &DmxMapController::distributeAllFixtures);
+    connect(mapWidget, &DmxMapWidget::programAddresses, this, &DmxMapController::attemptProgramAddresses);
+    connect(mapWidget, &DmxMapWidget::sortFixtures, this, &DmxMapController::sortVisually);
+    connect(mapWidget, &DmxMapWidget::exportFixtures, this, &DmxMapController::attemptExportFixtures);
     connect(mapWidget, &DmxMapWidget::trySerialNumber, this, &DmxMapController::setLightStateBySerialNum);
     connect(mapWidget, &DmxMapWidget::sendBlack, this, &DmxMapController::handleSendBlack);
     connect(mapWidget, &DmxMapWidget::dmxMapFinished, this, &DmxMapController::aboutToHide);

@@ -74,8 +74,28 @@ private Q_SLOTS:
     void discoveryFinished();
     void queriesFinished();
 
+    // Programming, the visual sort and the export of the map.
+    void attemptProgramAddresses();
+    void sortVisually();
+    int askIfLightIsRed(int inLightNum);
+    void attemptExportFixtures();
+
 private:
     friend class DmxMapControllerTestAccess;
+
+    // Programming and the visual sort (dmxmapcontrollerprogramming.cpp),
+    // the export (dmxmapcontrollerexport.cpp). programAddresses answers
+    // whether every fixture on the map now holds its map address.
+    bool programAddresses();
+    bool enterAdvancedModeIfNeeded();
+    void countMapFixtures(int& onMap, int& moved) const;
+    void writeAddressMapCsv(QString path);
+    // The supply column and the supply's address or serial, for the
+    // serial-number mapping and the export.
+    void supplyTexts(QString& supply, QString& address) const;
+    // Marks a programming run or a sort for as long as it lasts: reports
+    // that arrive meanwhile only update values.
+    bool runActive = false;
 
     // Marks one operation of the controller for as long as it runs.
     class Operation

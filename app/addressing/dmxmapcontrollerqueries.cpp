@@ -116,6 +116,9 @@ void DmxMapController::handleDiscoveredFixture(quint64 inSerialNum)
         if (!fixtureModel->addFixture(fixture))
             delete fixture;
     }
+    // A programming run or a sort owns the dialog and the map meanwhile.
+    if (runActive)
+        return;
     const int closingsBefore = closings;
     if (stepProgressDialog(progressDialog)) {
         aboutToHide();
@@ -127,6 +130,8 @@ void DmxMapController::handleDiscoveredFixture(quint64 inSerialNum)
 
 void DmxMapController::handleProgressHasBeenMade()
 {
+    if (runActive)
+        return;
     Operation operation(this);
     if (!progressDialog && mapWidget->isVisible())
         progressDialog = createProgressDialog(tr(DiscoveringText), DiscoverySteps, mapWidget);
@@ -311,6 +316,13 @@ void DmxMapController::handleUpdatedFixture(qint32 devUID, quint8 outputIndex, q
     if (!mapWidget->isVisible())
         return;
     Operation operation(this);
+    if (runActive) {
+        // Values only: the run owns the dialog and the map, and the entry is
+        // settled when querying goes on.
+        if (DmxMapFixture* fixture = fixtureModel->findFixture(sn))
+            applyReply(fixture, propertyName, propertyValue);
+        return;
+    }
     const int closingsBefore = closings;
     if (!progressDialog)
         showProgress(tr(QueryingText), StepsPerFixture * fixtureModel->rowCount());

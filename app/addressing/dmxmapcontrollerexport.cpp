@@ -1,0 +1,104 @@
+// Exporting the fixtures on the map to an address-map CSV file.
+
+#include "dmxmapcontroller.h"
+
+#include "addressmapcsvwriter.h"
+#include "devicemanager.h"
+#include "dmxmapfixture.h"
+#include "dmxmapfixturemodel.h"
+#include "dmxmapwidget.h"
+#include "fixtureclassifiers.h"
+#include "productresourcelibrary.h"
+#include "prompts.h"
+#include "settingskeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+
+void DmxMapController::attemptExportFixtures()
+{
+    Operation operation(this);
+    int onMap = 0;
+    int moved = 0;
+    countMapFixtures(onMap, moved);
+    if (onMap == 0) {
+        Verdalo::Prompts::warning(mapWidget, tr("Error"),
+                                  tr("This command will only export fixtures that are on the map. Currently the map "
+                                     "is empty."),
+                                  QMessageBox::Ok);
+        return;
+    }
+    if (moved > 0) {
+        const QMessageBox::StandardButton answer = Verdalo::Prompts::question(
+            mapWidget, tr("Unprogrammed Fixtures"),
+            tr("There are fixtures on the map that have not been programmed to their new addresses yet. Are you "
+               "sure you want to export before programming them?"),
+            QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+
+    QSettings settings;
+    const QString startFolder = settings.value(MainWindowKeys::FilePath, QDir::homePath()).toString();
+    QString fileName = Verdalo::Prompts::getSaveFileName(mapWidget, tr("Export Fixtures"), startFolder,
+                                                         tr("Comma-Separated Values (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    const QString suffix = tr(".csv");
+    if (!fileName.endsWith(suffix)) {
+        fileName += suffix;
+        if (QFileInfo::exists(fileName)) {
+            const QMessageBox::StandardButton answer = Verdalo::Prompts::warning(
+                mapWidget, tr("File Exists"),
+                tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName()),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes)
+                return;
+        }
+    }
+    settings.setValue(MainWindowKeys::FilePath, QFileInfo(fileName).absolutePath());
+    writeAddressMapCsv(fileName);
+}
+
+void DmxMapController::writeAddressMapCsv(QString path)
+{
+    if (path.isEmpty())
+        return;
+
+    QString supply;
+    QString supplyAddress;
+    supplyTexts(supply, supplyAddress);
+    const AddressMapCsvWriter writer(supply, supplyAddress);
+    QByteArray content = AddressMapCsvWriter::header();
+    int count = 0;
+    for (const DmxMapFixture* fixture : fixtureModel->fixtures()) {
+        if (!fixture->isOnMap())
+            continue;
+        const quint64 sn = fixture->serialNumber();
+        QString name;
+        if (isRdmUid(sn)) {
+            name = deviceManager->getFixtureModelDescription(sn);
+            if (name.isEmpty())
+                name = QStringLiteral("RDM: Unknown");
+        } else {
+            name = ProductResourceLibrary::instance().fixtureModelName(sn);
+        }
+        writer.appendLine(content, fixture->serialNumberString(), fixture->dmxAddress(), name);
+        ++count;
+    }
+
+    // A list that did not reach the disk is said so, and not logged as
+    // exported.
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(content) == content.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        Verdalo::Prompts::warning(mapWidget, tr("Error"), tr("Unable to write the file."), QMessageBox::Ok);
+        return;
+    }
+    Q_EMIT logMessage(tr("Exported %1 serial number(s) to %2").arg(count).arg(path));
+}
