@@ -123,17 +123,13 @@ int RDMHelper::readReply(uchar* reply, int& received)
     return read;
 }
 
-bool RDMHelper::checkDataLength(const char* name, quint64 uid, quint16 pid, const uchar* data, int length)
-{
-    if (length >= 0 && length <= MaxParameterData && (length == 0 || data))
-        return true;
-    qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(": Illegal packet size");
-    return false;
-}
-
 bool RDMHelper::sendRequest(const char* name, quint64 uid, quint8 commandClass, quint16 pid, const uchar* data,
                             int length, RdmCodec::Request& request)
 {
+    if (length < 0 || length > MaxParameterData || (length > 0 && !data)) {
+        qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(": Illegal packet size");
+        return false;
+    }
     const int size = buildMessage(uid, commandClass, pid, data, length, request);
     if (device->sendRDMPacket(message, size))
         return true;
@@ -162,12 +158,10 @@ bool RDMHelper::awaitReply(const char* name, quint64 uid, const RdmCodec::Reques
 
 bool RDMHelper::doGetCommandTransaction(int, quint64 uid, quint16 pid, uchar* data, uchar& length)
 {
-    BusyScope busy("doGetCommandTransaction", uid, pid);
     const char* name = "doGetCommandTransaction";
+    BusyScope busy(name, uid, pid);
     // The reply's data comes back in the same buffer: more than it holds is
     // refused before anything is sent.
-    if (!checkDataLength(name, uid, pid, data, length))
-        return false;
     RdmCodec::Request request;
     if (!sendRequest(name, uid, GetCommand, pid, data, length, request))
         return false;
@@ -187,10 +181,8 @@ bool RDMHelper::doGetCommandTransaction(int, quint64 uid, quint16 pid, uchar* da
 
 bool RDMHelper::doSetCommandTransaction(int, quint64 uid, quint16 pid, const uchar* data, int length)
 {
-    BusyScope busy("doSetCommandTransaction", uid, pid);
     const char* name = "doSetCommandTransaction";
-    if (!checkDataLength(name, uid, pid, data, length))
-        return false;
+    BusyScope busy(name, uid, pid);
     RdmCodec::Request request;
     if (!sendRequest(name, uid, SetCommand, pid, data, length, request))
         return false;

@@ -74,7 +74,7 @@ private:
     // of its bytes count.
     int readReply(uchar* reply, int& received);
     // The steps a GET and a SET share, each logged under name when it fails.
-    bool checkDataLength(const char* name, quint64 uid, quint16 pid, const uchar* data, int length);
+    // Parameter data longer than a message holds is refused unsent.
     bool sendRequest(const char* name, quint64 uid, quint8 commandClass, quint16 pid, const uchar* data, int length,
                      RdmCodec::Request& request);
     // Waits waitMs, then reads the reply to request and checks it is of replyClass;
