@@ -72,12 +72,12 @@ int RDMHelper::discoveryRequest(quint64 uid, quint16 pid)
     if (!device->sendRDMPacket(message, size))
         return NoReply;
     uchar reply[ReplyCapacity];
-    quint16 length = ReplyCapacity;
-    const int read = device->readRDMReply(reply, length);
+    int received = 0;
+    const int read = readReply(reply, received);
     if (read != Ok)
         return read == NoReply ? NoReply : BadReply;
     RdmCodec::Reply answer;
-    if (!RdmCodec::validate(reply, qMin<int>(length, ReplyCapacity), request, DiscoveryCommandResponse, answer))
+    if (!RdmCodec::validate(reply, received, request, DiscoveryCommandResponse, answer))
         return BadReply;
     return answer.responseType == ResponseAck ? Ok : BadReply;
 }
@@ -108,43 +108,67 @@ int RDMHelper::sendDiscUniqueBranch(int, quint64 lowerUid, quint64 upperUid, qui
     if (!device->sendRDMDiscoveryPacket(message, size))
         return NoReply;
     uchar reply[ReplyCapacity];
-    quint16 length = ReplyCapacity;
-    const int read = device->readRDMReply(reply, length);
+    int received = 0;
+    const int read = readReply(reply, received);
     if (read != Ok)
         return read == NoReply ? NoReply : BadReply;
-    return RdmCodec::decodeDiscoveryReply(reply, qMin<int>(length, ReplyCapacity), foundUid) ? Ok : BadReply;
+    return RdmCodec::decodeDiscoveryReply(reply, received, foundUid) ? Ok : BadReply;
 }
 
-bool RDMHelper::doGetCommandTransaction(int, quint64 uid, quint16 pid, uchar* data, uchar& length)
+int RDMHelper::readReply(uchar* reply, int& received)
 {
-    BusyScope busy("doGetCommandTransaction", uid, pid);
-    const char* name = "doGetCommandTransaction";
-    // The reply's data comes back in the same buffer: more than it holds is
-    // refused before anything is sent.
-    if (length > MaxParameterData || (length > 0 && !data)) {
+    quint16 length = ReplyCapacity;
+    const int read = device->readRDMReply(reply, length);
+    received = qMin<int>(length, ReplyCapacity);
+    return read;
+}
+
+bool RDMHelper::sendRequest(const char* name, quint64 uid, quint8 commandClass, quint16 pid, const uchar* data,
+                            int length, RdmCodec::Request& request)
+{
+    if (length < 0 || length > MaxParameterData || (length > 0 && !data)) {
         qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(": Illegal packet size");
         return false;
     }
-    RdmCodec::Request request;
-    const int size = buildMessage(uid, GetCommand, pid, data, length, request);
-    if (!device->sendRDMPacket(message, size)) {
-        qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(" sendRDMCommand FAILED");
-        return false;
-    }
-    Device::sleepMs(GetReplyWaitMs);
-    uchar reply[ReplyCapacity];
-    quint16 received = ReplyCapacity;
-    const int read = device->readRDMReply(reply, received);
+    const int size = buildMessage(uid, commandClass, pid, data, length, request);
+    if (device->sendRDMPacket(message, size))
+        return true;
+    qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(" sendRDMCommand FAILED");
+    return false;
+}
+
+bool RDMHelper::awaitReply(const char* name, quint64 uid, const RdmCodec::Request& request, int waitMs,
+                           quint8 replyClass, uchar* reply, RdmCodec::Reply& answer)
+{
+    const quint16 pid = request.parameterId;
+    Device::sleepMs(waitMs);
+    int received = 0;
+    const int read = readReply(reply, received);
     if (read != Ok) {
         qCDebug(lcRigcore).noquote() << prefix(name, uid, pid)
                 + QStringLiteral(" readReply FAILED -> %1").arg(read, 0, 16);
         return false;
     }
-    RdmCodec::Reply answer;
-    if (!RdmCodec::validate(reply, qMin<int>(received, ReplyCapacity), request, GetCommandResponse, answer)) {
+    if (!RdmCodec::validate(reply, received, request, replyClass, answer)) {
         qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(" validatePacket FAILED");
         return false;
     }
+    return true;
+}
+
+bool RDMHelper::doGetCommandTransaction(int, quint64 uid, quint16 pid, uchar* data, uchar& length)
+{
+    const char* name = "doGetCommandTransaction";
+    BusyScope busy(name, uid, pid);
+    // The reply's data comes back in the same buffer: more than it holds is
+    // refused before anything is sent.
+    RdmCodec::Request request;
+    if (!sendRequest(name, uid, GetCommand, pid, data, length, request))
+        return false;
+    uchar reply[ReplyCapacity];
+    RdmCodec::Reply answer;
+    if (!awaitReply(name, uid, request, GetReplyWaitMs, GetCommandResponse, reply, answer))
+        return false;
     if (answer.responseType != ResponseAck)
         return false;
     if (answer.dataLength > 0 && !data)
@@ -157,35 +181,18 @@ bool RDMHelper::doGetCommandTransaction(int, quint64 uid, quint16 pid, uchar* da
 
 bool RDMHelper::doSetCommandTransaction(int, quint64 uid, quint16 pid, const uchar* data, int length)
 {
-    BusyScope busy("doSetCommandTransaction", uid, pid);
     const char* name = "doSetCommandTransaction";
-    if (length < 0 || length > MaxParameterData || (length > 0 && !data)) {
-        qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(": Illegal packet size");
-        return false;
-    }
+    BusyScope busy(name, uid, pid);
     RdmCodec::Request request;
-    const int size = buildMessage(uid, SetCommand, pid, data, length, request);
-    if (!device->sendRDMPacket(message, size)) {
-        qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(" sendRDMCommand FAILED");
+    if (!sendRequest(name, uid, SetCommand, pid, data, length, request))
         return false;
-    }
     // Nobody answers a broadcast.
     if ((uid & UidMask) == BroadcastUid)
         return true;
-    Device::sleepMs(SetReplyWaitMs);
     uchar reply[ReplyCapacity];
-    quint16 received = ReplyCapacity;
-    const int read = device->readRDMReply(reply, received);
-    if (read != Ok) {
-        qCDebug(lcRigcore).noquote() << prefix(name, uid, pid)
-                + QStringLiteral(" readReply FAILED -> %1").arg(read, 0, 16);
-        return false;
-    }
     RdmCodec::Reply answer;
-    if (!RdmCodec::validate(reply, qMin<int>(received, ReplyCapacity), request, SetCommandResponse, answer)) {
-        qCDebug(lcRigcore).noquote() << prefix(name, uid, pid) + QStringLiteral(" validatePacket FAILED");
+    if (!awaitReply(name, uid, request, SetReplyWaitMs, SetCommandResponse, reply, answer))
         return false;
-    }
     if (answer.responseType == ResponseAck)
         return true;
     if (answer.responseType != ResponseNackReason)

@@ -70,6 +70,17 @@ private:
                      RdmCodec::Request& request);
     // A discovery-class request to one UID whose ACK is all that counts.
     int discoveryRequest(quint64 uid, quint16 pid);
+    // Reads a reply into reply (ReplyCapacity bytes); received is how many
+    // of its bytes count.
+    int readReply(uchar* reply, int& received);
+    // The steps a GET and a SET share, each logged under name when it fails.
+    // Parameter data longer than a message holds is refused unsent.
+    bool sendRequest(const char* name, quint64 uid, quint8 commandClass, quint16 pid, const uchar* data, int length,
+                     RdmCodec::Request& request);
+    // Waits waitMs, then reads the reply to request and checks it is of replyClass;
+    // answer's data points into reply (ReplyCapacity bytes).
+    bool awaitReply(const char* name, quint64 uid, const RdmCodec::Request& request, int waitMs, quint8 replyClass,
+                    uchar* reply, RdmCodec::Reply& answer);
     // A GET whose reply data lands in data (MaxParameterData bytes).
     bool get(quint64 uid, quint16 pid, uchar* data, int& length, uchar argument = 0, bool withArgument = false);
 

@@ -1,6 +1,7 @@
 #ifndef VERDALO_TESTS_CONTROLLERPROGRAM_H
 #define VERDALO_TESTS_CONTROLLERPROGRAM_H
 
+#include "controllerbar.h"
 #include "startedprogram.h"
 
 #include <QAbstractButton>
@@ -31,6 +32,18 @@ public:
         return -1;
     }
 
+    // Once discovered, the controller is listed under name, selected and
+    // connected.
+    void expectListedAndConnected(const QString& name)
+    {
+        QTRY_VERIFY(uidNamed(name) >= 0);
+        ControllerBar::openControllerList(manager());
+        QVERIFY2(ControllerBar::entries(manager()).contains(name),
+                 qPrintable(ControllerBar::entries(manager()).join(QLatin1Char('|'))));
+        QTRY_COMPARE(manager().getCurrentDeviceUID(), uidNamed(name));
+        QVERIFY(manager().getDeviceProperty(uidNamed(name), QStringLiteral("connected")).toBool());
+    }
+
     QTimer* effectTimer() { return VerdaloProTestAccess::effectTimer(*window); }
 
     // Opens the DMX page and clicks All On at value, as the user does; false
@@ -59,8 +72,8 @@ public:
     int fewestTicks() { return MeasureMs / effectTimer()->interval() / 2; }
 
     // Once the controller is lost: no controller selected, and however many
-    // ticks follow, one critical box naming it; the device left disconnected.
-    void expectLostOnce(const QString& name, int uid)
+    // ticks follow, one critical box naming it.
+    void expectReportedOnce(const QString& name, int uid)
     {
         QTRY_COMPARE(manager().getCurrentDeviceUID(), int(DeviceManager::NoControllerUid));
         // Ticks that would still reach the controller.
@@ -70,6 +83,14 @@ public:
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked.first().icon, QMessageBox::Critical);
         QCOMPARE(asked.first().text, QStringLiteral("%1 is no longer available (ID: %2)").arg(name).arg(uid));
+    }
+
+    // Reported once as above, and the device left disconnected.
+    void expectLostOnce(const QString& name, int uid)
+    {
+        expectReportedOnce(name, uid);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(!manager().getDeviceProperty(uid, QStringLiteral("connected")).toBool());
     }
 };

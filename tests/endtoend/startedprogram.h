@@ -65,11 +65,9 @@ public:
         return SupplyFrameTesting::control<T>(*window, name);
     }
 
-    // Picks the supply in the controller list as the user does, and opens
-    // the supply configuration page for it.
-    void selectOnSupplyPage(Verdalo::Testing::SimulatedSupply* target)
+    // Picks the controller in the controller list as the user does.
+    void chooseController(int uid)
     {
-        const int uid = rig.uidOf(target->config().serial);
         auto* controllers = control<QComboBox>(QStringLiteral("controllers_comboBox"));
         // The list is built when it opens.
         controllers->showPopup();
@@ -78,6 +76,15 @@ public:
         QVERIFY(index >= 0);
         controllers->setCurrentIndex(index);
         QTRY_COMPARE(manager().getCurrentDeviceUID(), uid);
+    }
+
+    // Picks the supply in the controller list as the user does, and opens
+    // the supply configuration page for it.
+    void selectOnSupplyPage(Verdalo::Testing::SimulatedSupply* target)
+    {
+        chooseController(rig.uidOf(target->config().serial));
+        if (QTest::currentTestFailed())
+            return;
         control<QAbstractButton>(QStringLiteral("VMQButton"))->click();
     }
 };

@@ -71,14 +71,9 @@ class DevicePagesEndToEndTest : public QObject, private StartedProgram
 
     void chooseOnFixturePage(SimulatedSupply* target)
     {
-        const int uid = rig.uidOf(target->config().serial);
-        auto* controllers = control<QComboBox>(QStringLiteral("controllers_comboBox"));
-        controllers->showPopup();
-        controllers->hidePopup();
-        const int index = controllers->findData(uid);
-        QVERIFY(index >= 0);
-        controllers->setCurrentIndex(index);
-        QTRY_COMPARE(manager().getCurrentDeviceUID(), uid);
+        chooseController(rig.uidOf(target->config().serial));
+        if (QTest::currentTestFailed())
+            return;
         VerdaloProTestAccess::chooseFrame(*window, FixtureConfigurationIndex);
     }
 

@@ -78,12 +78,9 @@ private Q_SLOTS:
 
     void listsThePlayerAndConnectsIt()
     {
-        QTRY_VERIFY(playerUid() >= 0);
-        ControllerBar::openControllerList(manager());
-        QVERIFY2(ControllerBar::entries(manager()).contains(PlayerName),
-                 qPrintable(ControllerBar::entries(manager()).join(QLatin1Char('|'))));
-        QTRY_COMPARE(manager().getCurrentDeviceUID(), playerUid());
-        QVERIFY(manager().getDeviceProperty(playerUid(), QStringLiteral("connected")).toBool());
+        expectListedAndConnected(PlayerName);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(chip().isOpen());
         QCOMPARE(ControllerBar::ports(manager())->count(), 2);
     }

@@ -6,14 +6,13 @@
 // the player back to its own effect; and a player whose terminal goes away
 // is reported once.
 
-#include "controllerbar.h"
+#include "controllerprogram.h"
 #include "devicemanager.h"
 #include "keepawakerecorder.h"
 #include "mainwindow.h"
 #include "promptscript.h"
 #include "protocolsettings.h"
 #include "serialportlist.h"
-#include "startedprogram.h"
 #include "testenvironment.h"
 #include "verdaloprotestaccess.h"
 #include "vpxplayersimulator.h"
@@ -22,14 +21,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QSpinBox>
-#include <QTimer>
 #include <QtTest>
 
 using Verdalo::Testing::KeepAwakeRecorder;
-using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::SimulatedSupply;
 using Verdalo::Testing::SupplyConfig;
 using Verdalo::Testing::VpxPlayerSimulator;
@@ -37,8 +31,6 @@ using Verdalo::Testing::VpxPlayerSimulator;
 namespace {
 
 const QString PlayerName = QStringLiteral("Vivra Player SN: 5A6B");
-// Enough ticks of the default period to say that each one arrived.
-const int MeasureMs = 800;
 
 QByteArray bodyOf(const QByteArray& request)
 {
@@ -47,7 +39,7 @@ QByteArray bodyOf(const QByteArray& request)
 
 } // namespace
 
-class VivraPlayerEndToEndTest : public QObject, private StartedProgram
+class VivraPlayerEndToEndTest : public QObject, private ControllerProgram
 {
     Q_OBJECT
 
@@ -56,14 +48,7 @@ class VivraPlayerEndToEndTest : public QObject, private StartedProgram
     SimulatedSupply* supply = nullptr;
 
     // The player as the controller list holds it.
-    int playerUid()
-    {
-        for (const DisplayDevice* device : manager().getDisplayDevices()) {
-            if (device->name().startsWith(PlayerName))
-                return device->uid();
-        }
-        return -1;
-    }
+    int playerUid() { return uidNamed(PlayerName); }
 
     // The playback bodies the player received, in order.
     QList<QJsonObject> playbackWrites() const
@@ -80,18 +65,6 @@ class VivraPlayerEndToEndTest : public QObject, private StartedProgram
     {
         const QList<QJsonObject> writes = playbackWrites();
         return writes.isEmpty() ? QString() : writes.last().value(QLatin1String("output_stream")).toString();
-    }
-
-    void choose(int uid)
-    {
-        QComboBox* controllers = ControllerBar::controllerCombo(manager());
-        // The list is built when it opens.
-        controllers->showPopup();
-        controllers->hidePopup();
-        const int index = controllers->findData(uid);
-        QVERIFY(index >= 0);
-        controllers->setCurrentIndex(index);
-        QTRY_COMPARE(manager().getCurrentDeviceUID(), uid);
     }
 
 private Q_SLOTS:
@@ -117,12 +90,9 @@ private Q_SLOTS:
 
     void listsThePlayerAndConnectsIt()
     {
-        QTRY_VERIFY(playerUid() >= 0);
-        ControllerBar::openControllerList(manager());
-        QVERIFY2(ControllerBar::entries(manager()).contains(PlayerName),
-                 qPrintable(ControllerBar::entries(manager()).join(QLatin1Char('|'))));
-        QTRY_COMPARE(manager().getCurrentDeviceUID(), playerUid());
-        QVERIFY(manager().getDeviceProperty(playerUid(), QStringLiteral("connected")).toBool());
+        expectListedAndConnected(PlayerName);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(awake.held());
         // Connecting switched the player to pass-through.
         QTRY_COMPARE(lastOutputStream(), QStringLiteral("passthrough"));
@@ -143,23 +113,15 @@ private Q_SLOTS:
     {
         QFETCH(int, value);
 
-        window->findChild<QAbstractButton*>(QStringLiteral("DMXButton"))->click();
-        BaseFrame* frame = VerdaloProTestAccess::frame(*window, 3);
-        QCOMPARE(VerdaloProTestAccess::currentFrame(*window), frame);
-        frame->findChild<QSpinBox*>(QStringLiteral("dmxValue_spinBox"))->setValue(value);
-        QTest::mouseClick(frame->findChild<QPushButton*>(QStringLiteral("allOnButton")), Qt::LeftButton);
-
-        QTimer* timer = VerdaloProTestAccess::effectTimer(*window);
-        QVERIFY(timer->isActive());
+        QVERIFY(allOnFromDmxPage(value));
+        QVERIFY(effectTimer()->isActive());
         // Counted from between two ticks: a tick's request has been answered
         // by the time the spy hears its timeout.
-        QTest::qWait(timer->interval());
+        QTest::qWait(effectTimer()->interval());
         const int framesBefore = player.passedFrames().size();
         const int requestsBefore = player.receivedRequests().size();
-        QSignalSpy ticks(timer, &QTimer::timeout);
-        QTest::qWait(MeasureMs);
-        const int sent = ticks.count();
-        QVERIFY2(sent >= MeasureMs / timer->interval() / 2, qPrintable(QString::number(sent)));
+        const int sent = ticksOverMeasure();
+        QVERIFY2(sent >= fewestTicks(), qPrintable(QString::number(sent)));
 
         const QList<QByteArray> frames = player.passedFrames().mid(framesBefore);
         QCOMPARE(frames.size(), sent);
@@ -189,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(shown);
         QTRY_VERIFY(!shown->text().isEmpty());
         const int frames = player.passedFrames().size();
-        QTest::qWait(5 * VerdaloProTestAccess::effectTimer(*window)->interval());
+        QTest::qWait(5 * effectTimer()->interval());
         QCOMPARE(player.passedFrames().size(), frames);
 
         window->findChild<QAbstractButton*>(QStringLiteral("DMXButton"))->click();
@@ -205,14 +167,14 @@ private Q_SLOTS:
         const int uid = playerUid();
         const int supplyUid = rig.uidOf(supply->config().serial);
         QVERIFY(supplyUid >= 0);
-        choose(supplyUid);
+        chooseController(supplyUid);
         QCOMPARE(lastOutputStream(), QStringLiteral("active_effect"));
         QVERIFY(!manager().getDeviceProperty(uid, QStringLiteral("connected")).toBool());
         const int frames = player.passedFrames().size();
-        QTest::qWait(5 * VerdaloProTestAccess::effectTimer(*window)->interval());
+        QTest::qWait(5 * effectTimer()->interval());
         QCOMPARE(player.passedFrames().size(), frames);
 
-        choose(uid);
+        chooseController(uid);
         QVERIFY(manager().getDeviceProperty(uid, QStringLiteral("connected")).toBool());
         QCOMPARE(lastOutputStream(), QStringLiteral("passthrough"));
         QTRY_VERIFY(player.passedFrames().size() > frames);
@@ -227,13 +189,7 @@ private Q_SLOTS:
         user->clear();
         user->answerButton(QMessageBox::Ok);
         player.stop();
-        QTRY_COMPARE(manager().getCurrentDeviceUID(), int(DeviceManager::NoControllerUid));
-        QTest::qWait(10 * VerdaloProTestAccess::effectTimer(*window)->interval());
-
-        const QList<PromptScript::Prompt> asked = user->prompts();
-        QCOMPARE(asked.size(), 1);
-        QCOMPARE(asked.first().icon, QMessageBox::Critical);
-        QCOMPARE(asked.first().text, QStringLiteral("%1 is no longer available (ID: %2)").arg(PlayerName).arg(uid));
+        expectReportedOnce(PlayerName, uid);
     }
 };
 

@@ -1,26 +1,16 @@
 #include "rdmline.h"
 
 #include "enttec/rdmprotocol.h"
+#include "rdmbytes.h"
 
 namespace Verdalo {
 namespace Testing {
 
 using namespace ZRRigcore::RdmProtocol;
+using RdmBytes::pidOf;
+using RdmBytes::uidAt;
 
 namespace {
-
-quint64 uidAt(const QByteArray& bytes, int offset)
-{
-    quint64 uid = 0;
-    for (int i = 0; i < UidSize; ++i)
-        uid = (uid << 8) | quint8(bytes[offset + i]);
-    return uid;
-}
-
-quint16 pidOf(const QByteArray& message)
-{
-    return quint16((quint8(message[OffParameterId]) << 8) | quint8(message[OffParameterId + 1]));
-}
 
 // What several replies sent at once look like when garbled beyond reading:
 // no separator anywhere.

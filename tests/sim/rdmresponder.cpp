@@ -1,21 +1,16 @@
 #include "rdmresponder.h"
 
 #include "enttec/rdmprotocol.h"
+#include "rdmbytes.h"
 
 namespace Verdalo {
 namespace Testing {
 
 using namespace ZRRigcore::RdmProtocol;
+using RdmBytes::pidOf;
+using RdmBytes::uidAt;
 
 namespace {
-
-quint64 uidAt(const QByteArray& bytes, int offset)
-{
-    quint64 uid = 0;
-    for (int i = 0; i < UidSize; ++i)
-        uid = (uid << 8) | quint8(bytes[offset + i]);
-    return uid;
-}
 
 void appendUid(QByteArray& bytes, quint64 uid)
 {
@@ -130,7 +125,7 @@ QByteArray RdmResponder::answer(const QByteArray& request)
     if (destination != id && !broadcast)
         return QByteArray();
     const quint8 commandClass = quint8(request[OffCommandClass]);
-    const quint16 pid = quint16((quint8(request[OffParameterId]) << 8) | quint8(request[OffParameterId + 1]));
+    const quint16 pid = pidOf(request);
     const QByteArray data = request.mid(OffData, quint8(request[OffDataLength]));
     QByteArray reply;
     if (commandClass == DiscoveryCommand) {

@@ -24,22 +24,32 @@ class TestEnttecSim : public QObject
 {
     Q_OBJECT
 
-private Q_SLOTS:
-    void throughTheSocketFolder()
+    // The simulated widget run with arguments on a socket in folder, ready,
+    // and the FTDI layer pointed at the folder.
+    void startWidget(QProcess& simulator, const QTemporaryDir& folder, const QStringList& arguments)
     {
-        QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        QProcess simulator;
         simulator.setProgram(QStringLiteral(ENTTEC_SIM));
-        simulator.setArguments({QStringLiteral("--socket"), folder.filePath(QStringLiteral("widget.sock")),
-                                QStringLiteral("--serial"), QStringLiteral("0x0A0B0C0D"), QStringLiteral("--firmware"),
-                                QStringLiteral("0x0202"), QStringLiteral("--uploaded"), QStringLiteral("0x0203"),
-                                QStringLiteral("--rate"), QStringLiteral("20")});
+        simulator.setArguments(QStringList{QStringLiteral("--socket"), folder.filePath(QStringLiteral("widget.sock"))}
+                               + arguments);
         simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         simulator.start();
         QVERIFY(simulator.waitForReadyRead(10000));
         QCOMPARE(simulator.readLine().trimmed(), QByteArray("ready"));
         qputenv("VERDALO_FTDI_BUS", QFile::encodeName(folder.path()));
+    }
+
+private Q_SLOTS:
+    void throughTheSocketFolder()
+    {
+        QTemporaryDir folder;
+        QProcess simulator;
+        startWidget(simulator, folder,
+                    {QStringLiteral("--serial"), QStringLiteral("0x0A0B0C0D"), QStringLiteral("--firmware"),
+                     QStringLiteral("0x0202"), QStringLiteral("--uploaded"), QStringLiteral("0x0203"),
+                     QStringLiteral("--rate"), QStringLiteral("20")});
+        if (QTest::currentTestFailed())
+            return;
 
         Verdalo::Testing::SleepRecorder sleeps;
         {
@@ -83,17 +93,12 @@ private Q_SLOTS:
     {
         using namespace ZRRigcore::RdmProtocol;
         QTemporaryDir folder;
-        QVERIFY(folder.isValid());
         QProcess simulator;
-        simulator.setProgram(QStringLiteral(ENTTEC_SIM));
-        simulator.setArguments({QStringLiteral("--socket"), folder.filePath(QStringLiteral("widget.sock")),
-                                QStringLiteral("--rdm-responders"), QStringLiteral("3"), QStringLiteral("--rdm-first-uid"),
-                                QStringLiteral("0x4C4D00000010")});
-        simulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        simulator.start();
-        QVERIFY(simulator.waitForReadyRead(10000));
-        QCOMPARE(simulator.readLine().trimmed(), QByteArray("ready"));
-        qputenv("VERDALO_FTDI_BUS", QFile::encodeName(folder.path()));
+        startWidget(simulator, folder,
+                    {QStringLiteral("--rdm-responders"), QStringLiteral("3"), QStringLiteral("--rdm-first-uid"),
+                     QStringLiteral("0x4C4D00000010")});
+        if (QTest::currentTestFailed())
+            return;
 
         Verdalo::Testing::SleepRecorder sleeps;
         {

@@ -10,6 +10,7 @@
 #include "testenvironment.h"
 #include "usb/vpxdevice.h"
 #include "usb/vpxrequest.h"
+#include "vpxlink.h"
 #include "vpxplayersimulator.h"
 
 #include <QSettings>
@@ -38,19 +39,7 @@ QByteArray statusAnswer()
         + "\r\n\r\n" + json;
 }
 
-// A simulated player and a device connected to it through its terminal.
-struct Link {
-    VpxPlayerSimulator player;
-    VpxDevice device;
-
-    Link()
-    {
-        if (!player.start())
-            qFatal("no pseudo-terminal");
-        device.setSerialPort(player.portPath());
-    }
-    bool connect() { return device.USBConnect() == 1; }
-};
+using Link = VpxLink;
 
 } // namespace
 

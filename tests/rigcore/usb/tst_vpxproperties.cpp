@@ -7,6 +7,7 @@
 #include "messagecapture.h"
 #include "testenvironment.h"
 #include "usb/vpxdevice.h"
+#include "vpxlink.h"
 #include "vpxplayersimulator.h"
 
 #include <QJsonDocument>
@@ -37,18 +38,8 @@ QByteArray bodyOf(const QByteArray& request)
     return request.mid(request.indexOf("\r\n\r\n") + 4);
 }
 
-// A simulated player and a device connected to it through its terminal.
-struct Link {
-    VpxPlayerSimulator player;
-    VpxDevice device;
-
-    Link()
-    {
-        if (!player.start())
-            qFatal("no pseudo-terminal");
-        device.setSerialPort(player.portPath());
-    }
-    bool connect() { return device.USBConnect() == 1; }
+// The link with what the player received.
+struct Link : VpxLink {
     QList<QByteArray> requests() const { return player.receivedRequests(); }
     int requestsStartingWith(const QByteArray& prefix) const
     {
