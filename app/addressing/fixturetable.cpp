@@ -1,9 +1,7 @@
 #include "fixturetable.h"
 
 #include <QDrag>
-#include <QHeaderView>
 #include <QImage>
-#include <QMetaObject>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -31,27 +29,6 @@ void FixtureTable::mousePressEvent(QMouseEvent* event)
 {
     pressPosition = event->pos();
     QTableView::mousePressEvent(event);
-}
-
-void FixtureTable::dataChanged(const QModelIndex& /*topLeft*/, const QModelIndex& /*bottomRight*/,
-                               const QVector<int>& /*roles*/)
-{
-    if (resortPending)
-        return;
-    resortPending = true;
-    QMetaObject::invokeMethod(this, [this]() { resort(); }, Qt::QueuedConnection);
-}
-
-// The sort also refreshes the rows: the changed cells are repainted with
-// the rest of the viewport.
-void FixtureTable::resort()
-{
-    resortPending = false;
-    if (!model())
-        return;
-    const QHeaderView* header = horizontalHeader();
-    sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
-    viewport()->update();
 }
 
 QPixmap FixtureTable::renderDragPixmap(const QModelIndexList& indexes, QRect* rect) const

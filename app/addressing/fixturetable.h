@@ -9,9 +9,9 @@
 class QRect;
 
 // The address map's fixture table. Rows of fixtures off the map are dragged
-// onto the map; the drag shows a red square with the number of rows. After
-// fixture data changes the table sorts again by its header's indicator, once
-// per event-loop turn however many rows changed.
+// onto the map; the drag shows a red square with the number of rows. The
+// rows keep the order of the header's indicator through the sorting proxy,
+// which places changed rows as they change.
 class FixtureTable : public QTableView
 {
     Q_OBJECT
@@ -25,19 +25,13 @@ public:
     QPixmap renderDragPixmap(const QModelIndexList& indexes, QRect* rect) const;
 
     QPoint lastPressPosition() const { return pressPosition; }
-    bool isResortPending() const { return resortPending; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                     const QVector<int>& roles = QVector<int>()) override;
     void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-    void resort();
-
     QPoint pressPosition;
-    bool resortPending = false;
 };
 
 #endif

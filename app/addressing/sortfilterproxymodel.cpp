@@ -35,18 +35,21 @@ void SortFilterProxyModel::setSourceModel(QAbstractItemModel* model)
     for (QMetaObject::Connection& connection : sourceConnections)
         disconnect(connection);
     forgetAllKeys();
-    // Connected before the base class connects, so the keys are forgotten
-    // before anything compares the changed rows.
+    // Connected before the base class connects, so the keys follow the rows
+    // before anything compares the changed or added ones.
     if (model) {
         sourceConnections[0] = connect(model, &QAbstractItemModel::dataChanged, this,
                                        [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                                            forgetKeys(topLeft.row(), bottomRight.row());
+                                           countChangedRows(bottomRight.row() - topLeft.row() + 1);
                                        });
-        sourceConnections[1] = connect(model, &QAbstractItemModel::rowsInserted, this, [this]() {
-            forgetAllKeys();
-            scheduleSort();
-        });
-        sourceConnections[2] = connect(model, &QAbstractItemModel::rowsRemoved, this, [this]() { forgetAllKeys(); });
+        sourceConnections[1] = connect(model, &QAbstractItemModel::rowsInserted, this,
+                                       [this](const QModelIndex&, int first, int last) {
+                                           insertKeys(first, last);
+                                           countChangedRows(last - first + 1);
+                                       });
+        sourceConnections[2] = connect(model, &QAbstractItemModel::rowsRemoved, this,
+                                       [this](const QModelIndex&, int first, int last) { removeKeys(first, last); });
         sourceConnections[3] = connect(model, &QAbstractItemModel::rowsMoved, this, [this]() { forgetAllKeys(); });
         sourceConnections[4] = connect(model, &QAbstractItemModel::modelReset, this, [this]() { forgetAllKeys(); });
         sourceConnections[5] =
@@ -58,27 +61,37 @@ void SortFilterProxyModel::setSourceModel(QAbstractItemModel* model)
 void SortFilterProxyModel::setDynamicSortFilter(bool enable)
 {
     sortsDynamically = enable;
+    if (!sortPending)
+        QSortFilterProxyModel::setDynamicSortFilter(enable);
 }
 
-void SortFilterProxyModel::sort(int column, Qt::SortOrder order)
+// Placing a row costs a few comparisons but also a pass over the whole
+// row mapping; beyond a few dozen rows in one turn a single sort is cheaper.
+void SortFilterProxyModel::countChangedRows(int rows)
 {
-    sortScheduled = false;
-    QSortFilterProxyModel::sort(column, order);
-}
-
-void SortFilterProxyModel::scheduleSort()
-{
-    if (!sortsDynamically || sortScheduled)
+    if (!sortsDynamically)
         return;
-    sortScheduled = true;
-    QMetaObject::invokeMethod(this, [this]() { sortIfScheduled(); }, Qt::QueuedConnection);
+    if (!turnCounted) {
+        turnCounted = true;
+        QMetaObject::invokeMethod(this, [this]() { endTurn(); }, Qt::QueuedConnection);
+    }
+    rowsChangedThisTurn += rows;
+    if (!sortPending && rowsChangedThisTurn > PlacedPerTurn) {
+        sortPending = true;
+        QSortFilterProxyModel::setDynamicSortFilter(false);
+    }
 }
 
-void SortFilterProxyModel::sortIfScheduled()
+void SortFilterProxyModel::endTurn()
 {
-    if (sortScheduled && sortColumn() >= 0)
-        sort(sortColumn(), sortOrder());
-    sortScheduled = false;
+    turnCounted = false;
+    rowsChangedThisTurn = 0;
+    if (!sortPending)
+        return;
+    sortPending = false;
+    // Turning the toolkit's dynamic sorting back on sorts the whole list.
+    if (sortsDynamically)
+        QSortFilterProxyModel::setDynamicSortFilter(true);
 }
 
 void SortFilterProxyModel::forgetKeys(int firstRow, int lastRow)
@@ -86,6 +99,24 @@ void SortFilterProxyModel::forgetKeys(int firstRow, int lastRow)
     const int last = qMin(lastRow, keyKnown.size() - 1);
     for (int row = qMax(firstRow, 0); row <= last; ++row)
         keyKnown[row] = false;
+}
+
+void SortFilterProxyModel::insertKeys(int firstRow, int lastRow)
+{
+    if (firstRow < 0 || firstRow > keys.size() || lastRow < firstRow)
+        return;
+    const int count = lastRow - firstRow + 1;
+    keys.insert(firstRow, count, QString());
+    keyKnown.insert(firstRow, count, false);
+}
+
+void SortFilterProxyModel::removeKeys(int firstRow, int lastRow)
+{
+    if (firstRow < 0 || firstRow >= keys.size() || lastRow < firstRow)
+        return;
+    const int count = qMin(lastRow, keys.size() - 1) - firstRow + 1;
+    keys.remove(firstRow, count);
+    keyKnown.remove(firstRow, count);
 }
 
 void SortFilterProxyModel::forgetAllKeys() const

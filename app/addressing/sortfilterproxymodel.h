@@ -10,15 +10,21 @@
 // locale's text order, so channel counts sort as text (12 before 3).
 //
 // Sort keys are kept per source row and computed again only for rows whose
-// data changed. Rows do not move on every change: the fixture table sorts
-// once per event-loop turn after changes, and rows added while the proxy
-// sorts dynamically take their place on the next turn, so spreading
-// thousands of fixtures costs one sort rather than one per fixture.
+// data changed. While sorting dynamically, a changed or added row moves to
+// its place at once by binary search among the others, so a discovery
+// report or a reply costs the same however long the list is. When more
+// rows than PlacedPerTurn change within one event-loop turn (spreading
+// thousands of fixtures, an import), the rest are left where they are and
+// the whole list sorts once when the turn is over.
 class SortFilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
 
 public:
+    // Changed rows placed one by one within a turn before the list waits
+    // for one sort at the end of it.
+    static constexpr int PlacedPerTurn = 64;
+
     explicit SortFilterProxyModel(QObject* parent);
 
     // Every run of decimal digits written with ten digits (runs beyond 32
@@ -26,12 +32,13 @@ public:
     static QString naturalSortKey(const QString& text);
 
     void setSourceModel(QAbstractItemModel* model) override;
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // Hides the toolkit's own dynamic sorting, which moves a row at every
-    // change of its data; see the class comment.
     void setDynamicSortFilter(bool enable);
     bool dynamicSortFilter() const { return sortsDynamically; }
+
+    // True from the change that went beyond PlacedPerTurn until the sort at
+    // the end of that turn.
+    bool isSortPending() const { return sortPending; }
 
 protected:
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
@@ -39,16 +46,20 @@ protected:
 private:
     const QString& sortKey(const QModelIndex& sourceIndex) const;
     void forgetKeys(int firstRow, int lastRow);
+    void insertKeys(int firstRow, int lastRow);
+    void removeKeys(int firstRow, int lastRow);
     void forgetAllKeys() const;
-    void scheduleSort();
-    void sortIfScheduled();
+    void countChangedRows(int rows);
+    void endTurn();
 
     // Per source row: the key of the column the keys were made for.
     mutable QVector<QString> keys;
     mutable QVector<bool> keyKnown;
     mutable int keyColumn = -1;
     bool sortsDynamically = false;
-    bool sortScheduled = false;
+    bool turnCounted = false;
+    int rowsChangedThisTurn = 0;
+    bool sortPending = false;
     QMetaObject::Connection sourceConnections[6];
 };
 

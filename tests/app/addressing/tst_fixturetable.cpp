@@ -166,36 +166,46 @@ private Q_SLOTS:
         QCOMPARE(FixtureList::column(&list.proxy, column), expected);
     }
 
-    // Changes sort the table again by its header's indicator, once after
-    // the event loop runs, however many rows changed.
-    void changesSortAgainOncePerTurn_data()
+    // Changes keep the order of the header's indicator: a few rows move to
+    // their places at once; beyond what is placed one by one in a turn, the
+    // table sorts once after the event loop runs, however many rows changed.
+    void changesSortAgain_data()
     {
         QTest::addColumn<int>("order");
-        QTest::newRow("ascending") << int(Qt::AscendingOrder);
-        QTest::newRow("descending") << int(Qt::DescendingOrder);
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("sortsAfterTheTurn");
+        const int many = SortFilterProxyModel::PlacedPerTurn + 20;
+        QTest::newRow("few, ascending") << int(Qt::AscendingOrder) << 20 << false;
+        QTest::newRow("few, descending") << int(Qt::DescendingOrder) << 20 << false;
+        QTest::newRow("many, ascending") << int(Qt::AscendingOrder) << many << true;
+        QTest::newRow("many, descending") << int(Qt::DescendingOrder) << many << true;
     }
 
-    void changesSortAgainOncePerTurn()
+    void changesSortAgain()
     {
         QFETCH(int, order);
+        QFETCH(int, rows);
+        QFETCH(bool, sortsAfterTheTurn);
         FixtureList list;
         QList<DmxMapFixture*> fixtures;
-        for (int i = 0; i < 20; ++i)
+        for (int i = 0; i < rows; ++i)
             fixtures << list.add(QStringLiteral("F%1").arg(i), quint64(0x100 + i), 3, i * 3);
         ShownTable shown(list);
         QVERIFY(shown.exposed);
         shown.table.sortByColumn(DmxMapFixtureModel::DmxColumn, Qt::SortOrder(order));
         QCOMPARE(shown.table.horizontalHeader()->sortIndicatorOrder(), Qt::SortOrder(order));
+        QCoreApplication::processEvents();
 
         int layouts = 0;
         connect(&list.proxy, &QAbstractItemModel::layoutChanged, this, [&layouts]() { ++layouts; });
         // Reverse the addresses: the first fixture goes last.
         for (int i = 0; i < fixtures.size(); ++i)
             fixtures[i]->setDmxAddress((fixtures.size() - 1 - i) * 3);
-        QVERIFY(shown.table.isResortPending());
+        QCOMPARE(list.proxy.isSortPending(), sortsAfterTheTurn);
+        layouts = 0;
         QCoreApplication::processEvents();
-        QVERIFY(!shown.table.isResortPending());
-        QCOMPARE(layouts, 1);
+        QVERIFY(!list.proxy.isSortPending());
+        QCOMPARE(layouts, sortsAfterTheTurn ? 1 : 0);
 
         QStringList expected;
         for (int i = 0; i < fixtures.size(); ++i)
@@ -204,10 +214,11 @@ private Q_SLOTS:
             std::reverse(expected.begin(), expected.end());
         QCOMPARE(FixtureList::column(&list.proxy, DmxMapFixtureModel::DmxColumn), expected);
         const QModelIndex top = shown.at(0, DmxMapFixtureModel::NameColumn);
-        QCOMPARE(top.data().toString(), order == Qt::AscendingOrder ? QStringLiteral("F19") : QStringLiteral("F0"));
+        QCOMPARE(top.data().toString(),
+                 order == Qt::AscendingOrder ? QStringLiteral("F%1").arg(rows - 1) : QStringLiteral("F0"));
     }
 
-    // A fixture added later takes its place in the order on the next turn.
+    // A fixture added later takes its place in the order.
     void addedRowsTakeTheirPlace()
     {
         FixtureList list;
@@ -215,8 +226,11 @@ private Q_SLOTS:
         ShownTable shown(list);
         QVERIFY(shown.exposed);
         list.add(QStringLiteral("B"), 0x22, 3, 4);
+        list.add(QStringLiteral("C"), 0x33, 3, 30);
+        list.add(QStringLiteral("D"), 0x44, 3, 9);
         QCoreApplication::processEvents();
-        QCOMPARE(FixtureList::column(&list.proxy, DmxMapFixtureModel::DmxColumn), (QStringList{"5", "21"}));
+        QCOMPARE(FixtureList::column(&list.proxy, DmxMapFixtureModel::DmxColumn),
+                 (QStringList{"5", "10", "21", "31"}));
     }
 
     void channelEditor_data()
