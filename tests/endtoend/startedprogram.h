@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <cstdlib>
 #include <memory>
 
 // The program's main window started as the program's main starts it, beside
@@ -87,6 +88,27 @@ public:
             return;
         control<QAbstractButton>(QStringLiteral("VMQButton"))->click();
     }
+
+    // The simulated fixture of that serial behind the first supply.
+    const Verdalo::Testing::SimulatedFixture& fixture(quint32 serial)
+    {
+        for (const auto& port : rig.simulator().supply(0)->config().ports) {
+            for (const Verdalo::Testing::SimulatedFixture& candidate : port.fixtures) {
+                if (candidate.serial == serial)
+                    return candidate;
+            }
+        }
+        qFatal("no simulated fixture %08x", serial);
+        std::abort();
+    }
+
+    // The 0-based DMX address the simulated fixture's EEPROM holds.
+    static int storedAddress(const Verdalo::Testing::SimulatedFixture& fixture)
+    {
+        return fixture.byte(0x40) << 8 | fixture.byte(0x41);
+    }
+
+    int storedAddress(quint32 serial) { return storedAddress(fixture(serial)); }
 };
 
 #endif

@@ -63,23 +63,6 @@ class AddressMapProgrammingEndToEndTest : public QObject, private StartedProgram
         return texts;
     }
 
-    const SimulatedFixture& fixture(quint32 serial)
-    {
-        for (const auto& port : rig.simulator().supply(0)->config().ports) {
-            for (const SimulatedFixture& candidate : port.fixtures) {
-                if (candidate.serial == serial)
-                    return candidate;
-            }
-        }
-        qFatal("no simulated fixture %08x", serial);
-        std::abort();
-    }
-
-    quint16 storedAddress(quint32 serial)
-    {
-        return quint16(fixture(serial).byte(0x40) << 8 | fixture(serial).byte(0x41));
-    }
-
     void openMap(const QStringList& expected)
     {
         window->findChild<QPushButton*>(QStringLiteral("mapFixturesButton"))->click();
@@ -142,7 +125,7 @@ private Q_SLOTS:
         QVERIFY(rig.simulator().flush(rig.simulator().supply(0)->index()));
         QCOMPARE(user->titles(), QStringList{"Program Addresses"});
         for (quint32 serial : Serials)
-            QCOMPARE(int(storedAddress(serial)), planned.value(serial));
+            QCOMPARE(storedAddress(serial), planned.value(serial));
         QVERIFY(mapWindow()->isEnabled());
 
         auto* list = window->findChild<SerialNumberFrame*>();

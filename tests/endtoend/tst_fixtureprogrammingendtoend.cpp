@@ -61,23 +61,6 @@ class FixtureProgrammingEndToEndTest : public QObject, private StartedProgram
         return found;
     }
 
-    const SimulatedFixture& fixture(quint32 serial)
-    {
-        for (const auto& port : rig.simulator().supply(0)->config().ports) {
-            for (const SimulatedFixture& candidate : port.fixtures) {
-                if (candidate.serial == serial)
-                    return candidate;
-            }
-        }
-        qFatal("no simulated fixture %08x", serial);
-        std::abort();
-    }
-
-    quint16 storedAddress(quint32 serial)
-    {
-        return quint16(fixture(serial).byte(0x40) << 8 | fixture(serial).byte(0x41));
-    }
-
     void selectOutput(int index)
     {
         window->findChild<PortCtrlsManager*>(QStringLiteral("portCtrlsWidget"))->setPortIndex(index);
@@ -174,7 +157,7 @@ private Q_SLOTS:
         widget<QTabWidget>("addressingTab")->setCurrentIndex(FixtureConfigurationFrame::LightNumberTab);
         widget<QSpinBox>("lightNumberSpin")->setValue(5);
         clickProgramming(widget<QPushButton>("programLightNumberButton"));
-        QCOMPARE(storedAddress(TypedSerial), quint16(0x000C));
+        QCOMPARE(storedAddress(TypedSerial), 0x000C);
     }
 
     void sixteenBitReachesTheFixture()

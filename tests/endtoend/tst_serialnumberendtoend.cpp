@@ -67,11 +67,6 @@ const SimulatedFixture* findFixture(const SupplyConfig& config, int port, quint3
     return nullptr;
 }
 
-int storedAddress(const SimulatedFixture& fixture)
-{
-    return fixture.byte(0x40) * 256 + fixture.byte(0x41);
-}
-
 } // namespace
 
 class SerialNumberEndToEndTest : public QObject, private StartedProgram
