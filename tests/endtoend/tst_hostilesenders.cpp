@@ -8,6 +8,7 @@
 
 #include "baseframe.h"
 #include "messagecapture.h"
+#include "peakresident.h"
 #include "startedprogram.h"
 #include "testenvironment.h"
 
@@ -26,6 +27,8 @@
 #include <random>
 
 using Verdalo::Testing::MessageCapture;
+using Verdalo::Testing::peakResidentKb;
+using Verdalo::Testing::resetPeakResident;
 using Verdalo::Testing::PortOutFrame;
 using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SimulatedSupply;
@@ -85,24 +88,6 @@ QByteArray discoveryReply(const SupplyConfig& config, const QHostAddress& named)
     qToLittleEndian(config.serial, fields.data() + 2);
     qToLittleEndian(config.universe, fields.data() + 6);
     return replyHeader(0x0002, named) + body + fields + config.versionText + '\0' + QByteArray("Hijacked") + '\0';
-}
-
-qint64 peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeakResident()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 // Sends junk from the stranger's address as fast as it can, up to a rate,

@@ -7,6 +7,7 @@
 #include "autoupdatetool.h"
 #include "autoupdatetooltestaccess.h"
 #include "messagecapture.h"
+#include "peakresident.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
 #include "updatesignalrecorder.h"
@@ -21,6 +22,8 @@
 #include <memory>
 
 using Verdalo::Testing::MessageCapture;
+using Verdalo::Testing::peakResidentKb;
+using Verdalo::Testing::resetPeakResident;
 using Verdalo::Testing::releaseXml;
 using Verdalo::Testing::TestHttpServer;
 using Verdalo::Testing::UpdateSignalRecorder;
@@ -155,25 +158,6 @@ Stream paddedValidFile(qint64 size, bool announced)
                              : QByteArrayLiteral("Connection: close\r\n");
     stream.head += "\r\n";
     return stream;
-}
-
-// The process's peak resident size in kB since the last reset.
-qint64 peakResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-bool resetPeakResident()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 } // namespace
