@@ -1,6 +1,7 @@
 #include "addressmapcsvwriter.h"
 
 #include "csvline.h"
+#include "fixturelistcsv.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +14,8 @@ AddressMapCsvWriter::AddressMapCsvWriter(const QString& supply, const QString& s
 
 QByteArray AddressMapCsvWriter::header()
 {
-    return QByteArrayLiteral("Serial Number,DMX Address,Fixture,Supply,IP Address/Device Serial Number\n");
+    // The same columns as the fixture configuration page's list export.
+    return FixtureListCsv::header().toLatin1();
 }
 
 void AddressMapCsvWriter::appendLine(QByteArray& out, const QString& serialText, int dmxAddress,

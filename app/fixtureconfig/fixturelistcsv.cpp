@@ -1,5 +1,7 @@
 #include "fixturelistcsv.h"
 
+#include "csvline.h"
+
 namespace FixtureListCsv {
 
 QString header()
@@ -10,13 +12,7 @@ QString header()
 
 QString field(const QString& text)
 {
-    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
-                             || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-    if (!needsQuotes)
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return CsvLine::field(text);
 }
 
 QString line(const QStringList& fields)
