@@ -1,9 +1,9 @@
 #include "ccx3usbinterface.h"
 
+#include "cx3protocolvalues.h"
 #include "cx3usbcommands.h"
 #include "cx3usbpacket.h"
 #include "cx3usbraw.h"
-#include "protocolsettings.h"
 #include "sleeper.h"
 
 #include <cstring>
@@ -374,7 +374,7 @@ void CCx3USBInterface::getControllerList(std::vector<CCx3USBInterface*>& list)
     const int count = Cx3USBRaw::DeviceCount();
     if (count <= 0)
         return;
-    const QByteArray prefix = ZRRigcore::ProtocolSettings::showplayerIdentityPrefix();
+    const QByteArray prefix = Cx3ProtocolValues::identityPrefix();
     for (int index = 0; index < count; ++index) {
         Cx3USBRaw transport;
         if (!transport.Open(index) || !QByteArray(transport.GetManufacturerID()).startsWith(prefix))

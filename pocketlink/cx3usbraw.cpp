@@ -1,7 +1,7 @@
 #include "cx3usbraw.h"
 
+#include "cx3protocolvalues.h"
 #include "ftdid2xx.h"
-#include "protocolsettings.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -228,7 +228,7 @@ bool Cx3USBRaw::MFG_ProgramDevice()
     char manufacturerId[FT_MANUFACTURER_ID_SIZE] = {};
     char description[FT_DESCRIPTION_SIZE] = {};
     strncpy(manufacturer, ShowPlayerManufacturer, sizeof manufacturer - 1);
-    strncpy(manufacturerId, ZRRigcore::ProtocolSettings::showplayerIdentityPrefix().constData(),
+    strncpy(manufacturerId, Cx3ProtocolValues::identityPrefix().constData(),
             sizeof manufacturerId - 1);
     strncpy(description, ShowPlayerDescription, sizeof description - 1);
 
@@ -360,7 +360,7 @@ bool Cx3USBRaw::BL_Reset()
 bool Cx3USBRaw::BL_EraseFlash()
 {
     const QByteArray command = QByteArray(EraseCommand)
-        + ZRRigcore::ProtocolSettings::bootloaderEraseArgument().toLatin1();
+        + Cx3ProtocolValues::bootloaderEraseArgument();
     char reply[BootloaderReplySize] = {};
     int length = BootloaderReplySize;
     return BL_Transaction(command.constData(), reply, &length, EraseReadTimeoutMs, 1);

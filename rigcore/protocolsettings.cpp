@@ -1,5 +1,7 @@
 #include "protocolsettings.h"
 
+#include "cx3protocolvalues.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -52,7 +54,8 @@ QByteArray ProtocolSettings::bootloadRequestMarker()
 
 QString ProtocolSettings::bootloaderEraseArgument()
 {
-    return QString::fromLatin1(readBytes("bootloader_erase_argument", "0000FFFF", 4).toHex().toUpper());
+    const QByteArray bytes = readBytes("bootloader_erase_argument", Cx3ProtocolValues::DefaultBootloaderEraseArgument, 4);
+    return QString::fromLatin1(bytes.toHex().toUpper());
 }
 
 quint16 ProtocolSettings::makerUsbVendorId()
@@ -63,7 +66,7 @@ quint16 ProtocolSettings::makerUsbVendorId()
 
 QByteArray ProtocolSettings::showplayerIdentityPrefix()
 {
-    static const char fallback[] = "QL";
+    const char* const fallback = Cx3ProtocolValues::DefaultIdentityPrefix;
     const QString text = readText("showplayer_identity_prefix", fallback);
     const bool wellFormed = QRegularExpression(QStringLiteral("^[!-~]{2}$")).match(text).hasMatch();
     return wellFormed ? text.toLatin1() : QByteArray(fallback);

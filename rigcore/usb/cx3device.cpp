@@ -3,6 +3,7 @@
 #include "ccx3usbinterface.h"
 #include "port.h"
 #include "rigcorelogging.h"
+#include "usb/cx3factory.h"
 
 #include <vector>
 
@@ -114,6 +115,7 @@ bool Cx3Device::sendBufferByPortIndex(int portIndex, uint startCode, const unsig
 CCx3USBInterface* Cx3Device::findOwnInterface()
 {
     std::vector<CCx3USBInterface*> list;
+    Cx3Factory::passProtocolValues();
     CCx3USBInterface::getControllerList(list);
     // The last entry with this serial wins; every other entry is deleted
     // here, so a listing leaves nothing behind.

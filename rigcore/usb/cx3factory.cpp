@@ -1,6 +1,8 @@
 #include "usb/cx3factory.h"
 
 #include "ccx3usbinterface.h"
+#include "cx3protocolvalues.h"
+#include "protocolsettings.h"
 #include "rigcore.h"
 #include "rigcorelogging.h"
 #include "usb/cx3device.h"
@@ -31,6 +33,12 @@ Cx3Device* Cx3Factory::createDevice(quint64 sn)
     return device;
 }
 
+void Cx3Factory::passProtocolValues()
+{
+    Cx3ProtocolValues::setIdentityPrefix(ProtocolSettings::showplayerIdentityPrefix());
+    Cx3ProtocolValues::setBootloaderEraseArgument(ProtocolSettings::bootloaderEraseArgument().toLatin1());
+}
+
 bool Cx3Factory::queryDevices()
 {
     for (Cx3Device* device : qAsConst(devices)) {
@@ -39,6 +47,7 @@ bool Cx3Factory::queryDevices()
     }
 
     std::vector<CCx3USBInterface*> raw;
+    Cx3Factory::passProtocolValues();
     CCx3USBInterface::getControllerList(raw);
     // The listing only names the show players; none of its entries is kept.
     std::vector<std::unique_ptr<CCx3USBInterface>> list;

@@ -24,6 +24,11 @@ public:
     // True when this call created at least one device.
     bool queryDevices();
 
+    // The show player's transport keeps no settings of its own: the library's
+    // values are handed to it before each listing, so a changed setting holds
+    // from the next discovery on.
+    static void passProtocolValues();
+
     Cx3Device* deviceBySerial(quint64 sn) const { return devices.value(sn, nullptr); }
 
 private:

@@ -3,29 +3,17 @@
 // record, the driver text and the boot loader's transactions.
 
 #include "bootloaderpeer.h"
+#include "cx3protocolvalues.h"
 #include "cx3usbraw.h"
 #include "fakeftdibus.h"
-#include "protocolsettings.h"
 #include "testenvironment.h"
 
-#include <QSettings>
 #include <QtTest>
 
 using namespace Verdalo::Testing;
 using namespace Verdalo::Ftdi;
 
 namespace {
-
-void setRigcoreSetting(const char* key, const QString& value)
-{
-    QSettings settings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName));
-    const QString name = QStringLiteral("rigcore/") + QLatin1String(key);
-    if (value.isNull())
-        settings.remove(name);
-    else
-        settings.setValue(name, value);
-}
 
 int countOf(const QStringList& log, const QString& prefix)
 {
@@ -49,8 +37,8 @@ class TestCx3USBRaw : public QObject
 private slots:
     void cleanup()
     {
-        setRigcoreSetting("showplayer_identity_prefix", QString());
-        setRigcoreSetting("bootloader_erase_argument", QString());
+        Cx3ProtocolValues::setIdentityPrefix(Cx3ProtocolValues::DefaultIdentityPrefix);
+        Cx3ProtocolValues::setBootloaderEraseArgument(Cx3ProtocolValues::DefaultBootloaderEraseArgument);
     }
 
     void deviceCountFollowsTheBus()
@@ -469,18 +457,18 @@ private slots:
 
     void resetAndEraseUseTheirTimeoutsAndTheEraseArgument_data()
     {
-        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("handedIn");
         QTest::addColumn<QByteArray>("argument");
-        QTest::newRow("default") << QString() << QByteArray("0000FFFF");
-        QTest::newRow("configured") << QStringLiteral("1234ABCD") << QByteArray("1234ABCD");
-        QTest::newRow("malformed falls back") << QStringLiteral("12G4") << QByteArray("0000FFFF");
+        QTest::newRow("default") << QByteArray() << QByteArray("0000FFFF");
+        QTest::newRow("handed in") << QByteArray("1234ABCD") << QByteArray("1234ABCD");
     }
 
     void resetAndEraseUseTheirTimeoutsAndTheEraseArgument()
     {
-        QFETCH(QString, setting);
+        QFETCH(QByteArray, handedIn);
         QFETCH(QByteArray, argument);
-        setRigcoreSetting("bootloader_erase_argument", setting);
+        if (!handedIn.isNull())
+            Cx3ProtocolValues::setBootloaderEraseArgument(handedIn);
         FakeFtdiBus bus;
         FakeFtdiChip& chip = bus.addChip();
         BootLoaderPeer bootLoader;
@@ -506,19 +494,18 @@ private slots:
 
     void factoryEepromRecord_data()
     {
-        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QByteArray>("prefix");
         QTest::addColumn<QByteArray>("expectedId");
-        QTest::newRow("default prefix") << QString() << QByteArray("QL");
-        QTest::newRow("configured prefix") << QStringLiteral("AB") << QByteArray("AB");
-        QTest::newRow("three characters fall back") << QStringLiteral("ABC") << QByteArray("QL");
-        QTest::newRow("one character falls back") << QStringLiteral("A") << QByteArray("QL");
+        QTest::newRow("default prefix") << QByteArray() << QByteArray("QL");
+        QTest::newRow("handed-in prefix") << QByteArray("AB") << QByteArray("AB");
     }
 
     void factoryEepromRecord()
     {
-        QFETCH(QString, prefix);
+        QFETCH(QByteArray, prefix);
         QFETCH(QByteArray, expectedId);
-        setRigcoreSetting("showplayer_identity_prefix", prefix);
+        if (!prefix.isNull())
+            Cx3ProtocolValues::setIdentityPrefix(prefix);
         FakeFtdiBus bus;
         FakeFtdiChip& chip = bus.addChip();
         Cx3USBRaw raw;

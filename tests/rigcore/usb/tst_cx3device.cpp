@@ -3,10 +3,12 @@
 // reaching the right port, programming frames, and what a lost show player
 // does to the device and the facade.
 
+#include "cx3protocolvalues.h"
 #include "cx3usbcommands.h"
 #include "fakeftdibus.h"
 #include "messagecapture.h"
 #include "port.h"
+#include "protocolsettings.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "showplayerpeer.h"
@@ -14,6 +16,7 @@
 #include "usb/cx3device.h"
 #include "usb/cx3factory.h"
 
+#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -29,11 +32,11 @@ struct ShowPlayers {
     FakeFtdiBus bus;
     QList<std::shared_ptr<ShowPlayerPeer>> players;
 
-    explicit ShowPlayers(const QList<quint32>& serials)
+    explicit ShowPlayers(const QList<quint32>& serials, const QByteArray& manufacturerId = "QL")
     {
         for (quint32 serial : serials) {
             FakeFtdiChip& chip = bus.addChip();
-            chip.setManufacturerId("QL");
+            chip.setManufacturerId(manufacturerId);
             chip.setUserAreaSize(4);
             QByteArray userArea(4, '\0');
             qToLittleEndian(serial, userArea.data());
@@ -65,6 +68,17 @@ Cx3Device* connectedDevice(quint32 serial)
     if (device && facade().usbConnect(device->getUid()) != 1)
         return nullptr;
     return device;
+}
+
+void setRigcoreSetting(const char* key, const QString& value)
+{
+    QSettings settings(QString::fromLatin1(ProtocolSettings::OrganizationName),
+                       QString::fromLatin1(ProtocolSettings::ApplicationName));
+    const QString name = QStringLiteral("rigcore/") + QLatin1String(key);
+    if (value.isNull())
+        settings.remove(name);
+    else
+        settings.setValue(name, value);
 }
 
 int openCount(const QStringList& log)
@@ -126,6 +140,43 @@ private Q_SLOTS:
 
         QVERIFY2(!factory().queryDevices(), "a second discovery creates nothing");
         QCOMPARE(discovered.count(), 2);
+    }
+
+    // The transport keeps no settings of its own: the library's settings reach
+    // it at each discovery, checked as the settings are everywhere else.
+    void settingsReachTheShowPlayerListing_data()
+    {
+        QTest::addColumn<QString>("prefixSetting");
+        QTest::addColumn<QString>("eraseSetting");
+        QTest::addColumn<QByteArray>("chipId");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QByteArray>("eraseArgument");
+        QTest::newRow("defaults") << QString() << QString() << QByteArray("QL") << true << QByteArray("0000FFFF");
+        QTest::newRow("configured prefix finds its own")
+            << QStringLiteral("AB") << QStringLiteral("1234ABCD") << QByteArray("AB") << true << QByteArray("1234ABCD");
+        QTest::newRow("configured prefix passes over the default")
+            << QStringLiteral("AB") << QString() << QByteArray("QL") << false << QByteArray("0000FFFF");
+        QTest::newRow("malformed values fall back")
+            << QStringLiteral("ABC") << QStringLiteral("12G4") << QByteArray("QL") << true << QByteArray("0000FFFF");
+    }
+
+    void settingsReachTheShowPlayerListing()
+    {
+        QFETCH(QString, prefixSetting);
+        QFETCH(QString, eraseSetting);
+        QFETCH(QByteArray, chipId);
+        QFETCH(bool, found);
+        QFETCH(QByteArray, eraseArgument);
+        static quint32 nextSerial = 0x5001;
+        const quint32 serial = nextSerial++;
+        setRigcoreSetting("showplayer_identity_prefix", prefixSetting);
+        setRigcoreSetting("bootloader_erase_argument", eraseSetting);
+        ShowPlayers rig({serial}, chipId);
+        factory().queryDevices();
+        setRigcoreSetting("showplayer_identity_prefix", QString());
+        setRigcoreSetting("bootloader_erase_argument", QString());
+        QCOMPARE(factory().deviceBySerial(serial) != nullptr, found);
+        QCOMPARE(Cx3ProtocolValues::bootloaderEraseArgument(), eraseArgument);
     }
 
     void absentPlayerStaysUndiscovered()
