@@ -115,8 +115,7 @@ void Device::setNodeCountForPortNumber(int portNumber, int nodeCount, bool emitU
     Port* port = getPortByNumber(portNumber);
     if (!port)
         port = createPort(portNumber);
-    // Counts come from the network; a port cannot hold more nodes than its
-    // frame has room for, and callers add to the count it keeps.
+    // Counts come from the network, and callers add to the count kept.
     nodeCount = qBound(0, nodeCount, MaxPortNodeCount);
     port->setNodeCount(static_cast<uint>(nodeCount));
     if (updateHolds > 0) {

@@ -98,6 +98,13 @@ void DmxMapChannel::setFillColor(const QColor& color)
     update();
 }
 
+void DmxMapChannel::takeLookOf(const DmxMapChannel& other)
+{
+    outlineColor = other.outlineColor;
+    fillColor = other.fillColor;
+    setScale(other.scaleFactor);
+}
+
 void DmxMapChannel::refresh()
 {
     DmxMapFixtureLabel::Style style;

@@ -43,6 +43,8 @@ public:
     void setColor(const QColor& color);
     QColor color() const { return outlineColor; }
     void setFillColor(const QColor& color);
+    // Drawn at the other cell's size and in its colours.
+    void takeLookOf(const DmxMapChannel& other);
     // Redraws the cell's slice of its fixture's label.
     void refresh();
 

@@ -173,7 +173,7 @@ void DmxMapController::queryFixtures()
         int address = DmxMapFixture::NoAddress;
         if (footprint.readKnownFixtureValues(sn, address, channels)) {
             fixture->setStoredDmxAddress(address);
-            if (address + channels > DmxMapFixture::UniverseChannels)
+            if (!fixture->isOnMap() && address + channels > DmxMapFixture::UniverseChannels)
                 fixture->setDmxAddress(0);
             fixture->setNumChannels(channels);
         }
@@ -285,7 +285,8 @@ void DmxMapController::applyReply(DmxMapFixture* fixture, const QString& propert
         }
     } else if (propertyName == QLatin1String(FixtureFootprint::DmxAddress)) {
         fixture->setStoredDmxAddress(propertyValue.toInt());
-        if (fixture->storedDmxAddress() + fixture->numChannels() > DmxMapFixture::UniverseChannels)
+        if (!fixture->isOnMap()
+            && fixture->storedDmxAddress() + fixture->numChannels() > DmxMapFixture::UniverseChannels)
             fixture->setDmxAddress(0);
     } else if (propertyName == QLatin1String(FixtureFootprint::FirmwareVersion)) {
         // The multi-channel factor holds whatever reply came last.

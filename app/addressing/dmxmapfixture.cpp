@@ -55,21 +55,44 @@ void DmxMapFixture::setSerialNumber(quint64 serialNumber)
 void DmxMapFixture::setNumChannels(int n)
 {
     n = std::clamp(n, 1, UniverseChannels);
-    deleteChannels();
+    // A fixture on the map keeps its place there: the new cells join the
+    // scene the old ones leave, drawn as they were.
+    DmxMapChannel* const shownCell = channelItems.isEmpty() ? nullptr : channelItems.first();
+    DmxMapScene* const scene = shownCell ? qobject_cast<DmxMapScene*>(shownCell->scene()) : nullptr;
     channelCount = n;
     if (mapAddress + n > UniverseChannels)
         mapAddress = UniverseChannels - n;
     mapAddress = std::max(mapAddress, 0);
-    channelItems.reserve(n);
+    QList<DmxMapChannel*> cells;
+    cells.reserve(n);
     for (int k = 0; k < n; ++k) {
         auto* cell = new DmxMapChannel(this, mapAddress + k, k);
-        channelItems.append(cell);
+        if (scene) {
+            cell->takeLookOf(*shownCell);
+            cell->setZValue(static_cast<double>(serial));
+        }
+        cells.append(cell);
         connect(cell, &DmxMapChannel::channelDragged, this, &DmxMapFixture::handleChannelDragged);
     }
+    deleteChannels();
+    channelItems = cells;
     channelItems.first()->setFirstChannel(true);
     channelItems.last()->setLastChannel(true);
     for (DmxMapChannel* cell : qAsConst(channelItems))
         cell->refresh();
+    if (scene)
+        showCellsOn(scene);
+}
+
+void DmxMapFixture::showCellsOn(DmxMapScene* scene)
+{
+    for (DmxMapChannel* cell : qAsConst(channelItems)) {
+        scene->addChannel(cell);
+        cell->setMovingWithFixture(true);
+        scene->placeChannel(cell);
+        cell->setMovingWithFixture(false);
+    }
+    scene->updateSelectableBackgroundWhereMoved();
 }
 
 int DmxMapFixture::addressWithinUniverse(int address) const
@@ -98,7 +121,10 @@ void DmxMapFixture::setDmxAddress(int address)
 void DmxMapFixture::setStoredDmxAddress(int address)
 {
     storedAddress = address;
-    resetToStoredAddress();
+    // A fixture the user has put on the map stays where it was put; the
+    // address it holds only tells whether it is still to be programmed.
+    if (!onMap)
+        resetToStoredAddress();
     emit fixtureDataChanged(serial);
 }
 

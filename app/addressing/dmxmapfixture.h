@@ -8,6 +8,7 @@
 #include <QString>
 
 class DmxMapChannel;
+class DmxMapScene;
 
 // One fixture of the address map: its serial number and name, how many
 // channels it occupies, the address it holds and the address it has on the
@@ -46,11 +47,14 @@ public:
     void setName(const QString& name);
     void setSerialNumber(quint64 serialNumber);
     // Replaces the cells by n new ones (n held to 1..512), moving the map
-    // address down where the cells would run past the last channel.
+    // address down where the cells would run past the last channel. On the
+    // map the new cells take the old ones' place.
     void setNumChannels(int n);
     // 999 stays "no address"; any other value is held so that every cell
     // lies on a channel of the universe.
     void setDmxAddress(int address);
+    // Off the map the fixture moves to the address it holds; on the map it
+    // stays.
     void setStoredDmxAddress(int address);
     void resetToStoredAddress();
     void setOnMap(bool on);
@@ -80,6 +84,7 @@ private:
     void selectCell(DmxMapChannel* cell, bool selected);
     void selectOnly(int index);
     int addressWithinUniverse(int address) const;
+    void showCellsOn(DmxMapScene* scene);
     void deleteChannels();
 
     QString fixtureName;

@@ -14,6 +14,16 @@ inline int deviceNumber(const QVariant& value)
     return ok ? number : 0;
 }
 
+// The same in 64 bits, for values shown or counted on: controllers report
+// 32-bit unsigned values, which an int would turn negative from 0x80000000
+// on and which overflow an int once one is added.
+inline qint64 deviceWideNumber(const QVariant& value)
+{
+    bool ok = false;
+    const qint64 number = value.toLongLong(&ok);
+    return ok ? number : 0;
+}
+
 } // namespace SupplyConfig
 
 #endif

@@ -188,7 +188,7 @@ private:
     void fillDeviceInfo();
     void logDeviceMessage(const QString& text);
     // Applies one value the current controller reported.
-    void showDeviceValue(const QString& propertyName, int value);
+    void showDeviceValue(const QString& propertyName, qint64 value);
     void enablePowerTime(bool enable);
     void updateLWProWarning();
     void fitNodeCountTable(int rows, int margin);

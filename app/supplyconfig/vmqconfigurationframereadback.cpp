@@ -11,7 +11,9 @@
 #include "overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QSpinBox>
 #include <QTableWidget>
 
 using namespace SupplyConfig::LinkwellPro;
@@ -21,6 +23,20 @@ namespace {
 // Bit 0 of a USB controller's capabilities: it reports each fixture found.
 const int ReportsFixtures = 0x1;
 
+// A reported value as far as the spin box goes.
+int withinRange(const QSpinBox* box, qint64 value)
+{
+    return int(qBound<qint64>(box->minimum(), value, box->maximum()));
+}
+
+// The item that shows a reported 1-based number; -1 (no current item) when
+// the box has none for it.
+int itemOfNumber(const QComboBox* box, qint64 number)
+{
+    const qint64 index = number - 1;
+    return index >= 0 && index < box->count() ? int(index) : -1;
+}
+
 } // namespace
 
 void VMQConfigurationFrame::handleUpdatedDevice(int uid, QString propertyName, QVariant propertyValue)
@@ -28,7 +44,7 @@ void VMQConfigurationFrame::handleUpdatedDevice(int uid, QString propertyName, Q
     // A late answer of a controller selected before, or of one a script
     // asked, must not become the values the next Program writes.
     if (uid == deviceManager->getCurrentDeviceUID())
-        showDeviceValue(propertyName, SupplyConfig::deviceNumber(propertyValue));
+        showDeviceValue(propertyName, SupplyConfig::deviceWideNumber(propertyValue));
 
     if (quint32(SupplyConfig::deviceNumber(deviceManager->getCurrentDeviceProperty(QStringLiteral("device_type"))))
         == DeviceType::LinkwellPro) {
@@ -38,7 +54,7 @@ void VMQConfigurationFrame::handleUpdatedDevice(int uid, QString propertyName, Q
     }
 }
 
-void VMQConfigurationFrame::showDeviceValue(const QString& propertyName, int value)
+void VMQConfigurationFrame::showDeviceValue(const QString& propertyName, qint64 value)
 {
     if (propertyName == QLatin1String("powerMode")) {
         switch (value) {
@@ -78,7 +94,7 @@ void VMQConfigurationFrame::showDeviceValue(const QString& propertyName, int val
             ui->DMXbuttonGroup->setExclusive(true);
         }
     } else if (propertyName == QLatin1String("powerTime")) {
-        ui->minSpinBox->setValue(value / SecondsPerMinute);
+        ui->minSpinBox->setValue(withinRange(ui->minSpinBox, value / SecondsPerMinute));
     } else if (propertyName == QLatin1String("raylinkVersion")) {
         // Only firmware that shows the protocol choice reports a version
         // the frame can program back.
@@ -88,17 +104,17 @@ void VMQConfigurationFrame::showDeviceValue(const QString& propertyName, int val
         ui->protocolVersionComboBox->setCurrentIndex(version - 1);
         ui->protocolLabel->setText(tr("Raylink v%1").arg(version));
     } else if (propertyName == QLatin1String("raylink_version")) {
-        ui->raylinkVersionComboBox->setCurrentIndex(value - 1);
+        ui->raylinkVersionComboBox->setCurrentIndex(itemOfNumber(ui->raylinkVersionComboBox, value));
         ui->currentRaylinkVersionLabel->setText(ui->raylinkVersionComboBox->currentText());
     } else if (propertyName == QLatin1String("dmx_offset")) {
         ui->currentDMXOffsetLabel->setText(QString::number(value + 1));
-        ui->dmxOffsetSpinBox->setValue(value + 1);
+        ui->dmxOffsetSpinBox->setValue(withinRange(ui->dmxOffsetSpinBox, value + 1));
     } else if (propertyName == QLatin1String("num_ports")) {
-        ui->numberOfPortsComboBox->setCurrentIndex(value - 1);
+        ui->numberOfPortsComboBox->setCurrentIndex(itemOfNumber(ui->numberOfPortsComboBox, value));
         ui->currentNumberOfPortsLabel->setText(ui->numberOfPortsComboBox->currentText());
     } else if (propertyName == QLatin1String("numLights")) {
         ui->currentNumberOfLightsLabel->setText(QString::number(value));
-        ui->numberOfLightsSpinBox->setValue(value);
+        ui->numberOfLightsSpinBox->setValue(withinRange(ui->numberOfLightsSpinBox, value));
     }
 }
 

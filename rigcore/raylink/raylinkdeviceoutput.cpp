@@ -91,12 +91,14 @@ void RaylinkDevice::assembleAggregate(int frameChannels)
     for (const Port* output : qAsConst(outputs)) {
         if (!output->isDiscoverable())
             continue;
+        if (offset >= AggregateBufferSize)
+            break;
+        // An output without nodes adds nothing; the next one still follows.
         const quint64 nodeBytes = 3 * quint64(output->nodeCount());
         const int wanted = int(qMin<quint64>(nodeBytes, Port::ChannelCount));
         const int taken = qMin(wanted, AggregateBufferSize - offset);
-        if (taken <= 0)
-            break;
-        std::memcpy(aggregateBuffer + offset, output->channelBuffer(), size_t(taken));
+        if (taken > 0)
+            std::memcpy(aggregateBuffer + offset, output->channelBuffer(), size_t(taken));
         offset += taken;
     }
 }

@@ -227,7 +227,7 @@ void RaylinkFactory::handleDiscoverFixtureCAResponse(quint32 ip, uchar portNum, 
     if (!device)
         return;
     // A device reports each fixture's size in nodes; 63 sizes of 32 bits
-    // can add up far past what one port holds.
+    // can add up far past any real count.
     qint64 sum = 0;
     for (int i = 0; fixtureSizeArray && i < fixtureCount; ++i)
         sum += fixtureSizeArray[i];

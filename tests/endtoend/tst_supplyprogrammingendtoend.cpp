@@ -209,6 +209,60 @@ private Q_SLOTS:
         QCOMPARE(variableRequests(bridge(), SetValueType), (QStringList{"600=1", "28=511", "9=16", "601=170"}));
         QCOMPARE(control<QLabel>("currentDMXOffsetLabel")->text(), QStringLiteral("unknown"));
     }
+
+    // What the Omnibridge reports arrives as 32-bit unsigned values; each of
+    // the four is shown as it is, the spin boxes go as far as they can and
+    // the combo boxes show no item for a number they do not list.
+    void omnibridgeShowsWhatItReports_data()
+    {
+        QTest::addColumn<quint32>("value");
+        QTest::addColumn<QString>("raylinkVersion");
+        QTest::addColumn<int>("raylinkVersionItem");
+        QTest::addColumn<QString>("dmxOffset");
+        QTest::addColumn<int>("dmxOffsetBox");
+        QTest::addColumn<QString>("ports");
+        QTest::addColumn<int>("portsItem");
+        QTest::addColumn<QString>("lights");
+        QTest::addColumn<int>("lightsBox");
+
+        QTest::newRow("0") << 0u << "" << -1 << "1" << 1 << "" << -1 << "0" << 1;
+        QTest::newRow("1") << 1u << "1" << 0 << "2" << 2 << "1" << 0 << "1" << 1;
+        QTest::newRow("2") << 2u << "2" << 1 << "3" << 3 << "2" << 1 << "2" << 2;
+        QTest::newRow("16") << 16u << "" << -1 << "17" << 17 << "16" << 15 << "16" << 16;
+        QTest::newRow("0x7FFFFFFF") << 0x7FFFFFFFu << "" << -1 << "2147483648" << 512 << "" << -1 << "2147483647"
+                                    << 170;
+        QTest::newRow("0x80000000") << 0x80000000u << "" << -1 << "2147483649" << 512 << "" << -1 << "2147483648"
+                                    << 170;
+        QTest::newRow("0xFFFFFFFF") << 0xFFFFFFFFu << "" << -1 << "4294967296" << 512 << "" << -1 << "4294967295"
+                                    << 170;
+    }
+
+    void omnibridgeShowsWhatItReports()
+    {
+        QFETCH(quint32, value);
+        QFETCH(QString, raylinkVersion);
+        QFETCH(int, raylinkVersionItem);
+        QFETCH(QString, dmxOffset);
+        QFETCH(int, dmxOffsetBox);
+        QFETCH(QString, ports);
+        QFETCH(int, portsItem);
+        QFETCH(QString, lights);
+        QFETCH(int, lightsBox);
+        selectOnSupplyPage(bridge());
+        for (const quint16 id : {quint16(600), quint16(28), quint16(17), quint16(601)})
+            bridge()->config().variables[id] = value;
+
+        QVERIFY(QMetaObject::invokeMethod(page(), "on_readOmnibridgeButton_clicked"));
+
+        QTRY_COMPARE(control<QLabel>("currentRaylinkVersionLabel")->text(), raylinkVersion);
+        QTRY_COMPARE(control<QLabel>("currentDMXOffsetLabel")->text(), dmxOffset);
+        QTRY_COMPARE(control<QLabel>("currentNumberOfPortsLabel")->text(), ports);
+        QTRY_COMPARE(control<QLabel>("currentNumberOfLightsLabel")->text(), lights);
+        QCOMPARE(control<QComboBox>("raylinkVersionComboBox")->currentIndex(), raylinkVersionItem);
+        QCOMPARE(control<QSpinBox>("dmxOffsetSpinBox")->value(), dmxOffsetBox);
+        QCOMPARE(control<QComboBox>("numberOfPortsComboBox")->currentIndex(), portsItem);
+        QCOMPARE(control<QSpinBox>("numberOfLightsSpinBox")->value(), lightsBox);
+    }
 };
 
 VERDALO_TEST_MAIN(SupplyProgrammingEndToEndTest)

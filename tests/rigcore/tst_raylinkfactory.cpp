@@ -355,9 +355,10 @@ private Q_SLOTS:
         QTest::newRow("three fixtures") << QList<quint32>{10, 20, 30} << 60;
         QTest::newRow("none") << QList<quint32>{} << 0;
         QTest::newRow("one below what a port holds") << QList<quint32>{100, 69} << 169;
-        QTest::newRow("what a port holds") << QList<quint32>{100, 70} << 170;
-        QTest::newRow("one past what a port holds") << QList<quint32>{100, 71} << 170;
-        QTest::newRow("sum past a node count") << QList<quint32>{0xFFFFFFFFu, 0xFFFFFFFFu} << 170;
+        QTest::newRow("what a port's frame carries") << QList<quint32>{100, 70} << 170;
+        QTest::newRow("one past what a port's frame carries") << QList<quint32>{100, 71} << 171;
+        QTest::newRow("three fixtures of 255 nodes") << QList<quint32>{255, 255, 255} << 765;
+        QTest::newRow("sum past any real count") << QList<quint32>{0xFFFFFFFFu, 0xFFFFFFFFu} << 65535;
     }
 
     void fixtureSizesBecomeNodeCounts()
@@ -387,7 +388,7 @@ private Q_SLOTS:
         QCOMPARE(deviceOf(uid)->getPortByNumber(2)->portType(), uchar(3));
     }
 
-    void fixturesListedAfterAnOverlongSizeListStayWithinThePort()
+    void fixturesListedAfterAnOverlongSizeListStayWithinTheBound()
     {
         SupplyConfig config = rig.nextSupply(0x80006100u, PlainVersion);
         const int uid = rig.discover(config);
@@ -407,8 +408,80 @@ private Q_SLOTS:
         for (const QList<QVariant>& signal : counts)
             reported << QStringLiteral("%1:%2").arg(signal.at(1).toInt()).arg(signal.at(2).toInt());
         // One count per reply: the serial list changes the port once.
-        QCOMPARE(reported, (QStringList{"2:170", "2:170", "2:170"}));
-        QCOMPARE(facade().nodeCountForPortNumber(uid, 2), 170);
+        QCOMPARE(reported, (QStringList{"2:65535", "2:65535", "2:65535"}));
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 2), 65535);
+    }
+
+    // A protocol-1 supply with two outputs sends one frame for both: the
+    // second output's data follow the first's 3 bytes per node, at most 512.
+    // The counts come as the supply reports them, a byte per output or a
+    // list of fixture sizes for one output.
+    void nodeCountsPlaceTheNextOutput_data()
+    {
+        QTest::addColumn<QList<quint32>>("sizes"); // empty: a byte count
+        QTest::addColumn<int>("firstCount");
+        QTest::addColumn<int>("secondOutputAt");
+        QTest::newRow("count 0") << QList<quint32>{} << 0 << 0;
+        QTest::newRow("count 169") << QList<quint32>{} << 169 << 507;
+        QTest::newRow("count 170") << QList<quint32>{} << 170 << 510;
+        QTest::newRow("count 171") << QList<quint32>{} << 171 << 512;
+        QTest::newRow("count 255") << QList<quint32>{} << 255 << 512;
+        QTest::newRow("sizes adding up to 300") << QList<quint32>{120, 100, 80} << 300 << 512;
+    }
+
+    void nodeCountsPlaceTheNextOutput()
+    {
+        QFETCH(QList<quint32>, sizes);
+        QFETCH(int, firstCount);
+        QFETCH(int, secondOutputAt);
+        const int secondCount = 170;
+
+        const quint32 serial = 0x30000200u + quint32(rig.simulator().supplyCount());
+        SupplyConfig config = rig.nextSupply(serial, PlainVersion, 1);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        QCOMPARE(outputsOf(deviceOf(uid)), (QStringList{"1:3:170", "2:3:170"}));
+
+        QSignalSpy counts(&facade(), &Rigcore::updatedDeviceNodeCount);
+        QByteArray reply;
+        if (sizes.isEmpty()) {
+            reply = replyFrom(config, 0x0206, QByteArray(1, char(firstCount)) + char(secondCount));
+        } else {
+            QByteArray entry = QByteArray::fromHex("01000000");
+            entry.append(char(1)).append(char(2)).append(char(sizes.size() * 4)).append('\0');
+            for (quint32 size : sizes)
+                entry += le32(size);
+            reply = replyFrom(config, 0x0208, entry);
+        }
+        QVERIFY(supply->sendDatagram(reply, rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(supply));
+        QVERIFY(counts.contains(QList<QVariant>{uid, 1, firstCount}));
+        QCOMPARE(facade().nodeCountForPortNumber(uid, 1), firstCount);
+        QCOMPARE(facade().getOutputProperty(uid, 0, QStringLiteral("node_count")).toInt(), firstCount);
+        QCOMPARE(outputsOf(deviceOf(uid)), (QStringList{QStringLiteral("1:3:%1").arg(firstCount),
+                                                        QStringLiteral("2:3:%1").arg(secondCount)}));
+
+        QByteArray first(512, '\0');
+        QByteArray second(512, '\0');
+        for (int i = 0; i < 512; ++i) {
+            first[i] = char(0x80 | (i % 127));
+            second[i] = char(i % 127);
+        }
+        rig.simulator().clearDatagrams();
+        QVERIFY(facade().sendBuffer(uid, 0, reinterpret_cast<const uchar*>(first.constData()), first.size()));
+        QVERIFY(facade().sendBuffer(uid, 1, reinterpret_cast<const uchar*>(second.constData()), second.size()));
+        QVERIFY(rig.simulator().flush(supply->index()));
+
+        QList<QByteArray> frames;
+        for (const Verdalo::Testing::DmxOutFrame& frame : rig.simulator().dmxOutFrames()) {
+            if (frame.receiver == supply->index())
+                frames << frame.channels;
+        }
+        QCOMPARE(frames.size(), 2);
+        const QByteArray expected = (first.left(secondOutputAt) + second.left(3 * secondCount)
+                                     + QByteArray(512, '\0')).left(512);
+        QCOMPARE(frames.last().toHex(), expected.toHex());
     }
 
     // Another host on the network sends replies in the name of a supply

@@ -924,6 +924,9 @@ private Q_SLOTS:
         QTest::newRow("powerTime 3599") << "powerTime" << QVariant(3599) << true << true << "minSpinBox=59";
         QTest::newRow("powerTime 3600") << "powerTime" << QVariant(3600) << true << true << "minSpinBox=60";
         QTest::newRow("powerTime 17") << "powerTime" << QVariant(17) << true << true << "minSpinBox=1";
+        // Seconds past what an int holds: as many minutes as the box shows.
+        QTest::newRow("powerTime 0xFFFFFFFF") << "powerTime" << QVariant(qlonglong(0xFFFFFFFFu)) << true << true
+                                              << "minSpinBox=999999";
         QTest::newRow("powerTime, other controller") << "powerTime" << QVariant(3600) << false << true << untouched;
         QTest::newRow("raylinkVersion 2") << "raylinkVersion" << QVariant(2) << true << true
                                           << "protocolVersionComboBox=1;protocolLabel=Raylink v2";
