@@ -7,6 +7,7 @@ namespace Verdalo {
 QtSerialPort::QtSerialPort(const QString& portName)
 {
     port.setPortName(portName);
+    port.setReadBufferSize(ReadBufferBytes);
 }
 
 QString QtSerialPort::portName() const
@@ -72,6 +73,12 @@ QByteArray QtSerialPort::read(qint64 maxSize)
     if (!port.isOpen() || maxSize <= 0)
         return QByteArray();
     return port.read(maxSize);
+}
+
+void QtSerialPort::discardInput()
+{
+    if (port.isOpen())
+        port.clear(QSerialPort::Input);
 }
 
 bool QtSerialPort::sendBreak()
