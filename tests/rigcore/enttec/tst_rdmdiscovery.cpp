@@ -235,7 +235,7 @@ private Q_SLOTS:
         const quint64 corrupt = Q_UINT64_C(0x4C4D00000042);
         line.add(corrupt, RdmResponder::CorruptEveryBranch);
         w->peer.setLogging(false);
-        const int budget = 2000000;
+        const int budget = 200000;
         const int limitMs = 300;
         setBudget(budget);
         setTimeLimit(limitMs);
