@@ -90,4 +90,12 @@ int ProtocolSettings::rdmDiscoveryMaxRequests()
     return ok && value > 0 ? value : fallback;
 }
 
+int ProtocolSettings::rdmDiscoveryMaxMilliseconds()
+{
+    const int fallback = 20000;
+    bool ok = false;
+    const int value = readText("rdm_discovery_max_milliseconds", "20000").toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 } // namespace ZRRigcore

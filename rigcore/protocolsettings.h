@@ -27,6 +27,9 @@ namespace ZRRigcore {
 // and a bound of the library's own (decimal text):
 //   rdm_discovery_max_requests    requests one RDM discovery may send,
 //                                 default 8192
+//   rdm_discovery_max_milliseconds
+//                                 time one RDM discovery may take, default
+//                                 20000
 // A value that is missing or malformed falls back to the default.
 class RIGCORE_EXPORT ProtocolSettings
 {
@@ -39,6 +42,7 @@ public:
     static QByteArray showplayerIdentityPrefix();
     static QByteArray vpxHost();
     static int rdmDiscoveryMaxRequests();
+    static int rdmDiscoveryMaxMilliseconds();
 
     static const char* const OrganizationName;
     static const char* const ApplicationName;

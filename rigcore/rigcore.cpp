@@ -7,6 +7,7 @@
 #include "rigcorelogging.h"
 #include "usb/cx3factory.h"
 #include "enttec/enttecfactory.h"
+#include "ftdibus.h"
 #include "usb/tetherpodfactory.h"
 #include "usb/vpxfactory.h"
 
@@ -48,7 +49,9 @@ bool Rigcore::queryDevices()
     // Raylink devices answer later, from the event loop; the USB factories
     // (show player, compact controller, Enttec-protocol interface, USB DMX
     // box, in that order, those this build has) find theirs inside the call.
-    // Only the Raylink result is reported.
+    // Only the Raylink result is reported. Each factory looks at the FTDI
+    // chips; one that did not answer the first does not hold up the others.
+    Verdalo::Ftdi::FtdiBus::active().startDiscovery();
     const bool result = raylinkFactory ? raylinkFactory->queryDevices() : true;
     if (cx3Factory)
         cx3Factory->queryDevices();

@@ -21,6 +21,8 @@ FtdiBus::~FtdiBus()
         installedBus = nullptr;
 }
 
+void FtdiBus::startDiscovery() {}
+
 FtdiBus* FtdiBus::install(FtdiBus* bus)
 {
     FtdiBus* previous = installedBus;

@@ -24,6 +24,11 @@ public:
     virtual FT_STATUS open(DWORD index, std::unique_ptr<FtdiChannel>* channel) = 0;
     virtual DWORD libraryVersion() const = 0;
 
+    // A search for devices begins. Within one search a bus may stop asking a
+    // chip that left a request of the bus unanswered; the next search asks
+    // it again.
+    virtual void startDiscovery();
+
     // Puts a bus in place for the whole process and returns the one it
     // replaces; null goes back to the environment's choice. The caller keeps
     // ownership; channels it handed out must stay usable after it goes.

@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -39,8 +40,12 @@ public:
             ::close(fd);
     }
 
-    static std::unique_ptr<ChipConnection> connectTo(const QString& path)
+    // Null when the chip cannot be reached; *timedOut tells whether it did
+    // not take the connection in time (its queue stayed full).
+    static std::unique_ptr<ChipConnection> connectTo(const QString& path, bool* timedOut = nullptr)
     {
+        if (timedOut)
+            *timedOut = false;
         const QByteArray name = QFile::encodeName(path);
         sockaddr_un address;
         memset(&address, 0, sizeof address);
@@ -51,7 +56,14 @@ public:
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return nullptr;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        // A connection the chip never takes in would block for good.
+        timeval limit{};
+        limit.tv_sec = SocketFolderBus::ReplyTimeoutMs / 1000;
+        limit.tv_usec = (SocketFolderBus::ReplyTimeoutMs % 1000) * 1000;
+        if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0
+            || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            if (timedOut)
+                *timedOut = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS;
             ::close(fd);
             return nullptr;
         }
@@ -308,14 +320,40 @@ FT_STATUS SocketFolderBus::count(DWORD* count)
     return FT_OK;
 }
 
+void SocketFolderBus::startDiscovery()
+{
+    silentChips.clear();
+}
+
+void SocketFolderBus::fellSilent(const QString& path)
+{
+    ++timedOut;
+    silentChips.insert(path);
+}
+
 FT_STATUS SocketFolderBus::identity(DWORD index, FtdiEeprom* eeprom)
 {
     const QStringList paths = socketPaths();
     if (index >= DWORD(paths.size()))
         return FT_DEVICE_NOT_FOUND;
-    std::unique_ptr<ChipConnection> connection = ChipConnection::connectTo(paths.at(int(index)));
+    const QString& path = paths.at(int(index));
+    if (silentChips.contains(path))
+        return FT_IO_ERROR;
+    bool refused = false;
+    std::unique_ptr<ChipConnection> connection = ChipConnection::connectTo(path, &refused);
+    if (!connection) {
+        if (refused)
+            fellSilent(path);
+        return FT_IO_ERROR;
+    }
+    QByteArray answer;
+    if (!connection->request(Message::Identity, QByteArray(), Message::IdentityReply, &answer)) {
+        if (!connection->isLost())
+            fellSilent(path);
+        return FT_IO_ERROR;
+    }
     Message::ChipIdentity identity;
-    if (!connection || !connection->identity(&identity))
+    if (!Message::decodeIdentity(answer, &identity))
         return FT_IO_ERROR;
     *eeprom = identity.eeprom;
     return FT_OK;
@@ -326,12 +364,23 @@ FT_STATUS SocketFolderBus::open(DWORD index, std::unique_ptr<FtdiChannel>* chann
     const QStringList paths = socketPaths();
     if (index >= DWORD(paths.size()))
         return FT_DEVICE_NOT_FOUND;
-    std::unique_ptr<ChipConnection> connection = ChipConnection::connectTo(paths.at(int(index)));
-    if (!connection)
+    const QString& path = paths.at(int(index));
+    if (silentChips.contains(path))
         return FT_DEVICE_NOT_OPENED;
+    bool refused = false;
+    std::unique_ptr<ChipConnection> connection = ChipConnection::connectTo(path, &refused);
+    if (!connection) {
+        if (refused)
+            fellSilent(path);
+        return FT_DEVICE_NOT_OPENED;
+    }
     QByteArray answer;
-    if (!connection->request(Message::Open, QByteArray(), Message::OpenReply, &answer) || answer.size() != 1
-        || answer[0] != Message::Ok)
+    if (!connection->request(Message::Open, QByteArray(), Message::OpenReply, &answer)) {
+        if (!connection->isLost())
+            fellSilent(path);
+        return FT_DEVICE_NOT_OPENED;
+    }
+    if (answer.size() != 1 || answer[0] != Message::Ok)
         return FT_DEVICE_NOT_OPENED;
     channel->reset(new SocketChannel(std::move(connection)));
     return FT_OK;

@@ -1,5 +1,7 @@
 #include "qtserialport.h"
 
+#include <cerrno>
+#include <poll.h>
 #include <termios.h>
 
 namespace Verdalo {
@@ -7,6 +9,7 @@ namespace Verdalo {
 QtSerialPort::QtSerialPort(const QString& portName)
 {
     port.setPortName(portName);
+    port.setReadBufferSize(ReadBufferBytes);
 }
 
 QString QtSerialPort::portName() const
@@ -44,11 +47,30 @@ qint64 QtSerialPort::write(const QByteArray& data)
     const qint64 queued = port.write(data);
     if (queued <= 0)
         return queued;
-    // The write blocks as the port's time-out of -1 asks; a packet always
-    // fits the driver's buffer, so only a failed port stops it.
+    // The write blocks as the port's time-out of -1 asks; only a failed port
+    // stops it. The port's own wait would end at a full read buffer, so the
+    // bytes are pushed out here. A peer that only reads once its own sending
+    // is done would wait for the reader while the reader waits for room:
+    // what it sends meanwhile is taken in up to the bound, and past the
+    // bound dropped, since nobody reads it before this write ends.
     while (port.bytesToWrite() > 0) {
-        if (!port.waitForBytesWritten(-1))
-            return failed() || !port.isOpen() ? -1 : queued - port.bytesToWrite();
+        pollfd ready{int(port.handle()), POLLOUT | POLLIN, 0};
+        if (::poll(&ready, 1, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return queued - port.bytesToWrite();
+        }
+        if (ready.revents & (POLLOUT | POLLERR | POLLHUP)) {
+            port.flush();
+            if (failed() || !port.isOpen())
+                return -1;
+        }
+        if (ready.revents & POLLIN) {
+            if (port.bytesAvailable() >= ReadBufferBytes)
+                port.clear(QSerialPort::Input);
+            else
+                port.waitForReadyRead(0);
+        }
     }
     return queued;
 }
@@ -72,6 +94,12 @@ QByteArray QtSerialPort::read(qint64 maxSize)
     if (!port.isOpen() || maxSize <= 0)
         return QByteArray();
     return port.read(maxSize);
+}
+
+void QtSerialPort::discardInput()
+{
+    if (port.isOpen())
+        port.clear(QSerialPort::Input);
 }
 
 bool QtSerialPort::sendBreak()

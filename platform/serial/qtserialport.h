@@ -14,6 +14,10 @@ namespace Verdalo {
 class QtSerialPort : public SerialPort
 {
 public:
+    // The most bytes taken from the system ahead of the reader: a peer that
+    // sends more than anyone reads cannot grow the program's memory.
+    static constexpr qint64 ReadBufferBytes = 64 * 1024;
+
     explicit QtSerialPort(const QString& portName);
 
     QString portName() const override;
@@ -24,6 +28,7 @@ public:
     qint64 bytesAvailable() override;
     bool waitForReadyRead(int ms) override;
     QByteArray read(qint64 maxSize) override;
+    void discardInput() override;
     bool sendBreak() override;
 
 private:

@@ -10,7 +10,9 @@
 namespace Verdalo {
 
 // One serial port as the device library drives it: opened with the serial
-// library's defaults, written in whole packets, and read by polling. Nothing
+// library's defaults, written in whole packets, and read by polling into a
+// buffer of bounded size (what a peer sends beyond it waits in the system
+// until it is read or discarded). Nothing
 // here runs the event loop, so a device can wait for an answer inside a
 // blocking operation. The real backend is QtSerialPort; tests put a scripted
 // port or a recording wrapper in place through SerialPortMaker.
@@ -33,6 +35,9 @@ public:
     virtual bool waitForReadyRead(int ms) = 0;
     // Takes up to maxSize of the bytes already received, without waiting.
     virtual QByteArray read(qint64 maxSize) = 0;
+    // Drops the bytes received and not yet read, in the port's buffer and
+    // in the system's, without waiting.
+    virtual void discardInput() = 0;
     virtual bool sendBreak() = 0;
 };
 

@@ -38,6 +38,7 @@ std::shared_ptr<SocketRequestSlot> SocketConnection::send(const QByteArray& payl
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            sendTimeOut = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
             shutDown();
             return nullptr;
         }

@@ -44,6 +44,9 @@ public:
 
     // Sends one request; null when it could not be sent.
     std::shared_ptr<SocketRequestSlot> send(const QByteArray& payload, uchar* out, quint32 outCapacity);
+    // True when a send failed because the simulator took in nothing for
+    // the socket's send time-out.
+    bool sendTimedOut() const { return sendTimeOut; }
     // Reads answers until slot is done or ms milliseconds have passed
     // (negative: no limit). True when the slot is done.
     bool waitFor(const SocketRequestSlot& slot, int ms);
@@ -56,6 +59,7 @@ private:
     void failAll();
 
     int fd;
+    bool sendTimeOut = false;
     QByteArray inbox;
     std::deque<std::shared_ptr<SocketRequestSlot>> waiting;
 };

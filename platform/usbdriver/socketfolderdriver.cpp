@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -51,7 +53,19 @@ Handle SocketFolderDriver::open(const QString& path)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return InvalidHandle;
+    // A simulator that takes in no connection (its queue is full) or no
+    // bytes (its socket's buffer is full) would block these calls for good.
+    const int bound = sendBoundMs();
+    timeval limit{};
+    limit.tv_sec = bound / 1000;
+    limit.tv_usec = (bound % 1000) * 1000;
+    if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+        ::close(fd);
+        return InvalidHandle;
+    }
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINPROGRESS)
+            ++*timedOut;
         ::close(fd);
         return InvalidHandle;
     }
@@ -91,10 +105,18 @@ Outcome SocketFolderDriver::start(Handle handle, quint32 code, const uchar* in, 
     if (direct)
         payload.append(reinterpret_cast<const char*>(out), static_cast<int>(outCapacity));
     auto slot = connection->send(payload, out, outCapacity);
-    if (!slot)
+    if (!slot) {
+        if (connection->sendTimedOut())
+            ++*timedOut;
         return Outcome::Failed;
-    *pending = std::make_unique<SocketPendingRequest>(connection, slot);
+    }
+    *pending = std::make_unique<SocketPendingRequest>(connection, slot, longestWaitMs, timedOut);
     return Outcome::Pending;
+}
+
+int SocketFolderDriver::sendBoundMs() const
+{
+    return longestWaitMs > 0 ? qMin(longestWaitMs, SynchronousBoundMs) : SynchronousBoundMs;
 }
 
 } // namespace UsbDriver

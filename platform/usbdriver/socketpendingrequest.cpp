@@ -4,9 +4,12 @@ namespace Verdalo {
 namespace UsbDriver {
 
 SocketPendingRequest::SocketPendingRequest(std::shared_ptr<SocketConnection> connection,
-                                           std::shared_ptr<SocketRequestSlot> slot)
+                                           std::shared_ptr<SocketRequestSlot> slot, int longestWaitMs,
+                                           std::shared_ptr<int> timeOuts)
     : connection(std::move(connection))
     , slot(std::move(slot))
+    , longestWaitMs(longestWaitMs)
+    , timeOuts(std::move(timeOuts))
 {
 }
 
@@ -19,7 +22,12 @@ SocketPendingRequest::~SocketPendingRequest()
 
 WaitResult SocketPendingRequest::wait(int ms)
 {
-    return connection->waitFor(*slot, ms) ? WaitResult::Signalled : WaitResult::TimedOut;
+    if (longestWaitMs >= 0 && (ms < 0 || ms > longestWaitMs))
+        ms = longestWaitMs;
+    if (connection->waitFor(*slot, ms))
+        return WaitResult::Signalled;
+    ++*timeOuts;
+    return WaitResult::TimedOut;
 }
 
 bool SocketPendingRequest::result(quint32* bytesReturned)

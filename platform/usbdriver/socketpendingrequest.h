@@ -13,7 +13,10 @@ namespace UsbDriver {
 class SocketPendingRequest : public PendingRequest
 {
 public:
-    SocketPendingRequest(std::shared_ptr<SocketConnection> connection, std::shared_ptr<SocketRequestSlot> slot);
+    // A wait lasts at most longestWaitMs (negative: as asked); each that
+    // runs out is counted in timeOuts.
+    SocketPendingRequest(std::shared_ptr<SocketConnection> connection, std::shared_ptr<SocketRequestSlot> slot,
+                         int longestWaitMs, std::shared_ptr<int> timeOuts);
     ~SocketPendingRequest() override;
 
     WaitResult wait(int ms) override;
@@ -22,6 +25,8 @@ public:
 private:
     std::shared_ptr<SocketConnection> connection;
     std::shared_ptr<SocketRequestSlot> slot;
+    int longestWaitMs;
+    std::shared_ptr<int> timeOuts;
 };
 
 } // namespace UsbDriver

@@ -31,9 +31,11 @@ bool Driver::unregisterNotification(Notification)
 }
 
 bool Driver::request(Handle handle, quint32 code, const uchar* in, quint32 inLength, uchar* out, quint32 outCapacity,
-                     quint32* bytesReturned)
+                     quint32* bytesReturned, bool* unanswered)
 {
     *bytesReturned = 0;
+    if (unanswered)
+        *unanswered = false;
     std::unique_ptr<PendingRequest> pending;
     switch (start(handle, code, in, inLength, out, outCapacity, bytesReturned, &pending, SynchronousBoundMs)) {
     case Outcome::Completed:
@@ -43,9 +45,19 @@ bool Driver::request(Handle handle, quint32 code, const uchar* in, quint32 inLen
     case Outcome::Pending:
         break;
     }
-    if (!pending || pending->wait(SynchronousBoundMs) != WaitResult::Signalled)
+    if (!pending)
         return false;
-    return pending->result(bytesReturned);
+    switch (pending->wait(SynchronousBoundMs)) {
+    case WaitResult::Signalled:
+        return pending->result(bytesReturned);
+    case WaitResult::TimedOut:
+        if (unanswered)
+            *unanswered = true;
+        return false;
+    case WaitResult::Failed:
+        break;
+    }
+    return false;
 }
 
 bool Driver::answerValue(uchar* out, quint32 outCapacity, quint32 value, quint32 width, quint32* bytesReturned)

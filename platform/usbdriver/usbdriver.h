@@ -74,8 +74,9 @@ public:
 
     // A request that the caller waits for: it blocks until the request is
     // done, and for at most SynchronousBoundMs when the driver lets it pend.
+    // *unanswered (when given) tells whether the bound ran out first.
     bool request(Handle handle, quint32 code, const uchar* in, quint32 inLength, uchar* out, quint32 outCapacity,
-                 quint32* bytesReturned);
+                 quint32* bytesReturned, bool* unanswered = nullptr);
     static constexpr int SynchronousBoundMs = 10000;
 
     // The driver installed for the whole process (null: none installed, the

@@ -4,17 +4,25 @@
 
 namespace ZRRigcore {
 
-RdmDiscovery::RdmDiscovery(RDMHelper& helper, int requestBudget, std::function<void(quint64)> recorded)
+RdmDiscovery::RdmDiscovery(RDMHelper& helper, int requestBudget, int timeLimitMs,
+                           std::function<void(quint64)> recorded)
     : rdm(helper)
     , budget(requestBudget)
+    , deadline(qint64(timeLimitMs))
     , onRecorded(std::move(recorded))
 {
 }
 
 bool RdmDiscovery::spend()
 {
+    if (stopped)
+        return false;
+    if (deadline.hasExpired()) {
+        stopped = timeUp = true;
+        return false;
+    }
     if (sent >= budget) {
-        spent = true;
+        stopped = true;
         return false;
     }
     ++sent;
@@ -62,7 +70,7 @@ bool RdmDiscovery::answersAnyRange(quint64 uid, quint64 lower, quint64 upper)
 
 void RdmDiscovery::search(quint64 lower, quint64 upper)
 {
-    if (!spent)
+    if (!stopped)
         searchBranch(lower, upper);
 }
 
@@ -71,7 +79,7 @@ void RdmDiscovery::muteLeaf(quint64 uid)
     // A UID already dealt with is not muted again.
     if (recorded.contains(uid) || unmutable.contains(uid) || anyRange.contains(uid))
         return;
-    for (int attempt = 0; attempt < MuteTries && !spent; ++attempt) {
+    for (int attempt = 0; attempt < MuteTries && !stopped; ++attempt) {
         if (mute(uid) == RDMHelper::Ok) {
             record(uid);
             return;
@@ -81,7 +89,7 @@ void RdmDiscovery::muteLeaf(quint64 uid)
 
 bool RdmDiscovery::searchBranch(quint64 lower, quint64 upper)
 {
-    if (spent)
+    if (stopped)
         return false;
     if (lower == upper) {
         muteLeaf(lower);
@@ -89,11 +97,11 @@ bool RdmDiscovery::searchBranch(quint64 lower, quint64 upper)
     }
     quint64 uid = 0;
     const int result = branch(lower, upper, uid);
-    if (spent || result == RDMHelper::NoReply)
+    if (stopped || result == RDMHelper::NoReply)
         return false;
     if (result == RDMHelper::Ok && !muteAndRescan(lower, upper, uid))
         return false;
-    if (spent)
+    if (stopped)
         return false;
     const quint64 mid = (lower + upper) / 2;
     const bool upperCollided = searchBranch(mid + 1, upper);
@@ -111,9 +119,9 @@ bool RdmDiscovery::muteAndRescan(quint64 lower, quint64 upper, quint64 uid)
         if (recorded.contains(uid) || unmutable.contains(uid))
             return true;
         int result = RDMHelper::NoReply;
-        for (int attempt = 0; attempt < MuteTries && result == RDMHelper::NoReply && !spent; ++attempt)
+        for (int attempt = 0; attempt < MuteTries && result == RDMHelper::NoReply && !stopped; ++attempt)
             result = mute(uid);
-        if (spent)
+        if (stopped)
             return false;
         if (result != RDMHelper::Ok) {
             unmutable.insert(uid);
@@ -121,7 +129,7 @@ bool RdmDiscovery::muteAndRescan(quint64 lower, quint64 upper, quint64 uid)
         }
         record(uid);
         result = branch(lower, upper, uid);
-        if (spent || result == RDMHelper::NoReply)
+        if (stopped || result == RDMHelper::NoReply)
             return false;
         if (result == RDMHelper::BadReply)
             return true;

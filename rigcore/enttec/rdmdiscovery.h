@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QDeadlineTimer>
 #include <QVector>
 #include <functional>
 
@@ -20,7 +21,9 @@ class RDMHelper;
 // that answers again after its mute, makes its range a collision that is
 // split without muting it again; one that answers in two disjoint ranges
 // answers whatever is asked, so its clean reply only says that nobody else
-// is there; and the requests sent are counted against a budget.
+// is there; and the requests sent are counted against a budget, the time
+// taken against a limit (one responder that answers slowly or with noise
+// would otherwise hold the caller for minutes before the budget ran out).
 class RIGCORE_EXPORT RdmDiscovery
 {
 public:
@@ -28,10 +31,12 @@ public:
     static constexpr int BranchTries = 3;
 
     // recorded is called once for every UID muted, in the order found.
-    RdmDiscovery(RDMHelper& helper, int requestBudget, std::function<void(quint64)> recorded);
+    // The time limit counts from construction.
+    RdmDiscovery(RDMHelper& helper, int requestBudget, int timeLimitMs, std::function<void(quint64)> recorded);
 
     void search(quint64 lower, quint64 upper);
-    bool budgetSpent() const { return spent; }
+    bool budgetSpent() const { return stopped && !timeUp; }
+    bool timeSpent() const { return timeUp; }
     int requestsSent() const { return sent; }
 
 private:
@@ -51,6 +56,7 @@ private:
     // A branch request, repeated while nobody answers.
     int branch(quint64 lower, quint64 upper, quint64& uid);
     int mute(quint64 uid);
+    // False, and the search stopped, once the budget or the time is spent.
     bool spend();
     // True when uid has now answered in two disjoint ranges.
     bool answersAnyRange(quint64 uid, quint64 lower, quint64 upper);
@@ -58,8 +64,10 @@ private:
 
     RDMHelper& rdm;
     int budget;
+    QDeadlineTimer deadline;
     int sent = 0;
-    bool spent = false;
+    bool stopped = false;
+    bool timeUp = false;
     std::function<void(quint64)> onRecorded;
     QSet<quint64> recorded;
     QSet<quint64> unmutable;

@@ -329,7 +329,8 @@ bool RDMHelper::discover()
     sendDiscUnMute(Port, BroadcastUid, true);
 
     const int budget = ProtocolSettings::rdmDiscoveryMaxRequests();
-    RdmDiscovery search(*this, budget, [this](quint64 uid) {
+    const int timeLimitMs = ProtocolSettings::rdmDiscoveryMaxMilliseconds();
+    RdmDiscovery search(*this, budget, timeLimitMs, [this](quint64 uid) {
         Q_EMIT progressHasBeenMade();
         discovered.append(uid);
     });
@@ -339,6 +340,11 @@ bool RDMHelper::discover()
         qCWarning(lcRigcore).noquote()
             << QStringLiteral("RDMHelper::discover: %1 requests spent, search stopped with %2 fixtures found")
                    .arg(budget)
+                   .arg(discovered.size());
+    if (search.timeSpent())
+        qCWarning(lcRigcore).noquote()
+            << QStringLiteral("RDMHelper::discover: %1 ms spent, search stopped with %2 fixtures found")
+                   .arg(timeLimitMs)
                    .arg(discovered.size());
     for (quint64 uid : qAsConst(discovered))
         Q_EMIT discoveredRDMFixture(uid);

@@ -96,9 +96,19 @@ bool UsbDriverDevice::open(quint8 index)
     readString(descriptor[16], serialText);
     readDriverValues();
     readConfigurations();
+    // A device that left a request unanswered was let go of: it is not
+    // taken for what it half said.
+    if (!link->isOpen()) {
+        close();
+        return false;
+    }
     control = UsbControlEndpoint::forDevice(link, descriptor[7]);
     if (!selectFirstConfiguration())
         return false;
+    if (!link->isOpen()) {
+        close();
+        return false;
+    }
     if (interfaceNotification != 0)
         link->setHandleNotification(link->driver().registerHandleNotification(window, handle));
     return true;

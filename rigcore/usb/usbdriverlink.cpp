@@ -23,7 +23,13 @@ bool UsbDriverLink::request(quint32 code, const uchar* in, quint32 inLength, uch
     *bytesReturned = 0;
     if (!isOpen())
         return false;
-    return usbDriver.request(handle, code, in, inLength, out, outCapacity, bytesReturned);
+    bool unanswered = false;
+    const bool ok = usbDriver.request(handle, code, in, inLength, out, outCapacity, bytesReturned, &unanswered);
+    if (unanswered) {
+        qDebug() << "USB device left a request unanswered, handle closed.";
+        closeHandle();
+    }
+    return ok;
 }
 
 Outcome UsbDriverLink::start(quint32 code, const uchar* in, quint32 inLength, uchar* out, quint32 outCapacity,

@@ -9,8 +9,10 @@ namespace ZRRigcore {
 
 // The open handle of one driver device, shared by the device and its
 // endpoints: every request goes through it, and once the handle is closed
-// (by the device, or by a transfer the driver would not let go of) every
-// request fails without reaching the driver.
+// (by the device, by a transfer the driver would not let go of, or by a
+// request the device left unanswered for the whole bound) every request
+// fails without reaching the driver: a device that stopped answering costs
+// one time-out, not one per request.
 class RIGCORE_EXPORT UsbDriverLink
 {
 public:

@@ -162,6 +162,9 @@ QByteArray VpxDevice::exchange(const QString& request)
     }
 
     for (int attempt = 0; attempt < Attempts; ++attempt) {
+        // What is still waiting belongs to an earlier exchange or attempt:
+        // read now, it would pass for this request's acknowledgement.
+        serialPort->discardInput();
         if (serialPort->write(packet) <= 0) {
             dropLink();
             return QByteArray();
@@ -258,6 +261,7 @@ bool VpxDevice::sendPassthrough(uchar startCode, const uchar* data, int size)
     const QByteArray body = VpxRequest::passthrough(passthroughHost, startCode, data, size);
     if (body.size() > VpxPacket::MaxBodySize || !serialPort)
         return false;
+    serialPort->discardInput();
     if (serialPort->write(VpxPacket::build(body)) <= 0)
         return false;
 

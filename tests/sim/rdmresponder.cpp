@@ -61,7 +61,7 @@ int RdmResponder::footprint() const
 
 QByteArray RdmResponder::discoveryReply(quint64 lower, quint64 upper) const
 {
-    const bool answers = behaviour == AnswersEveryRange
+    const bool answers = behaviour == AnswersEveryRange || behaviour == CorruptEveryBranch
         || ((!muted || behaviour == KeepsAnswering || behaviour == NoMuteAck) && id >= lower && id <= upper);
     if (!answers)
         return QByteArray();
@@ -75,7 +75,7 @@ QByteArray RdmResponder::discoveryReply(quint64 lower, quint64 upper) const
         encoded.append(char(byte | 0x55));
     }
     checksum = sum(encoded, encoded.size());
-    if (behaviour == CorruptDiscoveryChecksum)
+    if (behaviour == CorruptDiscoveryChecksum || behaviour == CorruptEveryBranch)
         checksum = quint16(checksum + 1);
     encoded.append(char(quint8(checksum >> 8) | 0xAA));
     encoded.append(char(quint8(checksum >> 8) | 0x55));
@@ -149,6 +149,7 @@ QByteArray RdmResponder::mute(const QByteArray& request)
     switch (behaviour) {
     case NoMuteAck:
     case AnswersEveryRange:
+    case CorruptEveryBranch:
         return QByteArray();
     case MutesAtFourthTry:
         if (mutesIgnored < 3) {

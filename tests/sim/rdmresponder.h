@@ -32,6 +32,9 @@ public:
         MutesAtFourthTry,
         // Answers every discovery request whatever its range, never mutes.
         AnswersEveryRange,
+        // Answers every discovery request whatever its range with a reply
+        // whose checksum is wrong, never mutes.
+        CorruptEveryBranch,
         // Mute acknowledgements with a parameter data length that does not
         // match the message length.
         WrongMutePdl,

@@ -63,7 +63,9 @@ QByteArray VpxPlayerSimulator::packet(quint16 kind, const QByteArray& body)
 
 bool VpxPlayerSimulator::start()
 {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
+    // Written without blocking, so that stop() ends a write into a full
+    // terminal.
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         return false;
     path = QString::fromLocal8Bit(ptsname(master));
@@ -240,6 +242,15 @@ void VpxPlayerSimulator::handlePacket(const QByteArray& received)
         setWord(response.first(), 4, quint16(fault.value));
         response = {response.first()};
         break;
+    case Fault::Repeat: {
+        const QList<QByteArray> once = response;
+        response.append(ack);
+        response += once;
+        break;
+    }
+    case Fault::OversizedBody:
+        response = {packet(0, QByteArray(fault.value, 'x'))};
+        break;
     default:
         break;
     }
@@ -251,8 +262,18 @@ void VpxPlayerSimulator::handlePacket(const QByteArray& received)
 
 void VpxPlayerSimulator::send(const QByteArray& bytes)
 {
+    // The terminal may be full while nobody reads it: the write waits for
+    // room or for stop().
     int offset = 0;
     while (offset < bytes.size()) {
+        pollfd fds[2] = {{master, POLLOUT, 0}, {wake[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents)
+            return;
         const ssize_t written = ::write(master, bytes.constData() + offset, size_t(bytes.size() - offset));
         if (written < 0) {
             if (errno == EINTR || errno == EAGAIN)

@@ -44,6 +44,11 @@ public:
             CutResponseHeader,
             // Acknowledgement, then a response whose total length is value.
             ResponseLength,
+            // The acknowledgement and the answer, sent twice.
+            Repeat,
+            // Acknowledgement, then a response packet with a body of value
+            // bytes (its length field says so, past any packet's size).
+            OversizedBody,
         };
         Kind kind = None;
         int value = 0;

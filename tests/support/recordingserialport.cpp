@@ -10,9 +10,10 @@ namespace {
 class RecordingSerialPort : public QtSerialPort
 {
 public:
-    RecordingSerialPort(const QString& name, std::shared_ptr<QStringList> log)
+    RecordingSerialPort(const QString& name, std::shared_ptr<QStringList> log, std::shared_ptr<qint64> backlog)
         : QtSerialPort(name)
         , log(std::move(log))
+        , backlog(std::move(backlog))
     {
     }
 
@@ -36,9 +37,16 @@ public:
         *log << QStringLiteral("break");
         return QtSerialPort::sendBreak();
     }
+    qint64 bytesAvailable() override
+    {
+        const qint64 count = QtSerialPort::bytesAvailable();
+        *backlog = qMax(*backlog, count);
+        return count;
+    }
 
 private:
     std::shared_ptr<QStringList> log;
+    std::shared_ptr<qint64> backlog;
 };
 
 } // namespace
@@ -46,6 +54,7 @@ private:
 RecordingSerialPortMaker::RecordingSerialPortMaker()
     : previous(SerialPortMaker::install(this))
     , log(std::make_shared<QStringList>())
+    , backlog(std::make_shared<qint64>(0))
 {
 }
 
@@ -56,7 +65,7 @@ RecordingSerialPortMaker::~RecordingSerialPortMaker()
 
 std::unique_ptr<SerialPort> RecordingSerialPortMaker::make(const QString& portName)
 {
-    return std::unique_ptr<SerialPort>(new RecordingSerialPort(portName, log));
+    return std::unique_ptr<SerialPort>(new RecordingSerialPort(portName, log, backlog));
 }
 
 } // namespace Testing

@@ -21,6 +21,8 @@ public:
 
     QStringList events() const { return *log; }
     void clear() { log->clear(); }
+    // The most bytes a port of this maker held unread, as the device saw it.
+    qint64 largestBacklog() const { return *backlog; }
 
 protected:
     std::unique_ptr<SerialPort> make(const QString& portName) override;
@@ -28,6 +30,7 @@ protected:
 private:
     SerialPortMaker* previous;
     std::shared_ptr<QStringList> log;
+    std::shared_ptr<qint64> backlog;
 };
 
 } // namespace Testing

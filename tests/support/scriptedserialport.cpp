@@ -55,6 +55,11 @@ QByteArray ScriptedSerialPort::read(qint64 maxSize)
     return taken;
 }
 
+void ScriptedSerialPort::discardInput()
+{
+    buffer.clear();
+}
+
 bool ScriptedSerialPort::sendBreak()
 {
     eventLog << QStringLiteral("break");

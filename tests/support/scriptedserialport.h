@@ -42,6 +42,8 @@ public:
     qint64 bytesAvailable() override;
     bool waitForReadyRead(int ms) override;
     QByteArray read(qint64 maxSize) override;
+    // Drops what was delivered; chunks still to come arrive as before.
+    void discardInput() override;
     bool sendBreak() override;
 
 private:

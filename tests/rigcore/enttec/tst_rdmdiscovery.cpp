@@ -1,7 +1,7 @@
 // RDM discovery on the interface against simulated responders whose
 // simultaneous replies meet as a wired AND: an empty line, UIDs one bit
 // apart, responders that misbehave beside good ones, the request budget,
-// and discovery through the facade with the fixtures it leaves on the
+// the time limit, and discovery through the facade with the fixtures it leaves on the
 // output. The waits are recorded, not spent.
 
 #include "messagecapture.h"
@@ -21,6 +21,7 @@ using namespace Verdalo::Testing;
 namespace {
 
 const QString BudgetLine = QStringLiteral("RDMHelper::discover: %1 requests spent, search stopped with %2 fixtures found");
+const QString TimeLine = QStringLiteral("RDMHelper::discover: %1 ms spent, search stopped with %2 fixtures found");
 
 QList<quint64> randomUids(int count, quint32 seed)
 {
@@ -52,14 +53,26 @@ bool unique(const QList<quint64>& uids)
     return setOf(uids).size() == uids.size();
 }
 
-void setBudget(int requests)
+// A positive value sets the key of the library's settings, 0 removes it.
+void setBound(const char* key, int value)
 {
     QSettings settings(QString::fromLatin1(ProtocolSettings::OrganizationName),
                        QString::fromLatin1(ProtocolSettings::ApplicationName));
-    if (requests > 0)
-        settings.setValue(QStringLiteral("rigcore/rdm_discovery_max_requests"), requests);
+    const QString name = QStringLiteral("rigcore/") + QLatin1String(key);
+    if (value > 0)
+        settings.setValue(name, value);
     else
-        settings.remove(QStringLiteral("rigcore/rdm_discovery_max_requests"));
+        settings.remove(name);
+}
+
+void setBudget(int requests)
+{
+    setBound("rdm_discovery_max_requests", requests);
+}
+
+void setTimeLimit(int ms)
+{
+    setBound("rdm_discovery_max_milliseconds", ms);
 }
 
 } // namespace
@@ -203,6 +216,43 @@ private Q_SLOTS:
         QCOMPARE(line.discoveryRequests() + line.muteRequests(), 300);
         QCOMPARE(capture.linesStartingWith(QStringLiteral("RDMHelper::discover:")),
                  QStringList({BudgetLine.arg(300).arg(0)}));
+    }
+
+    // A responder that answers every branch with a corrupt reply makes every
+    // range a collision, down to each single UID: without a limit on the
+    // time the search only ends when the requests run out. The request
+    // budget is set far beyond what the time allows, so the time ends it.
+    void corruptResponderStoppedByTheTimeLimit()
+    {
+        auto w = widget();
+        QVERIFY(w->device);
+        RdmLine& line = w->peer.rdmLine();
+        // The search takes the top of each range first: these two are met
+        // within the first hundred requests.
+        const QList<quint64> good = {Q_UINT64_C(0x7FFFFFFFFFFF), Q_UINT64_C(0x7FFFFFFFFFFE)};
+        for (quint64 uid : good)
+            line.add(uid);
+        const quint64 corrupt = Q_UINT64_C(0x4C4D00000042);
+        line.add(corrupt, RdmResponder::CorruptEveryBranch);
+        w->peer.setLogging(false);
+        const int budget = 200000;
+        const int limitMs = 300;
+        setBudget(budget);
+        setTimeLimit(limitMs);
+
+        RDMHelper& helper = w->device->rdmHelper();
+        QSignalSpy found(&helper, &RDMHelper::discoveredRDMFixture);
+        MessageCapture capture;
+        QVERIFY(helper.discover());
+        setBudget(0);
+        setTimeLimit(0);
+
+        QVERIFY(line.discoveryRequests() + line.muteRequests() < budget);
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("RDMHelper::discover:")),
+                 QStringList({TimeLine.arg(limitMs).arg(good.size())}));
+        QCOMPARE(announced(found), good);
+        QVERIFY(line.responder(0).isMuted());
+        QVERIFY(line.responder(1).isMuted());
     }
 
     void throughTheFacade()

@@ -1,10 +1,11 @@
 // The compact controller's link against the simulated player on a
 // pseudo-terminal: connecting, one exchange with its repeats and failures,
-// the pass-through frame, and the computer kept awake while players are
-// connected.
+// what a chatty or oversized player leaves behind, the pass-through frame,
+// and the computer kept awake while players are connected.
 
 #include "keepawakerecorder.h"
 #include "messagecapture.h"
+#include "qtserialport.h"
 #include "protocolsettings.h"
 #include "recordingserialport.h"
 #include "testenvironment.h"
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void threeRefusalsGiveUp();
     void faultsEndTheResponse_data();
     void faultsEndTheResponse();
+    void leftoversAreNotTakenForTheAnswer_data();
+    void leftoversAreNotTakenForTheAnswer();
+    void oversizedAnswersKeepMemoryFlat();
     void playerGoneDropsTheLink();
     void passthroughFrame();
     void passthroughRefused_data();
@@ -188,11 +192,11 @@ void TestVpxDevice::faultsUseUpAttempts_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("attempts");
 
-    // The error answer after a refusal takes an attempt of its own: the link
-    // cannot tell it from an acknowledgement.
+    // The error answer after a refusal is dropped before the packet goes out
+    // again: the second attempt reads its own acknowledgement.
     QTest::newRow("ack body 00 00 00 01")
-        << Fault{Fault::BadAckBody, 0} << QStringLiteral("ackPacketBody != m_okArray, the body is 00 00 00 01") << 3;
-    QTest::newRow("ack checksum") << Fault{Fault::BadAckChecksum, 0} << QStringLiteral("mismatch") << 3;
+        << Fault{Fault::BadAckBody, 0} << QStringLiteral("ackPacketBody != m_okArray, the body is 00 00 00 01") << 2;
+    QTest::newRow("ack checksum") << Fault{Fault::BadAckChecksum, 0} << QStringLiteral("mismatch") << 2;
     QTest::newRow("silence") << Fault{Fault::Silence, 0} << QStringLiteral("timeout on msg write") << 2;
 }
 
@@ -255,19 +259,24 @@ void TestVpxDevice::faultsEndTheResponse_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("requests");
+    QTest::addColumn<bool>("answered");
 
+    // A fault before the acknowledgement is read takes one attempt; what the
+    // player left of it is dropped, and the next attempt is answered.
     const QString length = QStringLiteral("readBytes != bodyLength");
-    QTest::newRow("ack header cut to 5") << Fault{Fault::CutAckHeader, 5} << QStringList{"timeout on msg write"} << 3;
-    QTest::newRow("ack length 4") << Fault{Fault::AckLength, 4} << QStringList{length} << 3;
-    QTest::newRow("ack length 60000") << Fault{Fault::AckLength, 60000} << QStringList{length} << 3;
+    QTest::newRow("ack header cut to 5") << Fault{Fault::CutAckHeader, 5} << QStringList{"timeout on msg write"} << 2
+                                         << true;
+    QTest::newRow("ack length 4") << Fault{Fault::AckLength, 4} << QStringList{length} << 2 << true;
+    QTest::newRow("ack length 60000") << Fault{Fault::AckLength, 60000} << QStringList{length} << 2 << true;
     // The acknowledgement's body is waited for as eight bytes, whatever its
     // length: it needs four bytes of what follows.
     QTest::newRow("response header cut to 3")
-        << Fault{Fault::CutResponseHeader, 3} << QStringList{"timeout waiting to read ack"} << 3;
+        << Fault{Fault::CutResponseHeader, 3} << QStringList{"timeout waiting to read ack"} << 2 << true;
+    // A fault in the response ends the exchange without an answer.
     QTest::newRow("response header cut to 5")
-        << Fault{Fault::CutResponseHeader, 5} << QStringList{"timeout on header read"} << 1;
-    QTest::newRow("response length 7") << Fault{Fault::ResponseLength, 7} << QStringList{length} << 1;
-    QTest::newRow("response length 1033") << Fault{Fault::ResponseLength, 1033} << QStringList{length} << 1;
+        << Fault{Fault::CutResponseHeader, 5} << QStringList{"timeout on header read"} << 1 << false;
+    QTest::newRow("response length 7") << Fault{Fault::ResponseLength, 7} << QStringList{length} << 1 << false;
+    QTest::newRow("response length 1033") << Fault{Fault::ResponseLength, 1033} << QStringList{length} << 1 << false;
 }
 
 void TestVpxDevice::faultsEndTheResponse()
@@ -275,16 +284,73 @@ void TestVpxDevice::faultsEndTheResponse()
     QFETCH(Fault, fault);
     QFETCH(QStringList, lines);
     QFETCH(int, requests);
+    QFETCH(bool, answered);
     Link link;
     QVERIFY(link.connect());
     link.player.injectFaults({fault});
     MessageCapture messages;
 
-    // The bytes the player left behind throw the following attempts out of
-    // step; the exchange still ends within its attempts, with no answer.
-    QVERIFY(link.device.exchange(statusRequest()).isEmpty());
+    QCOMPARE(link.device.exchange(statusRequest()), answered ? statusAnswer() : QByteArray());
     QTRY_COMPARE(link.player.receivedPackets().size(), requests);
     QCOMPARE(messages.lines().first(), lines.first());
+    QVERIFY(link.device.isConnected());
+}
+
+void TestVpxDevice::leftoversAreNotTakenForTheAnswer_data()
+{
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::addColumn<bool>("firstAnswered");
+    QTest::addColumn<int>("firstSent");
+
+    QTest::newRow("answer sent twice") << QList<Fault>{{Fault::Repeat, 0}} << true << 1;
+    const Fault refusal{Fault::BadAckBody, 0};
+    QTest::newRow("exchange refused three times") << QList<Fault>{refusal, refusal, refusal} << false << 3;
+    QTest::newRow("response cut short") << QList<Fault>{{Fault::CutResponseHeader, 5}} << false << 1;
+}
+
+void TestVpxDevice::leftoversAreNotTakenForTheAnswer()
+{
+    QFETCH(QList<Fault>, faults);
+    QFETCH(bool, firstAnswered);
+    QFETCH(int, firstSent);
+    Link link;
+    QVERIFY(link.connect());
+    link.player.injectFaults(faults);
+    const QString body = QStringLiteral("{\"hue\":200,\"saturation\":50,\"intensity\":70}");
+    const QString post = VpxRequest::text(VpxRequest::line(VpxRequest::Method::Post, VpxRequest::FixedColor), body);
+
+    const QByteArray first = link.device.exchange(post);
+    QCOMPARE(first.endsWith(body.toLatin1()), firstAnswered);
+    // What the player left of the first exchange is neither the status
+    // request's acknowledgement nor its answer.
+    QCOMPARE(link.device.exchange(statusRequest()), statusAnswer());
+    QTRY_COMPARE(link.player.receivedRequests().size(), firstSent + 1);
+    const QList<QByteArray> requests = link.player.receivedRequests();
+    QCOMPARE(requests.count(post.toLatin1()), firstSent);
+    QCOMPARE(requests.last(), statusRequest().toLatin1());
+}
+
+void TestVpxDevice::oversizedAnswersKeepMemoryFlat()
+{
+    // A player that answers every request with 60 KB bodies while the
+    // program's event loop runs between exchanges, as it does between the
+    // status polls: the port takes in no more than its bound ahead of the
+    // device, however much the player sends.
+    RecordingSerialPortMaker ports;
+    Link link;
+    QVERIFY(link.connect());
+    const int exchanges = 120;
+    QList<Fault> oversized;
+    for (int i = 0; i < exchanges * VpxDevice::Attempts; ++i)
+        oversized.append(Fault{Fault::OversizedBody, 60000});
+    link.player.injectFaults(oversized);
+    for (int i = 0; i < exchanges; ++i) {
+        QVERIFY(link.device.exchange(statusRequest()).isEmpty());
+        QTest::qWait(10);
+    }
+    QVERIFY2(ports.largestBacklog() <= Verdalo::QtSerialPort::ReadBufferBytes,
+             qPrintable(QString::number(ports.largestBacklog())));
+    QVERIFY(ports.largestBacklog() > 0);
     QVERIFY(link.device.isConnected());
 }
 

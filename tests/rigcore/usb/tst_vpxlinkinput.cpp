@@ -221,15 +221,16 @@ void TestVpxLinkInput::diagnosticsInOrder_data()
     QTest::newRow("silence") << QByteArray() << QStringList{silent, silent, silent};
     QTest::newRow("ack alone: its body is waited for as eight bytes")
         << ack() << QStringList{"timeout waiting to read ack", silent, silent};
+    // What an attempt left unread is dropped before the next one: the later
+    // attempts hear nothing more.
     QTest::newRow("ack length 7") << QByteArray::fromHex("00005000" "0700" "0000") + QByteArray(16, '\0')
-                                  << QStringList{length, length, length};
+                                  << QStringList{length, silent, silent};
     QTest::newRow("ack body cut")
         << VpxPacket::build(QByteArray(92, '\0'), 0, 0).left(18) << QStringList{length, silent, silent};
-    QTest::newRow("ack checksum") << badChecksum + response << QStringList{"mismatch", "ackPacketBody != m_okArray, the body is "
-                                                                          + QString::fromLatin1(Answer.toHex(' ')), silent};
+    QTest::newRow("ack checksum") << badChecksum + response << QStringList{"mismatch", silent, silent};
     QTest::newRow("ack body 00 00 00 01")
         << VpxPacket::build(QByteArray::fromHex("00000001"), 0, 0) + QByteArray(8, '\0')
-        << QStringList{"ackPacketBody != m_okArray, the body is 00 00 00 01", length, silent};
+        << QStringList{"ackPacketBody != m_okArray, the body is 00 00 00 01", silent, silent};
     QTest::newRow("response header cut") << ack() + response.left(5) << QStringList{"timeout on header read"};
     QTest::newRow("response body below eight bytes")
         << ack() + VpxPacket::build("abc", 0, 0) << QStringList{"timeout on body read"};
