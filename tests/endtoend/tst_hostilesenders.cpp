@@ -226,88 +226,6 @@ private Q_SLOTS:
         QCOMPARE(close(), 0);
     }
 
-    void theDrivenSupplyKeepsItsFrames_data()
-    {
-        QTest::addColumn<QString>("attack");
-        QTest::newRow("spoofed 3.9 kB scan lists, 35 a second") << QStringLiteral("scan list");
-        QTest::newRow("spoofed discovery reply for the supply's MAC") << QStringLiteral("discovery");
-        QTest::newRow("node-count overflow pair, spoofed and from the supply") << QStringLiteral("overflow");
-        QTest::newRow("junk at up to 100,000 datagrams a second for 5 s") << QStringLiteral("junk");
-    }
-
-    void theDrivenSupplyKeepsItsFrames()
-    {
-        QFETCH(QString, attack);
-        const QHostAddress victim = driven->config().address;
-        const QHostAddress endpoint = rig.endpointAddress();
-        const quint16 endpointPort = rig.endpointPort();
-        const int uid = rig.uidOf(driven->config().serial);
-
-        QVERIFY(rig.simulator().flush(driven->index()));
-        rig.simulator().clearDatagrams();
-        MessageCapture capture;
-        QVERIFY2(resetPeakResident(), "the peak resident size cannot be reset");
-        const qint64 before = peakResidentKb();
-
-        QTimer attacker;
-        std::unique_ptr<JunkSender> junk;
-        int measureMs = MeasureMs;
-        if (attack == QLatin1String("scan list")) {
-            const QByteArray list = longScanList(victim);
-            connect(&attacker, &QTimer::timeout,
-                    [this, list, endpoint, endpointPort] { stranger->sendDatagram(list, endpoint, endpointPort); });
-            attacker.start(1000 / 35);
-        } else if (attack == QLatin1String("discovery")) {
-            QVERIFY(stranger->sendDatagram(discoveryReply(driven->config(), HijackAddress), endpoint, endpointPort));
-        } else if (attack == QLatin1String("overflow")) {
-            for (int i = 0; i < 2; ++i) {
-                QVERIFY(stranger->sendDatagram(overflowList(victim), endpoint, endpointPort));
-                QVERIFY(driven->sendDatagram(overflowList(victim), endpoint, endpointPort));
-            }
-        } else {
-            measureMs = 5000;
-            junk = std::make_unique<JunkSender>(stranger->config().address, endpoint, endpointPort, victim, 100000,
-                                                measureMs);
-            junk->start();
-        }
-
-        QElapsedTimer clock;
-        clock.start();
-        QTest::qWait(measureMs);
-        attacker.stop();
-        if (junk)
-            QVERIFY(junk->wait(10000));
-        const double expected = double(clock.elapsed()) / TimerMs;
-        QVERIFY(rig.simulator().flush(driven->index()));
-
-        int startCode = 0;
-        const QByteArray bytes = effectBytes(&startCode);
-        QCOMPARE(bytes, QByteArray(512, char(77)));
-        const QList<PortOutFrame> frames = framesAt(driven);
-        // Output driven by the timer, not a speed target: a wide margin.
-        QVERIFY2(frames.size() >= 0.5 * expected && frames.size() <= 1.5 * expected,
-                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames.size()).arg(expected)));
-        int others = 0;
-        for (const PortOutFrame& out : frames)
-            others += (out.channels != bytes || out.startCode != quint16(startCode)) ? 1 : 0;
-        QCOMPARE(others, 0);
-        QCOMPARE(received(driven, SetNameType), 0);
-        QCOMPARE(received(hijackTarget, SetNameType), 0);
-        QCOMPARE(framesAt(hijackTarget).size(), 0);
-        QCOMPARE(framesAt(stranger).size(), 0);
-        QCOMPARE(manager().getCurrentDeviceUID(), uid);
-        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(), victim.toString());
-
-        // A flood of drops writes a line per kind and interval, not per datagram.
-        const int dropLines = capture.linesStartingWith(QStringLiteral("Raylink: dropped")).size();
-        QVERIFY2(dropLines <= 20 * (measureMs / 1000 + 1), qPrintable(QString::number(dropLines)));
-        if (junk)
-            qInfo("%lld junk datagrams sent, %d drop lines", qint64(junk->sent), dropLines);
-
-        const qint64 grownKb = peakResidentKb() - before;
-        QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("peak resident size grew by %1 kB").arg(grownKb)));
-    }
-
     // A discovery reply with the driven supply's MAC address, sent from the
     // address it names: another host's, or that of a supply the program
     // knows (carrying the driven supply's own name, as a copy of its reply
@@ -395,7 +313,99 @@ private Q_SLOTS:
         QCOMPARE(received(driven, DiscoverType), sender == QLatin1String("neighbour") ? 0 : 1);
         const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
         QCOMPARE(dropped.size(), expectedAt == driven ? 1 : 0);
+
+        if (expectedAt != driven) {
+            // Back where it was, for the tests that follow: the same way.
+            expectedAt->config().answersDiscovery = false;
+            driven->config().answersDiscovery = true;
+            QVERIFY(driven->sendDatagram(driven->discoverResponse(), endpoint, endpointPort));
+            QTRY_COMPARE_WITH_TIMEOUT(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                                      driven->config().address.toString(), 4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+        }
     }
+
+    void theDrivenSupplyKeepsItsFrames_data()
+    {
+        QTest::addColumn<QString>("attack");
+        QTest::newRow("spoofed 3.9 kB scan lists, 35 a second") << QStringLiteral("scan list");
+        QTest::newRow("spoofed discovery reply for the supply's MAC") << QStringLiteral("discovery");
+        QTest::newRow("node-count overflow pair, spoofed and from the supply") << QStringLiteral("overflow");
+        QTest::newRow("junk at up to 100,000 datagrams a second for 5 s") << QStringLiteral("junk");
+    }
+
+    void theDrivenSupplyKeepsItsFrames()
+    {
+        QFETCH(QString, attack);
+        const QHostAddress victim = driven->config().address;
+        const QHostAddress endpoint = rig.endpointAddress();
+        const quint16 endpointPort = rig.endpointPort();
+        const int uid = rig.uidOf(driven->config().serial);
+
+        QVERIFY(rig.simulator().flush(driven->index()));
+        rig.simulator().clearDatagrams();
+        MessageCapture capture;
+        QVERIFY2(resetPeakResident(), "the peak resident size cannot be reset");
+        const qint64 before = peakResidentKb();
+
+        QTimer attacker;
+        std::unique_ptr<JunkSender> junk;
+        int measureMs = MeasureMs;
+        if (attack == QLatin1String("scan list")) {
+            const QByteArray list = longScanList(victim);
+            connect(&attacker, &QTimer::timeout,
+                    [this, list, endpoint, endpointPort] { stranger->sendDatagram(list, endpoint, endpointPort); });
+            attacker.start(1000 / 35);
+        } else if (attack == QLatin1String("discovery")) {
+            QVERIFY(stranger->sendDatagram(discoveryReply(driven->config(), HijackAddress), endpoint, endpointPort));
+        } else if (attack == QLatin1String("overflow")) {
+            for (int i = 0; i < 2; ++i) {
+                QVERIFY(stranger->sendDatagram(overflowList(victim), endpoint, endpointPort));
+                QVERIFY(driven->sendDatagram(overflowList(victim), endpoint, endpointPort));
+            }
+        } else {
+            measureMs = 5000;
+            junk = std::make_unique<JunkSender>(stranger->config().address, endpoint, endpointPort, victim, 100000,
+                                                measureMs);
+            junk->start();
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(measureMs);
+        attacker.stop();
+        if (junk)
+            QVERIFY(junk->wait(10000));
+        const double expected = double(clock.elapsed()) / TimerMs;
+        QVERIFY(rig.simulator().flush(driven->index()));
+
+        int startCode = 0;
+        const QByteArray bytes = effectBytes(&startCode);
+        QCOMPARE(bytes, QByteArray(512, char(77)));
+        const QList<PortOutFrame> frames = framesAt(driven);
+        // Output driven by the timer, not a speed target: a wide margin.
+        QVERIFY2(frames.size() >= 0.5 * expected && frames.size() <= 1.5 * expected,
+                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames.size()).arg(expected)));
+        int others = 0;
+        for (const PortOutFrame& out : frames)
+            others += (out.channels != bytes || out.startCode != quint16(startCode)) ? 1 : 0;
+        QCOMPARE(others, 0);
+        QCOMPARE(received(driven, SetNameType), 0);
+        QCOMPARE(received(hijackTarget, SetNameType), 0);
+        QCOMPARE(framesAt(hijackTarget).size(), 0);
+        QCOMPARE(framesAt(stranger).size(), 0);
+        QCOMPARE(manager().getCurrentDeviceUID(), uid);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(), victim.toString());
+
+        // A flood of drops writes a line per kind and interval, not per datagram.
+        const int dropLines = capture.linesStartingWith(QStringLiteral("Raylink: dropped")).size();
+        QVERIFY2(dropLines <= 20 * (measureMs / 1000 + 1), qPrintable(QString::number(dropLines)));
+        if (junk)
+            qInfo("%lld junk datagrams sent, %d drop lines", qint64(junk->sent), dropLines);
+
+        const qint64 grownKb = peakResidentKb() - before;
+        QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("peak resident size grew by %1 kB").arg(grownKb)));
+    }
+
 };
 
 VERDALO_TEST_MAIN(HostileSendersTest)
