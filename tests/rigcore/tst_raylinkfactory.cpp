@@ -513,6 +513,7 @@ private Q_SLOTS:
         QTest::newRow("the supply moved, its old address silent") << "host" << false << false << true << 1;
         QTest::newRow("the supply moved during a discovery, its old address silent")
             << "host" << false << true << true << 1;
+        QTest::newRow("two hosts, each naming itself, the supply silent") << "two hosts" << false << false << false << 1;
     }
 
     void aSupplyIsMovedOnlyWhenItsOldAddressIsSilent()
@@ -534,11 +535,16 @@ private Q_SLOTS:
         hostConfig.answersDiscovery = false;
         SimulatedSupply* host = rig.addSupply(hostConfig);
         QVERIFY(host);
+        SupplyConfig secondHostConfig = rig.nextSupply(config.serial, config.versionText);
+        secondHostConfig.mac = config.mac;
+        secondHostConfig.answersDiscovery = false;
+        SimulatedSupply* secondHost = rig.addSupply(secondHostConfig);
+        QVERIFY(secondHost);
         const int neighbourUid = rig.discover(rig.nextSupply(0x80006600u + quint32(rig.simulator().supplyCount()),
                                                              PlainVersion));
         QVERIFY(neighbourUid >= 0);
         SimulatedSupply* neighbour = rig.simulator().supply(rig.simulator().supplyCount() - 1);
-        const QList<SimulatedSupply*> everyone{supply, host, neighbour};
+        const QList<SimulatedSupply*> everyone{supply, host, secondHost, neighbour};
 
         supply->config().answersDiscovery = oldAddressAnswers;
         if (inDiscovery)
@@ -546,7 +552,7 @@ private Q_SLOTS:
 
         SupplyConfig claim = config;
         SimulatedSupply* from = supply;
-        if (sender == QLatin1String("host")) {
+        if (sender == QLatin1String("host") || sender == QLatin1String("two hosts")) {
             claim.address = hostConfig.address;
             from = host;
         } else if (sender == QLatin1String("neighbour")) {
@@ -559,6 +565,12 @@ private Q_SLOTS:
         MessageCapture capture;
         QVERIFY(from->sendDatagram(discoveryReply(claim), rig.endpointAddress(), rig.endpointPort()));
         QVERIFY(rig.settle(from));
+        if (sender == QLatin1String("two hosts")) {
+            SupplyConfig secondClaim = config;
+            secondClaim.address = secondHostConfig.address;
+            QVERIFY(secondHost->sendDatagram(discoveryReply(secondClaim), rig.endpointAddress(), rig.endpointPort()));
+            QVERIFY(rig.settle(secondHost));
+        }
         QVERIFY(rig.settle(supply));
 
         const QString expected = (followed ? claim.address : config.address).toString();
