@@ -55,6 +55,20 @@ bool Raylink::broadcastRequest(const uchar* request, int length)
 
 bool Raylink::discover(const char* address)
 {
+    uchar request[DiscoverSize];
+    return buildDiscover(request, address) && broadcastRequest(request, DiscoverSize);
+}
+
+bool Raylink::discoverAt(const char* address, const char* target)
+{
+    if (addressFromText(target) == AddressNone)
+        return false;
+    uchar request[DiscoverSize];
+    return buildDiscover(request, address) && sendRequest(target, request, DiscoverSize);
+}
+
+bool Raylink::buildDiscover(uchar* request, const char* address) const
+{
     // Supplies that were given an address outside the local network learn
     // from this field which address to answer on: the network part follows
     // the chosen interface, the host part is the caller's.
@@ -67,10 +81,10 @@ bool Raylink::discover(const char* address)
     if (announced == AddressNone)
         return false;
 
-    uchar request[DiscoverSize] = {};
+    std::memset(request, 0, DiscoverSize);
     putHeader(request, RaylinkPacketType::Discover, 0);
     putAddress(request + R::Discover::AnnouncedAddress, announced);
-    return broadcastRequest(request, DiscoverSize);
+    return true;
 }
 
 bool Raylink::setIP(const char* mac, const char* newAddress)

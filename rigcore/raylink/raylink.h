@@ -40,6 +40,9 @@ public:
     // Broadcasts Discover, announcing the given address with its network
     // part replaced by that of the chosen interface.
     bool discover(const char* address);
+    // The same request sent to one device only: whether a supply still
+    // answers at the address it is known by.
+    bool discoverAt(const char* address, const char* target);
     // Broadcasts SetIP to the supply with the given six MAC bytes.
     bool setIP(const char* mac, const char* newAddress);
     bool setUniverse(const char* address, quint32 universe);
@@ -102,6 +105,9 @@ private:
     bool sendRequest(const char* address, const uchar* request, int length);
     bool broadcastRequest(const uchar* request, int length);
     bool sendTargetOnly(const char* address, RaylinkPacketType type);
+    // Fills the DiscoverSize bytes of a Discover; false when the announced
+    // address cannot be formed.
+    bool buildDiscover(uchar* request, const char* address) const;
 
     // Decodes one received datagram and emits its signal. Only the first
     // length bytes at data are read.

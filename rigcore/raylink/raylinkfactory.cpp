@@ -60,6 +60,8 @@ RaylinkFactory::RaylinkFactory(Rigcore* parent)
     : QObject(parent)
     , facade(parent)
     , endpoint(new Raylink())
+    , moveCheck(new RaylinkMoveCheck(
+          [this](RaylinkDevice* device, const RaylinkMoveCheck::Reply& reply) { followMove(device, reply); }, this))
 {
     endpoint->setParent(this);
     connect(endpoint, &Raylink::signalDiscoverResponse, this, &RaylinkFactory::takeDiscoverResponse);
@@ -138,15 +140,104 @@ void RaylinkFactory::takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, qui
     if (!mac)
         return;
     const quint32 from = endpoint->replySender();
-    const RaylinkDevice* known = devices.value(macKey(mac));
+    const QString key = macKey(mac);
+    RaylinkDevice* known = devices.value(key);
+    const QString macText = key.toUpper().chopped(1);
     if (from != ip && !(known && known->networkAddress() == from)) {
         endpoint->reportDroppedReply(QStringLiteral("foreign discovery"),
                                      QStringLiteral("Raylink: dropped discovery reply from %1 speaking for %2 at %3")
-                                         .arg(QHostAddress(from).toString(), macKey(mac).toUpper().chopped(1),
-                                              QHostAddress(ip).toString()));
+                                         .arg(QHostAddress(from).toString(), macText, QHostAddress(ip).toString()));
         return;
     }
-    handleDiscoverResponse(mac, ip, sn, ver, uni, verstring, idstring);
+    if (!known) {
+        handleDiscoverResponse(mac, ip, sn, ver, uni, verstring, idstring);
+        return;
+    }
+
+    const quint32 knownAt = known->networkAddress();
+    if (from == knownAt) {
+        // The supply answers where it is known: it has not moved.
+        const RaylinkMoveCheck::OldAddressAnswer answer =
+            moveCheck->answeredFromOldAddress(known, known->getDiscovered());
+        if (answer.refusedMove != 0) {
+            const QString line = QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: it "
+                                                "still answers at %2");
+            endpoint->reportDroppedReply(QStringLiteral("move answered"),
+                                         line.arg(macText, QHostAddress(knownAt).toString(),
+                                                  QHostAddress(answer.refusedMove).toString()));
+        }
+        if (ip != knownAt) {
+            const QString line = QStringLiteral("Raylink: dropped discovery reply from %1 moving %2 to %3: it "
+                                                "still answers at %1");
+            endpoint->reportDroppedReply(QStringLiteral("move from known address"),
+                                         line.arg(QHostAddress(from).toString(), macText, QHostAddress(ip).toString()));
+            return;
+        }
+        if (!answer.answersCheck)
+            handleDiscoverResponse(mac, ip, sn, ver, uni, verstring, idstring);
+        return;
+    }
+    proposeMove(known, mac, ip, sn, ver, uni, verstring, idstring);
+}
+
+void RaylinkFactory::proposeMove(RaylinkDevice* device, char* mac, quint32 ip, quint32 sn, quint16 ver,
+                                 quint32 uni, char* verstring, char* idstring)
+{
+    const QString macText = macKey(mac).toUpper().chopped(1);
+    const QString newText = QHostAddress(ip).toString();
+    const RaylinkDevice* holder = addresses.first(newText);
+    if (holder && holder != device) {
+        endpoint->reportDroppedReply(QStringLiteral("move onto another supply"),
+                                     QStringLiteral("Raylink: dropped discovery reply moving %1 to %2, the address of "
+                                                    "another supply")
+                                         .arg(macText, newText));
+        return;
+    }
+    RaylinkMoveCheck::Reply reply;
+    reply.mac = QByteArray(mac, MacSize);
+    reply.ip = ip;
+    reply.serial = sn;
+    reply.version = ver;
+    reply.universe = uni;
+    reply.versionText = QByteArray(verstring ? verstring : "");
+    reply.idText = QByteArray(idstring ? idstring : "");
+    // A supply without an address has none that could still answer.
+    if (device->networkAddress() == 0) {
+        followMove(device, reply);
+        return;
+    }
+    switch (moveCheck->propose(device, reply)) {
+    case RaylinkMoveCheck::Proposal::Started:
+        endpoint->discoverAt(DiscoverAddress, device->ipText().toLatin1().constData());
+        break;
+    case RaylinkMoveCheck::Proposal::Waiting:
+        break;
+    case RaylinkMoveCheck::Proposal::Refused: {
+        const QString line = QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: its old "
+                                            "address answered or another address was claimed");
+        endpoint->reportDroppedReply(QStringLiteral("move disputed"), line.arg(macText, device->ipText(), newText));
+        break;
+    }
+    }
+}
+
+void RaylinkFactory::followMove(RaylinkDevice* device, const RaylinkMoveCheck::Reply& reply)
+{
+    // Another supply may have taken the address during the wait.
+    const RaylinkDevice* holder = addresses.first(QHostAddress(reply.ip).toString());
+    if (holder && holder != device) {
+        endpoint->reportDroppedReply(QStringLiteral("move onto another supply"),
+                                     QStringLiteral("Raylink: dropped discovery reply moving %1 to %2, the address of "
+                                                    "another supply")
+                                         .arg(device->macAddress(), QHostAddress(reply.ip).toString()));
+        return;
+    }
+    QByteArray mac = reply.mac;
+    QByteArray versionText = reply.versionText;
+    QByteArray idText = reply.idText;
+    device->setDiscovered(false, false);
+    handleDiscoverResponse(mac.data(), reply.ip, reply.serial, reply.version, reply.universe, versionText.data(),
+                           idText.data());
 }
 
 void RaylinkFactory::handleDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni,

@@ -4,6 +4,7 @@
 #include "rigcoreexport.h"
 
 #include "raylink/raylinkaddressindex.h"
+#include "raylink/raylinkmovecheck.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -64,9 +65,18 @@ private:
     // A discovery reply from the network is taken only from the supply it
     // speaks for: sent from the address it names (a supply that moved
     // answers from its new address) or from the address the supply with
-    // that MAC address already has.
+    // that MAC address already has. A reply that would move a known supply
+    // is followed only once its old address stays silent, and never onto
+    // the address of another supply.
     void takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni, char* verstring,
                               char* idstring);
+    // The reply was sent from the address it names, which the supply does
+    // not have.
+    void proposeMove(RaylinkDevice* device, char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni,
+                     char* verstring, char* idstring);
+    // A move whose old address stayed silent. The supply has not been heard
+    // at its new address before this reply, so it is not sent its name.
+    void followMove(RaylinkDevice* device, const RaylinkMoveCheck::Reply& reply);
 
     // "00:1a:2b:3c:4d:5e:": each byte in lower-case hexadecimal, each
     // followed by a colon.
@@ -81,6 +91,7 @@ private:
     // mark them in a fixed order.
     QVector<RaylinkDevice*> creationOrder;
     RaylinkAddressIndex addresses;
+    RaylinkMoveCheck* moveCheck;
 };
 
 } // namespace ZRRigcore

@@ -7,6 +7,7 @@
 // elsewhere, few diagnostic lines, and no growth of memory.
 
 #include "baseframe.h"
+#include "raylink/raylinkmovecheck.h"
 #include "messagecapture.h"
 #include "peakresident.h"
 #include "startedprogram.h"
@@ -38,6 +39,7 @@ namespace {
 
 const quint16 PortOutType = 0x0108;
 const quint16 SetNameType = 0x0006;
+const quint16 DiscoverType = 0x0001;
 const int TimerMs = 50;
 const int MeasureMs = 2000;
 const QHostAddress HijackAddress(QStringLiteral("10.1.250.250"));
@@ -78,7 +80,8 @@ QByteArray overflowList(const QHostAddress& named)
            + le32(0x7FFFFFFFu);
 }
 
-QByteArray discoveryReply(const SupplyConfig& config, const QHostAddress& named)
+QByteArray discoveryReply(const SupplyConfig& config, const QHostAddress& named,
+                          const QByteArray& name = QByteArrayLiteral("Hijacked"))
 {
     QByteArray body(4, '\0');
     qToBigEndian(named.toIPv4Address(), body.data());
@@ -87,7 +90,7 @@ QByteArray discoveryReply(const SupplyConfig& config, const QHostAddress& named)
     qToLittleEndian(config.protocolVersion, fields.data());
     qToLittleEndian(config.serial, fields.data() + 2);
     qToLittleEndian(config.universe, fields.data() + 6);
-    return replyHeader(0x0002, named) + body + fields + config.versionText + '\0' + QByteArray("Hijacked") + '\0';
+    return replyHeader(0x0002, named) + body + fields + config.versionText + '\0' + name + '\0';
 }
 
 // Sends junk from the stranger's address as fast as it can, up to a rate,
@@ -155,6 +158,7 @@ class HostileSendersTest : public QObject, private StartedProgram
     SimulatedSupply* driven = nullptr;
     SimulatedSupply* stranger = nullptr;
     SimulatedSupply* hijackTarget = nullptr;
+    SimulatedSupply* neighbour = nullptr;
 
     QList<PortOutFrame> framesAt(SimulatedSupply* supply)
     {
@@ -164,6 +168,16 @@ class HostileSendersTest : public QObject, private StartedProgram
                 frames << frame;
         }
         return frames;
+    }
+
+    QList<PortOutFrame> framesAt(SimulatedSupply* supply, const QList<PortOutFrame>& frames)
+    {
+        QList<PortOutFrame> at;
+        for (const PortOutFrame& frame : frames) {
+            if (frame.receiver == supply->index())
+                at << frame;
+        }
+        return at;
     }
 
     int received(SimulatedSupply* supply, quint16 type)
@@ -195,7 +209,9 @@ private Q_SLOTS:
         hijackConfig.address = HijackAddress;
         hijackConfig.answersDiscovery = false;
         hijackTarget = rig.addSupply(hijackConfig);
-        QVERIFY2(driven && stranger && hijackTarget, qPrintable(rig.errorText()));
+        // A second supply that the program knows and does not drive.
+        neighbour = rig.addSupply(SupplyConfig::numbered(4));
+        QVERIFY2(driven && stranger && hijackTarget && neighbour, qPrintable(rig.errorText()));
         QVERIFY(openWindow());
         QTRY_COMPARE(manager().getCurrentDeviceUID(), rig.uidOf(driven->config().serial));
         // A frame whose bytes are not all zero, so that black is told apart.
@@ -208,6 +224,104 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         QCOMPARE(close(), 0);
+    }
+
+    // A discovery reply with the driven supply's MAC address, sent from the
+    // address it names: another host's, or that of a supply the program
+    // knows (carrying the driven supply's own name, as a copy of its reply
+    // would). The supply still answers at its address, so it stays there.
+    // In the last row the supply really moved: its old address has gone
+    // silent and it answers from a new one, where it is followed.
+    void theSupplyMovesOnlyWhenItHasMoved_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("afterDiscovery");
+
+        QTest::newRow("another host, naming itself") << QStringLiteral("host") << false;
+        QTest::newRow("another host, naming itself, after a discovery") << QStringLiteral("host") << true;
+        QTest::newRow("the other supply, naming itself") << QStringLiteral("neighbour") << false;
+        QTest::newRow("the other supply, naming itself, after a discovery") << QStringLiteral("neighbour") << true;
+        QTest::newRow("the supply moved, its old address silent") << QStringLiteral("moved") << false;
+    }
+
+    void theSupplyMovesOnlyWhenItHasMoved()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, afterDiscovery);
+        const int uid = rig.uidOf(driven->config().serial);
+        const QHostAddress endpoint = rig.endpointAddress();
+        const quint16 endpointPort = rig.endpointPort();
+        if (afterDiscovery)
+            QVERIFY(rig.discoverAll());
+
+        SimulatedSupply* from = stranger;
+        SimulatedSupply* expectedAt = driven;
+        QByteArray reply = discoveryReply(driven->config(), stranger->config().address);
+        if (sender == QLatin1String("neighbour")) {
+            from = neighbour;
+            reply = discoveryReply(driven->config(), neighbour->config().address, driven->config().name);
+        } else if (sender == QLatin1String("moved")) {
+            // Unplugged here, plugged in there.
+            driven->config().answersDiscovery = false;
+            SupplyConfig movedConfig = driven->config();
+            movedConfig.address = QHostAddress(QStringLiteral("10.1.1.9"));
+            movedConfig.answersDiscovery = true;
+            from = expectedAt = rig.addSupply(movedConfig);
+            QVERIFY2(from, qPrintable(rig.errorText()));
+            reply = from->discoverResponse();
+        }
+        const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour, expectedAt};
+
+        QVERIFY(rig.simulator().flush(driven->index()));
+        rig.simulator().clearDatagrams();
+        MessageCapture capture;
+        QVERIFY(from->sendDatagram(reply, endpoint, endpointPort));
+        if (expectedAt != driven) {
+            QTRY_COMPARE_WITH_TIMEOUT(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                                      expectedAt->config().address.toString(), 4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+        }
+
+        // Frames from now on: past the end of the wait for the old address.
+        const int framesBefore = rig.simulator().portOutFrames().size();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(ZRRigcore::RaylinkMoveCheck::WaitMs + 1000);
+        const double expected = double(clock.elapsed()) / TimerMs;
+        for (SimulatedSupply* each : everyone)
+            QVERIFY(rig.simulator().flush(each->index()));
+        const QList<PortOutFrame> measured = rig.simulator().portOutFrames().mid(framesBefore);
+
+        int startCode = 0;
+        const QByteArray bytes = effectBytes(&startCode);
+        const QList<PortOutFrame> frames = framesAt(expectedAt, measured);
+        QVERIFY2(frames.size() >= 0.5 * expected && frames.size() <= 1.5 * expected,
+                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames.size()).arg(expected)));
+        for (const PortOutFrame& out : frames)
+            QVERIFY(out.channels == bytes && out.startCode == quint16(startCode));
+        int elsewhere = 0;
+        for (SimulatedSupply* each : everyone)
+            elsewhere += each == expectedAt ? 0 : framesAt(each, measured).size();
+        QCOMPARE(elsewhere, 0);
+        for (SimulatedSupply* each : everyone)
+            QCOMPARE(received(each, SetNameType), 0);
+        QCOMPARE(manager().getCurrentDeviceUID(), uid);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                 expectedAt->config().address.toString());
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("name")).toString(),
+                 QString::fromLatin1(driven->config().name));
+        // The supply's old address was asked whether it still answers.
+        QCOMPARE(received(driven, DiscoverType), sender == QLatin1String("neighbour") ? 0 : 1);
+        const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
+        QCOMPARE(dropped.size(), expectedAt == driven ? 1 : 0);
+
+        if (expectedAt != driven) {
+            // Back where it was, for the tests that follow: the same way.
+            expectedAt->config().answersDiscovery = false;
+            driven->config().answersDiscovery = true;
+            QVERIFY(driven->sendDatagram(driven->discoverResponse(), endpoint, endpointPort));
+            QTRY_COMPARE_WITH_TIMEOUT(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                                      driven->config().address.toString(), 4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+        }
     }
 
     void theDrivenSupplyKeepsItsFrames_data()
@@ -291,6 +405,7 @@ private Q_SLOTS:
         const qint64 grownKb = peakResidentKb() - before;
         QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("peak resident size grew by %1 kB").arg(grownKb)));
     }
+
 };
 
 VERDALO_TEST_MAIN(HostileSendersTest)

@@ -9,6 +9,7 @@
 #include "raylink/raylink.h"
 #include "raylink/raylinkdevice.h"
 #include "raylink/raylinkfactory.h"
+#include "raylink/raylinkmovecheck.h"
 #include "raylinktestaccess.h"
 #include "rigcore.h"
 #include "simulatedrig.h"
@@ -34,6 +35,7 @@ const quint16 PortOutSyncType = 0x0109;
 const quint16 SetNameType = 0x0006;
 const quint16 DiscoverPortsType = 0x000A;
 const quint16 PortOutType = 0x0108;
+const quint16 DiscoverType = 0x0001;
 
 const QByteArray PlainVersion = "Simulated supply #RVN-000000-00 R:01";
 
@@ -273,7 +275,12 @@ private Q_SLOTS:
         moved.mac = config.mac;
         QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
         QSignalSpy changed(&facade(), qOverload<int>(&Rigcore::updatedDevice));
-        QVERIFY(rig.announce(rig.addSupply(moved)));
+        SimulatedSupply* movedSupply = rig.addSupply(moved);
+        QVERIFY(rig.announce(movedSupply));
+        // Followed once the old address has had its time to answer.
+        QTRY_COMPARE_WITH_TIMEOUT(facade().getDeviceProperty(uid, "ip").toString(), moved.address.toString(),
+                                  4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+        QVERIFY(rig.settle(movedSupply));
 
         QCOMPARE(announced.count(), 0);
         QVERIFY(changed.count(QList<QVariant>{uid}) >= 1);
@@ -556,6 +563,114 @@ private Q_SLOTS:
         QVERIFY(rig.settle(victim));
         QCOMPARE(facade().nodeCountForPortNumber(uid, 1), 3);
         QCOMPARE(facade().nodeCountForPortNumber(uid, 2), 4);
+    }
+
+    // A discovery reply with a known supply's MAC address that would move
+    // the supply: followed only when the supply's old address has gone
+    // silent and the new address is no other supply's. No row sends anyone
+    // a SetName.
+    void aSupplyIsMovedOnlyWhenItsOldAddressIsSilent_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("oldAddressAnswers");
+        QTest::addColumn<bool>("inDiscovery");
+        QTest::addColumn<bool>("followed");
+        QTest::addColumn<int>("asked");
+
+        QTest::newRow("another host, naming itself") << "host" << true << false << false << 1;
+        QTest::newRow("another host, naming itself, after the supply answered a discovery")
+            << "host" << true << true << false << 1;
+        QTest::newRow("another supply, naming itself") << "neighbour" << true << false << false << 0;
+        QTest::newRow("another supply, naming itself, the supply silent") << "neighbour" << false << false << false << 0;
+        QTest::newRow("the supply, naming another address") << "supply" << true << false << false << 0;
+        QTest::newRow("the supply moved, its old address silent") << "host" << false << false << true << 1;
+        QTest::newRow("the supply moved during a discovery, its old address silent")
+            << "host" << false << true << true << 1;
+        QTest::newRow("two hosts, each naming itself, the supply silent") << "two hosts" << false << false << false << 1;
+    }
+
+    void aSupplyIsMovedOnlyWhenItsOldAddressIsSilent()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, oldAddressAnswers);
+        QFETCH(bool, inDiscovery);
+        QFETCH(bool, followed);
+        QFETCH(int, asked);
+
+        const SupplyConfig config = rig.nextSupply(0x80006500u + quint32(rig.simulator().supplyCount()), PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        // Another host with the supply's MAC address, switched on only for
+        // the reply the test sends.
+        SupplyConfig hostConfig = rig.nextSupply(config.serial, config.versionText);
+        hostConfig.mac = config.mac;
+        hostConfig.answersDiscovery = false;
+        SimulatedSupply* host = rig.addSupply(hostConfig);
+        QVERIFY(host);
+        SupplyConfig secondHostConfig = rig.nextSupply(config.serial, config.versionText);
+        secondHostConfig.mac = config.mac;
+        secondHostConfig.answersDiscovery = false;
+        SimulatedSupply* secondHost = rig.addSupply(secondHostConfig);
+        QVERIFY(secondHost);
+        const int neighbourUid = rig.discover(rig.nextSupply(0x80006600u + quint32(rig.simulator().supplyCount()),
+                                                             PlainVersion));
+        QVERIFY(neighbourUid >= 0);
+        SimulatedSupply* neighbour = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        const QList<SimulatedSupply*> everyone{supply, host, secondHost, neighbour};
+
+        supply->config().answersDiscovery = oldAddressAnswers;
+        if (inDiscovery)
+            QVERIFY(rig.discoverAll());
+
+        SupplyConfig claim = config;
+        SimulatedSupply* from = supply;
+        if (sender == QLatin1String("host") || sender == QLatin1String("two hosts")) {
+            claim.address = hostConfig.address;
+            from = host;
+        } else if (sender == QLatin1String("neighbour")) {
+            claim.address = neighbour->config().address;
+            from = neighbour;
+        } else {
+            claim.address = QHostAddress(QStringLiteral("10.1.250.251"));
+        }
+        ZRRigcore::RaylinkTestAccess::writeEveryDropLine(rig.endpoint());
+        MessageCapture capture;
+        QVERIFY(from->sendDatagram(discoveryReply(claim), rig.endpointAddress(), rig.endpointPort()));
+        QVERIFY(rig.settle(from));
+        if (sender == QLatin1String("two hosts")) {
+            SupplyConfig secondClaim = config;
+            secondClaim.address = secondHostConfig.address;
+            QVERIFY(secondHost->sendDatagram(discoveryReply(secondClaim), rig.endpointAddress(), rig.endpointPort()));
+            QVERIFY(rig.settle(secondHost));
+        }
+        QVERIFY(rig.settle(supply));
+
+        const QString expected = (followed ? claim.address : config.address).toString();
+        if (followed) {
+            QTRY_COMPARE_WITH_TIMEOUT(facade().getDeviceProperty(uid, "ip").toString(), expected,
+                                      4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+        } else {
+            // Past the end of any check the reply started.
+            QTest::qWait(ZRRigcore::RaylinkMoveCheck::WaitMs + 500);
+        }
+        for (SimulatedSupply* each : everyone)
+            QVERIFY(rig.settle(each));
+        QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), expected);
+        QCOMPARE(rig.factory().deviceByIp(QHostAddress(expected)), deviceOf(uid));
+        QCOMPARE(rig.factory().deviceByIp(neighbour->config().address), deviceOf(neighbourUid));
+        QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), true);
+        for (SimulatedSupply* each : everyone)
+            QCOMPARE(receivedBy(each, SetNameType), 0);
+        // The old address was asked once for each reply that would move the
+        // supply off it, and nothing else was.
+        int discovers = 0;
+        for (const ReceivedDatagram& datagram : rig.simulator().datagramsReceivedBy(supply->index()))
+            discovers += datagram.type() == DiscoverType ? 1 : 0;
+        QCOMPARE(discovers, asked);
+        const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
+        QCOMPARE(dropped.size(), followed ? 0 : 1);
+        supply->config().answersDiscovery = false;
     }
 
     void oneScanListChangesTheSupplyOnce()

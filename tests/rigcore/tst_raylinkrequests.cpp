@@ -132,6 +132,9 @@ private Q_SLOTS:
         QTest::newRow("Discover before an interface is chosen")
             << RequestCall([](Raylink& r) { return r.discover("10.135.136.137"); })
             << bytes("04 01 dc 4a 01 00 01 00 00 00 00 00  0a 87 88 89") << Listener << broadcast;
+        QTest::newRow("Discover to one supply: the broadcast's bytes")
+            << RequestCall([](Raylink& r) { return r.discoverAt("10.135.136.137", Supply); })
+            << bytes("04 01 dc 4a 01 00 01 00 00 00 00 00  0a 87 88 89") << 0 << supply;
         QTest::newRow("SetIP")
             << RequestCall([](Raylink& r) { return r.setIP(Mac, "10.1.2.50"); })
             << bytes("04 01 dc 4a 01 00 03 00 00 00 00 00  ef be ad de  00 1a 2b 3c 4d 5e  00 00  0a 01 02 32")
@@ -242,6 +245,10 @@ private Q_SLOTS:
             << RequestCall([](Raylink& r) { return r.discover("255.255.255.255"); });
         QTest::newRow("Discover of a text that is no address before an interface is chosen")
             << RequestCall([](Raylink& r) { return r.discover("anything"); });
+        QTest::newRow("Discover to a text that is no address")
+            << RequestCall([](Raylink& r) { return r.discoverAt("10.135.136.137", "supply-7"); });
+        QTest::newRow("Discover to the broadcast address")
+            << RequestCall([](Raylink& r) { return r.discoverAt("10.135.136.137", "255.255.255.255"); });
         QTest::newRow("DmxOut longer than a request holds")
             << RequestCall([](Raylink& r) { return r.dmxOut(Supply, 0, 0, raw(channelData(2028)), 2028); });
         QTest::newRow("DmxOut of a negative length")

@@ -167,6 +167,21 @@ bool RaylinkSimulator::waitForDatagrams(int count, int type, int timeoutMs)
     return runUntilRecorded([&] { return countOfType(type) >= count; }, timeoutMs);
 }
 
+QList<ReceivedDatagram> RaylinkSimulator::broadcastsOfType(quint16 type) const
+{
+    QList<ReceivedDatagram> matching;
+    for (const ReceivedDatagram& datagram : received) {
+        if (datagram.type() == type && datagram.receiver == ReceivedDatagram::ListenerIndex)
+            matching.append(datagram);
+    }
+    return matching;
+}
+
+bool RaylinkSimulator::waitForBroadcasts(int count, quint16 type, int timeoutMs)
+{
+    return runUntilRecorded([&] { return broadcastsOfType(type).size() >= count; }, timeoutMs);
+}
+
 bool RaylinkSimulator::flush(int supplyIndex, int timeoutMs)
 {
     const SimulatedSupply* target = supply(supplyIndex);

@@ -61,6 +61,10 @@ public:
     // Runs the event loop until at least count datagrams of the type (any
     // type for -1) have been recorded, or until timeoutMs have passed.
     bool waitForDatagrams(int count, int type = -1, int timeoutMs = 5000);
+    // The broadcasts of the type that reached the listener, and the wait
+    // for count of them: the library sends some requests both ways.
+    QList<ReceivedDatagram> broadcastsOfType(quint16 type) const;
+    bool waitForBroadcasts(int count, quint16 type, int timeoutMs = 5000);
     // Sends a marker from the simulator's own socket to a supply and runs the
     // event loop until the supply has recorded it, so that every datagram
     // sent to that supply before the call has been recorded (and answered)

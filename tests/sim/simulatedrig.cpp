@@ -128,17 +128,18 @@ bool SimulatedRig::discoverAll()
 
 int SimulatedRig::discoverRequests() const
 {
-    return sim.countOfType(DiscoverType);
+    // Broadcasts only: the library also asks single supplies.
+    return sim.broadcastsOfType(DiscoverType).size();
 }
 
 bool SimulatedRig::awaitDiscovery(int requestsBefore)
 {
     // Once the broadcast is recorded every supply has answered it.
-    if (!sim.waitForDatagrams(requestsBefore + 1, DiscoverType))
+    if (!sim.waitForBroadcasts(requestsBefore + 1, DiscoverType))
         return false;
     // The endpoint may have been rebound since it was last seen (the
     // program chooses its network interface before it discovers).
-    const ReceivedDatagram discover = sim.datagramsOfType(DiscoverType).last();
+    const ReceivedDatagram discover = sim.broadcastsOfType(DiscoverType).last();
     endpointHost = discover.sender;
     endpointPortNumber = discover.senderPort;
     for (int i = 0; i < sim.supplyCount(); ++i) {

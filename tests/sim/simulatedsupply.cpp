@@ -144,7 +144,8 @@ void SimulatedSupply::answer(const ReceivedDatagram& request)
         return;
     switch (request.type()) {
     case Discover:
-        reply(request, discoverResponse());
+        if (settings.answersDiscovery)
+            reply(request, discoverResponse());
         break;
     case DiscoverPorts:
         // Only supplies of protocol version 2 know about outputs; older ones

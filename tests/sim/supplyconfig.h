@@ -49,8 +49,8 @@ struct SupplyConfig
     QByteArray name;               // the id text of the discovery reply
     QByteArray versionText;
     quint16 protocolVersion = 2;   // 1: DmxOut and BlinkScan; 2: PortOut, DiscoverPorts, BlinkScan2
-    // A supply that is switched off or unplugged leaves broadcasts
-    // unanswered; it still records them.
+    // A supply that is switched off or unplugged leaves a Discover
+    // unanswered, broadcast or sent to it; it still records them.
     bool answersDiscovery = true;
     QList<SimulatedPort> ports;
     QHash<quint16, quint32> variables; // answered by GetValue, written by SetValue
