@@ -10,6 +10,7 @@
 
 #include "ui_devicemanager.h"
 
+#include "controllertext.h"
 #include "devicecodes.h"
 #include "displaydevice.h"
 #include "rigcoreinterface.h"
@@ -346,7 +347,7 @@ QString DeviceManager::updateStrForEthernetDevice(int uID, QString nameStr)
         return nameStr;
     const QString ip = getDeviceProperty(uID, QStringLiteral("ip")).toString();
     if (!ip.isEmpty())
-        nameStr += tr("   IP: ") + ip;
+        nameStr = ControllerText::withAddress(nameStr, ip);
     return nameStr;
 }
 

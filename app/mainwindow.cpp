@@ -11,6 +11,7 @@
 #include "devicemanager.h"
 #include "dmxmapcontroller.h"
 #include "fixtureconfigurationframe.h"
+#include "framepage.h"
 #include "settingsfile.h"
 #include "settingskeys.h"
 #include "storedtimerinterval.h"
@@ -27,6 +28,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStackedLayout>
@@ -126,6 +128,10 @@ void VerdaloPro::init()
 
     connectControllerManager();
     createFrames();
+    // A first start opens the window as large as its frames need, as far
+    // as the screen allows; a small screen scrolls the frames instead.
+    if (!QSettings().contains(MainWindowKeys::WindowGeometry))
+        resize(sizeHint().boundedTo(screen()->availableGeometry().size()));
     deviceManager()->updateDmxControlsStatus(false);
 
     // Connects the bridge and starts the first discovery: controllers may
@@ -203,7 +209,7 @@ void VerdaloPro::createFrames()
 
     frameStack = new QStackedLayout(ui->stackedWidget);
     for (BaseFrame* frame : qAsConst(frames))
-        frameStack->addWidget(frame);
+        frameStack->addWidget(new FramePage(frame));
 
     const QList<QAbstractButton*> buttons = {ui->fixedColor_Button, ui->washRainbow_Button, ui->streak_Button,
                                              ui->DMXButton,         ui->VMQButton,          ui->programming_Button,
@@ -253,6 +259,12 @@ QAbstractButton* VerdaloPro::frameButton(int id) const
     return buttonGroup.button(id);
 }
 
+BaseFrame* VerdaloPro::shownFrame() const
+{
+    auto* page = qobject_cast<FramePage*>(frameStack->currentWidget());
+    return page ? page->frame() : nullptr;
+}
+
 int VerdaloPro::currentDeviceType() const
 {
     return deviceManager()->getCurrentDeviceProperty(QStringLiteral("device_type")).toInt();
@@ -265,7 +277,7 @@ void VerdaloPro::prepareFrame(bool takeFocus, bool is_allSupplies)
     if (checkedId >= 0)
         manager->updateDmxControlsStatus(checkedId <= StreakIndex);
 
-    auto* newFrame = qobject_cast<BaseFrame*>(frameStack->currentWidget());
+    BaseFrame* newFrame = shownFrame();
     if (!newFrame)
         return;
 
@@ -495,7 +507,7 @@ void VerdaloPro::on_mapFixturesButton_clicked()
 
 void VerdaloPro::handleDmxMapFinished()
 {
-    currentFrame = qobject_cast<BaseFrame*>(frameStack->currentWidget());
+    currentFrame = shownFrame();
     if (currentFrame == fixtureConfigurationFrame) {
         fixtureConfigurationFrame->frameActive = true;
         DeviceManager* manager = deviceManager();

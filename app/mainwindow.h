@@ -159,6 +159,8 @@ private:
     // allows it, its button checked in any case.
     void switchToFrameOnRequest(int index);
     QAbstractButton* frameButton(int id) const;
+    // The frame of the stack's current page.
+    BaseFrame* shownFrame() const;
     int currentDeviceType() const;
     // Stops the effect output and cuts every signal path from the
     // controller manager, the frames and the address map into the window.

@@ -71,6 +71,9 @@ QVariant DmxMapFixtureModel::data(const QModelIndex& index, int role) const
         default:
             return QVariant();
         }
+    case Qt::ToolTipRole:
+        // The whole name, for a Name column narrower than the longest.
+        return index.column() == NameColumn ? QVariant(fixture->name()) : QVariant();
     case Qt::FontRole:
         return QFont();
     case Qt::BackgroundRole:

@@ -5,6 +5,7 @@
 #include "combodelegate.h"
 #include "dmxmapchannel.h"
 #include "dmxmapfixture.h"
+#include "dmxmapfixturemodel.h"
 #include "dmxmapscene.h"
 #include "lastfilefolder.h"
 #include "moveallfixturesdlg.h"
@@ -15,13 +16,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QSet>
 #include <QTextStream>
 #include <QTimer>
@@ -54,6 +56,7 @@ DmxMapWidget::DmxMapWidget(DeviceManager* deviceManager, QWidget* parent)
     , scene(nullptr)
     , bufferTimer(nullptr)
     , actionMenu(nullptr)
+    , fittedTableWidth(0)
 {
     std::memset(buffer, 0, sizeof buffer);
     ui->setupUi(this);
@@ -71,6 +74,8 @@ DmxMapWidget::DmxMapWidget(DeviceManager* deviceManager, QWidget* parent)
 
     ui->splitter->setStretchFactor(1, MapPaneStretch);
     ui->splitter->setSizes({PaneSize, PaneSize});
+    // Once the user places the divider, that is where it stays.
+    connect(ui->splitter, &QSplitter::splitterMoved, this, [this] { fittedTableWidth = 0; });
 
     setupTable();
     createActionMenu();
@@ -115,10 +120,22 @@ void DmxMapWidget::setupTable()
     table->setDragEnabled(true);
     table->setAlternatingRowColors(false);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    // Column widths from the rows in view: measuring every row again at each
-    // change made each discovery report and reply cost more as the list grew.
-    table->horizontalHeader()->setResizeContentsPrecision(0);
+    // The columns are fitted to the rows once the list is filled
+    // (resizeToData), never per change: measuring every row again at each
+    // change made each discovery report and reply cost more as the list
+    // grew. The Name column takes what the table has left beside the
+    // others, so the columns always fit the table's width; a name cut short
+    // there shows whole in its tool tip.
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    // The sections come with a model, and anew with each reset of it.
+    connect(header, &QHeaderView::sectionCountChanged, this, [header](int /*before*/, int count) {
+        if (count > DmxMapFixtureModel::NameColumn)
+            header->setSectionResizeMode(DmxMapFixtureModel::NameColumn, QHeaderView::Stretch);
+    });
+    // Every row counts when fitting: a long name far down the list needs
+    // the room as much as one in view.
+    header->setResizeContentsPrecision(-1);
     table->verticalHeader()->hide();
     table->setItemDelegate(new ComboDelegate(this));
 }
@@ -419,14 +436,46 @@ void DmxMapWidget::closeEvent(QCloseEvent* event)
 void DmxMapWidget::resizeToData()
 {
     FixtureTable* table = ui->tableView;
-    table->resizeColumnsToContents();
-    QCoreApplication::processEvents();
-    int width = 0;
-    for (int column = 0; column < 4; ++column)
-        width += table->columnWidth(column);
-    const int scrollBar = table->verticalScrollBar()->isVisible() ? table->verticalScrollBar()->width() : 0;
-    const int left = width + scrollBar + 2;
-    ui->splitter->setSizes({left, ui->splitter->width() - left});
+    QHeaderView* header = table->horizontalHeader();
+    if (!table->model())
+        return;
+    int columns = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        const int width = table->contentWidth(column);
+        if (header->sectionResizeMode(column) != QHeaderView::Stretch)
+            table->setColumnWidth(column, width);
+        columns += width;
+    }
+    // Rows taller than the view bring the scroll bar, maybe only once the
+    // view lays itself out again.
+    const bool scrolls =
+        table->verticalScrollBar()->isVisible() || table->verticalHeader()->length() > table->viewport()->height();
+    const int scrollBar = scrolls ? table->verticalScrollBar()->sizeHint().width() : 0;
+    fittedTableWidth = columns + scrollBar + 2 * table->frameWidth();
+    giveTableItsWidth();
+}
+
+void DmxMapWidget::giveTableItsWidth()
+{
+    const QList<int> sizes = ui->splitter->sizes();
+    if (fittedTableWidth <= 0 || sizes.size() != 2 || sizes.first() == fittedTableWidth)
+        return;
+    const int total = sizes.first() + sizes.last();
+    // The map keeps the least room it needs; the table takes the rest up
+    // to what its columns need.
+    const int mapLeast = ui->splitter->widget(1)->minimumSizeHint().width();
+    const int left = qMax(qMin(fittedTableWidth, total - mapLeast), ui->splitter->widget(0)->minimumSizeHint().width());
+    if (left != sizes.first())
+        ui->splitter->setSizes({left, total - left});
+}
+
+void DmxMapWidget::resizeEvent(QResizeEvent* event)
+{
+    BaseFrame::resizeEvent(event);
+    // A window grown after the fit gives the table the room its columns
+    // asked for then.
+    if (ui->splitter->sizes().value(0) < fittedTableWidth)
+        giveTableItsWidth();
 }
 
 void DmxMapWidget::moveAllFixturesTo()

@@ -14,6 +14,7 @@ class QAction;
 class QCloseEvent;
 class QEvent;
 class QKeyEvent;
+class QResizeEvent;
 class QMenu;
 class QTimer;
 class SortFilterProxyModel;
@@ -71,6 +72,9 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void handleFixtureSelectionChanged(QItemSelection inSelection, bool inSelected);
+    // Fits the table's columns to every row and widens the table to them
+    // as far as the map leaves room; called once the list is filled, never
+    // per row.
     void resizeToData();
     void clearFixtureTableSelection();
 
@@ -78,6 +82,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private Q_SLOTS:
     void on_zoomComboBox_currentIndexChanged(const QString& text);
@@ -103,6 +108,9 @@ private:
     void refreshScene();
     int zoomIndexOfScale() const;
     void connectTableRelay();
+    // Moves the divider so the table is as wide as its fitted columns, or
+    // as wide as the map allows.
+    void giveTableItsWidth();
 
     Ui::DmxMapWidget* ui;
     DmxMapScene* scene;
@@ -117,6 +125,9 @@ private:
     QAction* removeAllAction;
     QAction* exportAction;
     QMetaObject::Connection tableRelay;
+    // The table's width with its columns fitted to the rows; 0 once the
+    // user has moved the divider.
+    int fittedTableWidth;
     unsigned char buffer[512];
 };
 

@@ -1,6 +1,7 @@
 #include "fixturetable.h"
 
 #include <QDrag>
+#include <QHeaderView>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -23,6 +24,11 @@ FixtureTable::FixtureTable(QWidget* parent)
 int FixtureTable::rowCount() const
 {
     return model() ? model()->rowCount() : 0;
+}
+
+int FixtureTable::contentWidth(int column) const
+{
+    return qMax(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
 }
 
 void FixtureTable::mousePressEvent(QMouseEvent* event)

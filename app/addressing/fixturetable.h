@@ -20,6 +20,9 @@ public:
     explicit FixtureTable(QWidget* parent);
 
     int rowCount() const;
+    // The width the column needs for its header and the cells of every
+    // row (measures each row: for a fit after a fill, not per change).
+    int contentWidth(int column) const;
     // The drag image of the given indexes; rect, when given, receives the
     // area of the viewport they cover.
     QPixmap renderDragPixmap(const QModelIndexList& indexes, QRect* rect) const;

@@ -3,6 +3,7 @@
 
 #include "baseframe.h"
 #include "evalon.h"
+#include "framepage.h"
 #include "mainwindow.h"
 
 #include <QStackedLayout>
@@ -41,14 +42,10 @@ public:
     // window's list; the frame it replaces stays alive, hidden.
     static void replaceFrame(VerdaloPro& window, int index, BaseFrame* replacement)
     {
-        BaseFrame* replaced = window.frames.at(index);
-        const bool shown = window.frameStack->currentIndex() == index;
+        auto* page = static_cast<FramePage*>(window.frameStack->widget(index));
         window.frames[index] = replacement;
-        window.frameStack->insertWidget(index, replacement);
-        window.frameStack->removeWidget(replaced);
-        replaced->hide();
-        if (shown)
-            window.frameStack->setCurrentIndex(index);
+        BaseFrame* replaced = page->replaceFrame(replacement);
+        replaced->setParent(&window);
         if (window.currentFrame == replaced)
             window.currentFrame = replacement;
     }
