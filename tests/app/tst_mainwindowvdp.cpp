@@ -7,6 +7,7 @@
 #include "messagecapture.h"
 #include "portctrlsmanager.h"
 #include "promptscript.h"
+#include "settingskeys.h"
 #include "sleeprecorder.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
@@ -294,6 +295,67 @@ private Q_SLOTS:
         MessageCapture capture;
         const QString script =
             QStringLiteral("try { VDP.readFile(PATH) } catch (e) { e.name + ': ' + e.message }");
+        QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("Not a regular file"))
+                     + capture.linesStartingWith(QStringLiteral("File larger")),
+                 diagnostic.isEmpty() ? QStringList() : QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
+    }
+
+    // The parsers read what readFile reads and refuse what it refuses: a
+    // device without end, a file one byte past the default size or past a
+    // configured one. A file of the configured size is still parsed.
+    void parserBounds_data()
+    {
+        QTest::addColumn<QString>("call"); // PATH: the path handed to the parser
+        QTest::addColumn<QString>("path"); // DIR: a folder holding ten.txt (10 bytes) and huge.txt
+        QTest::addColumn<QVariant>("limit");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("diagnostic");
+
+        const QString failed = QStringLiteral("URIError: Failed to open file: ");
+        const QString defaultLimit = QString::number(MainWindowKeys::DefaultScriptFileSizeLimit);
+        const QStringList calls{"VDP.parseFile(PATH, ',')", "VDP.parseTabFile(PATH)", "VDP.parseCsvFile(PATH)"};
+        for (const QString& call : calls) {
+            const QString name = call.section(QLatin1Char('('), 0, 0);
+            QTest::newRow(qPrintable(name + ", /dev/zero"))
+                << call << "/dev/zero" << QVariant() << failed + "/dev/zero"
+                << "Not a regular file, not read: /dev/zero";
+            QTest::newRow(qPrintable(name + ", one byte past the default size"))
+                << call << "DIR/huge.txt" << QVariant() << failed + "DIR/huge.txt"
+                << QStringLiteral("File larger than %1 bytes, not read: DIR/huge.txt").arg(defaultLimit);
+            QTest::newRow(qPrintable(name + ", one byte past a configured size"))
+                << call << "DIR/ten.txt" << QVariant(9) << failed + "DIR/ten.txt"
+                << "File larger than 9 bytes, not read: DIR/ten.txt";
+            QTest::newRow(qPrintable(name + ", a file of the configured size"))
+                << call << "DIR/ten.txt" << QVariant(10) << R"([["0123456789"]])" << "";
+        }
+    }
+
+    void parserBounds()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, path);
+        QFETCH(QVariant, limit);
+        QFETCH(QString, result);
+        QFETCH(QString, diagnostic);
+
+        QTemporaryDir dir;
+        writeBytes(dir.filePath(QStringLiteral("ten.txt")), "0123456789");
+        // Sparse: one byte more than the default limit without writing it.
+        QFile huge(dir.filePath(QStringLiteral("huge.txt")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(MainWindowKeys::DefaultScriptFileSizeLimit + 1));
+        huge.close();
+        if (limit.isValid())
+            QSettings().setValue(QStringLiteral("script_file_size_limit"), limit);
+        path.replace(QLatin1String("DIR"), dir.path());
+        StartedWindow started;
+        VerdaloProTestAccess::openConsole(started.window);
+        VerdaloProTestAccess::latestEngine(started.window)->globalObject().setProperty(QStringLiteral("PATH"), path);
+
+        MessageCapture capture;
+        const QString script =
+            QStringLiteral("try { JSON.stringify(%1) } catch (e) { e.name + ': ' + e.message }").arg(call);
         QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
         QCOMPARE(capture.linesStartingWith(QStringLiteral("Not a regular file"))
                      + capture.linesStartingWith(QStringLiteral("File larger")),
