@@ -302,32 +302,25 @@ private Q_SLOTS:
     }
 
     // The parsers read what readFile reads and refuse what it refuses: a
-    // device without end, a file one byte past the default size or past a
-    // configured one. A file of the configured size is still parsed.
+    // device without end, a file one byte past the size limit. (The limit
+    // as a setting is readFile's, shown above.)
     void parserBounds_data()
     {
         QTest::addColumn<QString>("call"); // PATH: the path handed to the parser
-        QTest::addColumn<QString>("path"); // DIR: a folder holding ten.txt (10 bytes) and huge.txt
-        QTest::addColumn<QVariant>("limit");
+        QTest::addColumn<QString>("path"); // DIR: a folder holding huge.txt
         QTest::addColumn<QString>("result");
         QTest::addColumn<QString>("diagnostic");
 
         const QString failed = QStringLiteral("URIError: Failed to open file: ");
-        const QString defaultLimit = QString::number(MainWindowKeys::DefaultScriptFileSizeLimit);
+        const QString limit = QString::number(MainWindowKeys::DefaultScriptFileSizeLimit);
         const QStringList calls{"VDP.parseFile(PATH, ',')", "VDP.parseTabFile(PATH)", "VDP.parseCsvFile(PATH)"};
         for (const QString& call : calls) {
             const QString name = call.section(QLatin1Char('('), 0, 0);
             QTest::newRow(qPrintable(name + ", /dev/zero"))
-                << call << "/dev/zero" << QVariant() << failed + "/dev/zero"
-                << "Not a regular file, not read: /dev/zero";
-            QTest::newRow(qPrintable(name + ", one byte past the default size"))
-                << call << "DIR/huge.txt" << QVariant() << failed + "DIR/huge.txt"
-                << QStringLiteral("File larger than %1 bytes, not read: DIR/huge.txt").arg(defaultLimit);
-            QTest::newRow(qPrintable(name + ", one byte past a configured size"))
-                << call << "DIR/ten.txt" << QVariant(9) << failed + "DIR/ten.txt"
-                << "File larger than 9 bytes, not read: DIR/ten.txt";
-            QTest::newRow(qPrintable(name + ", a file of the configured size"))
-                << call << "DIR/ten.txt" << QVariant(10) << R"([["0123456789"]])" << "";
+                << call << "/dev/zero" << failed + "/dev/zero" << "Not a regular file, not read: /dev/zero";
+            QTest::newRow(qPrintable(name + ", one byte past the size limit"))
+                << call << "DIR/huge.txt" << failed + "DIR/huge.txt"
+                << QStringLiteral("File larger than %1 bytes, not read: DIR/huge.txt").arg(limit);
         }
     }
 
@@ -335,19 +328,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, call);
         QFETCH(QString, path);
-        QFETCH(QVariant, limit);
         QFETCH(QString, result);
         QFETCH(QString, diagnostic);
 
         QTemporaryDir dir;
-        writeBytes(dir.filePath(QStringLiteral("ten.txt")), "0123456789");
         // Sparse: one byte more than the default limit without writing it.
         QFile huge(dir.filePath(QStringLiteral("huge.txt")));
         QVERIFY(huge.open(QIODevice::WriteOnly));
         QVERIFY(huge.resize(MainWindowKeys::DefaultScriptFileSizeLimit + 1));
         huge.close();
-        if (limit.isValid())
-            QSettings().setValue(QStringLiteral("script_file_size_limit"), limit);
         path.replace(QLatin1String("DIR"), dir.path());
         StartedWindow started;
         VerdaloProTestAccess::openConsole(started.window);
@@ -359,7 +348,7 @@ private Q_SLOTS:
         QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
         QCOMPARE(capture.linesStartingWith(QStringLiteral("Not a regular file"))
                      + capture.linesStartingWith(QStringLiteral("File larger")),
-                 diagnostic.isEmpty() ? QStringList() : QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
+                 QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
     }
 };
 
