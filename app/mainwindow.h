@@ -67,7 +67,8 @@ public Q_SLOTS:
     QScriptValue getOpenFilePath();
     QScriptValue getSaveFilePath();
     // The file's text. A file that cannot be read throws a URIError into
-    // the calling script, as do the parsers and writeFile.
+    // the calling script, as do the parsers and writeFile. It and the
+    // parsers read only regular files up to the configured size.
     QString readFile(QString filePath);
     // One array of fields per line, split at sep; empty fields kept,
     // nothing trimmed, quotes without meaning.

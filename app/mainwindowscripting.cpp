@@ -149,8 +149,8 @@ QString VerdaloPro::readFile(QString filePath)
 
 QScriptValue VerdaloPro::parseFile(QString filePath, QString sep)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray contents;
+    if (!readBoundedFile(filePath, contents)) {
         throwFileError(filePath);
         return QScriptValue();
     }
@@ -159,7 +159,7 @@ QScriptValue VerdaloPro::parseFile(QString filePath, QString sep)
         return QScriptValue();
 
     QScriptValue rows = scriptEngine->newArray();
-    QTextStream stream(&file);
+    QTextStream stream(contents);
     quint32 row = 0;
     while (!stream.atEnd()) {
         const QStringList fields = stream.readLine().split(sep, Qt::KeepEmptyParts, Qt::CaseSensitive);

@@ -75,8 +75,12 @@ void Rigcore::addDevice(Device* device)
     devices.insert(uid, device);
     registrationOrder.append(uid);
     // A device that goes away (whoever deleted it) becomes a lookup miss,
-    // never a dangling pointer.
-    connect(device, &QObject::destroyed, this, [this, uid] { devices.remove(uid); });
+    // never a dangling pointer, and is no longer listed. The order holds one
+    // entry per supply and devices rarely go away, so a scan of it is cheap.
+    connect(device, &QObject::destroyed, this, [this, uid] {
+        devices.remove(uid);
+        registrationOrder.removeOne(uid);
+    });
 
     connect(device, qOverload<int>(&Device::updated), this, qOverload<int>(&Rigcore::updatedDevice));
     connect(device, qOverload<int, QString, QVariant>(&Device::updated), this,

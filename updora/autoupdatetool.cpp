@@ -2,6 +2,7 @@
 
 #include "appvers.h"
 #include "rlsvers.h"
+#include "xmlnestingcheck.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -311,10 +312,14 @@ void AutoUpdateTool::parseAppVersFile()
     downloadFile->close();
     if (!downloadFile->open())
         return;
-    QDomDocument document(QStringLiteral("mydocument"));
-    const bool wellFormed = document.setContent(downloadFile);
+    const QByteArray content = downloadFile->readAll();
     downloadFile->close();
-    if (!wellFormed)
+    // A file nested too deep for the DOM reader counts as one that is not
+    // well-formed: nothing of it is read.
+    if (!XmlNestingCheck::passes(content))
+        return;
+    QDomDocument document(QStringLiteral("mydocument"));
+    if (!document.setContent(content))
         return;
 
     const QDomElement root = document.documentElement();

@@ -83,6 +83,8 @@ AddressMapImportReader::Outcome AddressMapImportReader::read(QTextStream& stream
     QString text;
     if (!reader.next(fields, text))
         return MissingColumns;
+    if (reader.unterminated())
+        return Unreadable;
 
     int serialColumn = -1;
     int dmxColumn = -1;
@@ -107,6 +109,10 @@ AddressMapImportReader::Outcome AddressMapImportReader::read(QTextStream& stream
 
     QSet<quint64> accepted;
     while (reader.next(fields, text)) {
+        if (reader.unterminated()) {
+            result = AddressMapImport();
+            return Unreadable;
+        }
         if (isBlankLine(text))
             continue;
         const QString serial = fieldAt(fields, serialColumn).trimmed();

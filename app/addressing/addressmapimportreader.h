@@ -31,10 +31,12 @@ struct AddressMapImport
 // or nine to twelve (an RDM UID, with or without ":" before the last eight).
 // Serial number 0 and the RDM broadcast UIDs count as unreadable: an
 // address programmed into them would reach every fixture of the output.
+// A quote that is never closed refuses the whole file: the lines after it
+// went into one field and cannot be told apart.
 class AddressMapImportReader
 {
 public:
-    enum Outcome { Read, MissingColumns, DuplicateColumns };
+    enum Outcome { Read, MissingColumns, DuplicateColumns, Unreadable };
 
     static Outcome read(QTextStream& stream, AddressMapImport& result);
 };

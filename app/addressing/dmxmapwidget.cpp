@@ -523,6 +523,7 @@ void DmxMapWidget::importFixturesFromFile(const QString& path)
     AddressMapImport found;
     switch (AddressMapImportReader::read(stream, found)) {
     case AddressMapImportReader::MissingColumns:
+    case AddressMapImportReader::Unreadable:
         Verdalo::Prompts::warning(this, tr("Error"),
                                   tr("Unable to read file. Please check that your file is a CSV file, and that it "
                                      "contains column headers for 'DMX Address' and 'Serial Number'."),

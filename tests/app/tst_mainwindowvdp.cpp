@@ -7,6 +7,7 @@
 #include "messagecapture.h"
 #include "portctrlsmanager.h"
 #include "promptscript.h"
+#include "settingskeys.h"
 #include "sleeprecorder.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
@@ -298,6 +299,56 @@ private Q_SLOTS:
         QCOMPARE(capture.linesStartingWith(QStringLiteral("Not a regular file"))
                      + capture.linesStartingWith(QStringLiteral("File larger")),
                  diagnostic.isEmpty() ? QStringList() : QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
+    }
+
+    // The parsers read what readFile reads and refuse what it refuses: a
+    // device without end, a file one byte past the size limit. (The limit
+    // as a setting is readFile's, shown above.)
+    void parserBounds_data()
+    {
+        QTest::addColumn<QString>("call"); // PATH: the path handed to the parser
+        QTest::addColumn<QString>("path"); // DIR: a folder holding huge.txt
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("diagnostic");
+
+        const QString failed = QStringLiteral("URIError: Failed to open file: ");
+        const QString limit = QString::number(MainWindowKeys::DefaultScriptFileSizeLimit);
+        const QStringList calls{"VDP.parseFile(PATH, ',')", "VDP.parseTabFile(PATH)", "VDP.parseCsvFile(PATH)"};
+        for (const QString& call : calls) {
+            const QString name = call.section(QLatin1Char('('), 0, 0);
+            QTest::newRow(qPrintable(name + ", /dev/zero"))
+                << call << "/dev/zero" << failed + "/dev/zero" << "Not a regular file, not read: /dev/zero";
+            QTest::newRow(qPrintable(name + ", one byte past the size limit"))
+                << call << "DIR/huge.txt" << failed + "DIR/huge.txt"
+                << QStringLiteral("File larger than %1 bytes, not read: DIR/huge.txt").arg(limit);
+        }
+    }
+
+    void parserBounds()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, path);
+        QFETCH(QString, result);
+        QFETCH(QString, diagnostic);
+
+        QTemporaryDir dir;
+        // Sparse: one byte more than the default limit without writing it.
+        QFile huge(dir.filePath(QStringLiteral("huge.txt")));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(MainWindowKeys::DefaultScriptFileSizeLimit + 1));
+        huge.close();
+        path.replace(QLatin1String("DIR"), dir.path());
+        StartedWindow started;
+        VerdaloProTestAccess::openConsole(started.window);
+        VerdaloProTestAccess::latestEngine(started.window)->globalObject().setProperty(QStringLiteral("PATH"), path);
+
+        MessageCapture capture;
+        const QString script =
+            QStringLiteral("try { JSON.stringify(%1) } catch (e) { e.name + ': ' + e.message }").arg(call);
+        QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("Not a regular file"))
+                     + capture.linesStartingWith(QStringLiteral("File larger")),
+                 QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
     }
 };
 

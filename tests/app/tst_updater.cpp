@@ -340,6 +340,35 @@ private Q_SLOTS:
         QVERIFY(!QSettings().contains(QStringLiteral("last_check")));
     }
 
+    // Version files nested tens of thousands of levels deep, at an
+    // automatic check as the program starts: the check ends as it does for
+    // files that are not well-formed, the time of the check is written, and
+    // the next start does not fetch them again. Nothing of them was read: the
+    // files read before stay in force.
+    void deeplyNestedFilesEndTheCheck()
+    {
+        QSettings().setValue(QStringLiteral("check_updates_vdp"), false);
+        // Each names a newer release, which would be offered were it read.
+        for (const Published& product : publishedFiles) {
+            const QString release = releaseXml(QStringLiteral("Gold"), 9, 0, 0, 0, QStringLiteral("http://nested"));
+            server.serve(product.path, 200,
+                         versionFile(product.key, release + Verdalo::Testing::nestedElements(40000)));
+        }
+
+        const QDateTime start = QDateTime::currentDateTime();
+        QCOMPARE(check(false), 6);
+        const QDateTime end = QDateTime::currentDateTime();
+
+        QCOMPARE(probe->sortedEndingWith(QStringLiteral("FileDownloadSuccess")), allSix("FileDownloadSuccess"));
+        const QDateTime written = QSettings().value(QStringLiteral("last_check")).toDateTime();
+        QVERIFY2(written >= start.addSecs(-1) && written <= end.addSecs(1), qPrintable(written.toString(Qt::ISODate)));
+        QCOMPARE(check(false), 0);
+
+        probe->clear();
+        Updater::instance()->checkForUpdate(QStringLiteral("VerdaloPro"), 1, 0, 0, 0);
+        QCOMPARE(probe->events(), QStringList{"VDPUpdateAvailable 2.3.0 build 4, " + downloadPage("VDP")});
+    }
+
     void versionFileSizeLimitIsASetting_data()
     {
         QTest::addColumn<QVariant>("limit");

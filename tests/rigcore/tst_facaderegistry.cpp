@@ -8,6 +8,7 @@
 #include "testdevice.h"
 #include "testenvironment.h"
 
+#include <QScriptEngine>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -127,6 +128,42 @@ private Q_SLOTS:
         QVERIFY(!facade().getOutputByIndex(uid, 0));
         QCOMPARE(facade().nodeCountForPortNumber(uid, 1), -1);
         QCOMPARE(capture.lines().first(), QStringLiteral("getDevice: unknown uid: %1").arg(uid));
+    }
+
+    // A device gone is no longer listed, neither by uid nor to a script as
+    // one of the power supplies; the others stay in their order.
+    void aDeviceGoneIsNoLongerListed()
+    {
+        auto* gone = new TestDevice(this);
+        auto* kept = new TestDevice(this);
+        gone->setDeviceName(QStringLiteral("gone"));
+        kept->setDeviceName(QStringLiteral("kept"));
+        RigcoreTestAccess::addDevice(facade(), gone);
+        RigcoreTestAccess::addDevice(facade(), kept);
+        const int goneUid = gone->getUid();
+        QList<int> expected = facade().listDevices();
+        QVERIFY(expected.contains(goneUid));
+        expected.removeOne(goneUid);
+
+        delete gone;
+
+        QCOMPARE(facade().listDevices(), expected);
+        QVERIFY(facade().listDevices().contains(kept->getUid()));
+
+        QScriptEngine engine;
+        facade().setupForScripting(&engine);
+        engine.globalObject().setProperty(QStringLiteral("rigcoreInterface"), engine.newQObject(&facade()));
+        const QScriptValue names = engine.evaluate(QStringLiteral(
+            "var supplies = rigcoreInterface.power_supplies;"
+            "var names = [];"
+            "for (var i = 0; i < supplies.length; ++i)"
+            "    names.push(supplies[i] === null ? '(null)' : supplies[i].name);"
+            "names"));
+        QVERIFY2(!engine.hasUncaughtException(), qPrintable(names.toString()));
+        QStringList expectedNames;
+        for (int uid : expected)
+            expectedNames << facade().device(uid)->property("name").toString();
+        QCOMPARE(qscriptvalue_cast<QStringList>(names), expectedNames);
     }
 
     void rdmSerialNumbers_data()

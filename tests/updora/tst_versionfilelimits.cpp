@@ -12,6 +12,7 @@
 #include "testhttpserver.h"
 #include "updatesignalrecorder.h"
 #include "versionfiles.h"
+#include "xmlnestingcheck.h"
 
 #include <QFile>
 #include <QTcpServer>
@@ -22,6 +23,7 @@
 #include <memory>
 
 using Verdalo::Testing::MessageCapture;
+using Verdalo::Testing::nestedElements;
 using Verdalo::Testing::peakResidentKb;
 using Verdalo::Testing::resetPeakResident;
 using Verdalo::Testing::releaseXml;
@@ -282,6 +284,61 @@ private Q_SLOTS:
                      QStringList{"AUT::checkForUpdate() No version information for application named VerdaloPro"});
     }
 
+
+    // Nesting deep enough to overflow the stack of the DOM reader (and
+    // slow enough to read) is refused before that reader runs: the fetch
+    // ends as one of a file that is not well-formed, with nothing read. A
+    // file nested only as deep as the limit is read.
+    void deeplyNestedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("read");
+
+        const QString release = releaseXml(QStringLiteral("Gold"), 2, 0, 0, 1, QStringLiteral("http://nested"));
+        const QString prolog = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        // Application, OS and Release are three levels; the rest is nesting
+        // inside the release, which the reader would otherwise ignore.
+        auto nestedInRelease = [&](int extraLevels) {
+            QString file = QString::fromUtf8(versionFile(app, release));
+            file.replace(QStringLiteral("</Release>"), nestedElements(extraLevels) + QStringLiteral("</Release>"));
+            return file.toUtf8();
+        };
+        const int limit = ZRCommonUtils::XmlNestingCheck::MaxDepth;
+
+        QTest::newRow("40,000 levels inside a release") << nestedInRelease(40000) << false;
+        QTest::newRow("40,000 levels as the document")
+            << (prolog + nestedElements(40000)).toUtf8() << false;
+        QTest::newRow("40,000 levels inside the Application")
+            << (prolog + QStringLiteral("<Application name=\"VerdaloPro\">") + nestedElements(40000)
+                + QStringLiteral("</Application>"))
+                   .toUtf8()
+            << false;
+        QTest::newRow("40,000 levels never closed") << (prolog + QStringLiteral("<x>").repeated(40000)).toUtf8() << false;
+        QTest::newRow("one level past the limit") << nestedInRelease(limit - 3 + 1) << false;
+        QTest::newRow("as deep as the limit") << nestedInRelease(limit - 3) << true;
+        QTest::newRow("a plain version file") << goldFile(2, QStringLiteral("http://nested")) << true;
+    }
+
+    void deeplyNestedFiles()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, read);
+        QVERIFY(body.size() < AutoUpdateTool::DefaultMaxFileSize);
+        TestHttpServer origin;
+        QVERIFY(origin.listen(QHostAddress::LocalHost, 80));
+        origin.serve(filePath, 200, body);
+
+        tool->getVersionInfo();
+        QVERIFY(QTest::qWaitFor([&] { return recorder->fetchesEnded() == 1; }, 20000));
+
+        QCOMPARE(origin.requestCount(filePath), 1);
+        QCOMPARE(recorder->events(), QStringList{"fileDownloadSuccess"});
+        if (read)
+            QCOMPARE(checkResult(), (QStringList{"latest 2.0.0.1", "available 2.0.0 build 1 | http://nested"}));
+        else
+            QCOMPARE(checkResult(),
+                     QStringList{"AUT::checkForUpdate() No version information for application named VerdaloPro"});
+    }
 };
 
 QTEST_GUILESS_MAIN(VersionFileLimitsTest)

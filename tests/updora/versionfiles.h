@@ -30,6 +30,14 @@ inline QByteArray versionFile(const QString& application, const QString& release
         .toUtf8();
 }
 
+// Elements nested depth levels deep, each named name, around content.
+inline QString nestedElements(int depth, const QString& content = QString(), const QString& name = QStringLiteral("x"))
+{
+    const QString open = QLatin1Char('<') + name + QLatin1Char('>');
+    const QString close = QStringLiteral("</") + name + QLatin1Char('>');
+    return open.repeated(depth) + content + close.repeated(depth);
+}
+
 } // namespace Testing
 } // namespace Verdalo
 

@@ -144,6 +144,19 @@ private Q_SLOTS:
         QTest::newRow("blank and comma-only lines")
             << QByteArray("Serial Number,DMX Address\n\n,,,\n   \n12345678,2\n,,\n") << ok << S{0x12345678} << A{1}
             << QStringList{};
+        // The rest of the file went into the open field: no row after it can
+        // be told apart, so none before it is handed on either.
+        QTest::newRow("a quote never closed")
+            << Header + "8A001234,1,\"Spot, left,Hall,10.0.0.5\n12345678,2,Spot,Hall,10.0.0.5\n"
+                        "87654321,3,Spot,Hall,10.0.0.5\n"
+            << ok << S{} << A{} << QStringList{MissingHeaders};
+        QTest::newRow("a quote never closed after rows read")
+            << QByteArray("Serial Number,DMX Address,Fixture\n11111111,1,Spot\n22222222,,Spot\n"
+                          "33333333,3,\"Spot\n44444444,4,Spot\n")
+            << ok << S{} << A{} << QStringList{MissingHeaders};
+        QTest::newRow("a quote never closed in the header")
+            << QByteArray("Serial Number,DMX Address,\"Fixture\n12345678,1,Spot\n") << ok << S{} << A{}
+            << QStringList{MissingHeaders};
         QTest::newRow("empty file") << QByteArray() << ok << S{} << A{} << QStringList{MissingHeaders};
         QTest::newRow("header with other text")
             << QByteArray("Serial Number (hex),DMX Address\n12345678,1\n") << ok << S{} << A{}
