@@ -32,21 +32,17 @@ bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
         return false;
     bool accepted = false;
     // Runs on every effect tick: walks the known controllers and calls the
-    // bridge, nothing more.
+    // bridge once per controller, nothing more. No property is read by name
+    // here; the type is read only for the short frame's exception.
     for (const int uid : qAsConst(deviceUids)) {
         if (uid != currentUid && !allSupplies)
             continue;
         if (skipFlarionHXT && getDeviceType(uid) == int(DeviceType::FlarionHXT))
             continue;
-        if (!allPorts) {
+        if (allPorts)
+            accepted |= rigcoreInterface->sendToEveryOutput(uid, startCode, buffer, bufferSize);
+        else
             accepted |= rigcoreInterface->sendBuffer(uid, currentPortIndex, startCode, buffer, bufferSize);
-            continue;
-        }
-        // The count is a property read by name: once per controller, not
-        // once per output.
-        const int outputs = getNumberOfOutputs(uid);
-        for (int output = 0; output < outputs; ++output)
-            accepted |= rigcoreInterface->sendBuffer(uid, output, startCode, buffer, bufferSize);
     }
     return accepted;
 }

@@ -217,6 +217,13 @@ bool RigcoreInterface::sendBuffer(int uid, int outputIndex, uint startCode, cons
     return library.sendBuffer(uid, outputIndex, startCode, buffer, bufferSize);
 }
 
+bool RigcoreInterface::sendToEveryOutput(int uid, uint startCode, const unsigned char* buffer, int bufferSize)
+{
+    if (isPlaceholder(uid))
+        return false;
+    return library.sendBufferToEveryOutput(uid, startCode, buffer, bufferSize);
+}
+
 void RigcoreInterface::sendScriptBuffer(int uid, int outputIndex, uint startCode, QList<int> intBuffer, int bufferSize)
 {
     if (isPlaceholder(uid))

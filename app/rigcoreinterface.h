@@ -35,6 +35,11 @@ public:
     explicit RigcoreInterface(QObject* parent = nullptr);
     ~RigcoreInterface() override;
 
+    // The effect tick's send to every output of one controller, the
+    // controller looked up once; not a script function. True when at least
+    // one output took the frame.
+    bool sendToEveryOutput(int uid, uint startCode, const unsigned char* buffer, int bufferSize);
+
 Q_SIGNALS:
     void discoveredFixture(quint32 ip, quint64 sn);
     void discoveredDevice(int uID);

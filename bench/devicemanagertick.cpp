@@ -1,18 +1,19 @@
 // One effect tick under "All Supplies" with every output ticked, through
 // the whole path the program takes: the controller manager's sendBuffer,
 // the bridge, the facade, the Raylink devices, the endpoint and its socket,
-// to 200, 1,000 and 4,000 simulated supplies of 2 outputs each (one PortOut
-// datagram of 512 channels per output and tick). The manager found the
-// supplies by its own discovery and was switched to All Supplies and all
+// to 200, 1,000, 4,000 and 5,200 simulated supplies of 2 outputs each (one
+// PortOut datagram of 512 channels per output and tick). The manager found
+// the supplies by its own discovery and was switched to All Supplies and all
 // outputs as the user would. Prints, per size, the CPU time of one tick per
-// output and as a share of the 50 ms tick, the ratio of the per-output cost
-// at 4,000 and at 1,000 supplies to that at 200 (which should stay at most
-// 1.3), and the ratio against the same datagrams written with plain
-// QUdpSocket::writeDatagram calls, timed beside it.
+// output and as a share of the 50 ms tick, the ratio against the same
+// datagrams written with plain QUdpSocket::writeDatagram calls, timed beside
+// it (target at most 1.1), and the ratio of the per-output cost at each
+// larger size to that at 200 (target at most 1.3). Exits non-zero when a
+// median misses its target.
 //
 // The supplies sit on this machine, so the kernel's delivery of each
 // datagram to them is charged to the sending thread: on a real network the
-// share is lower. Between ticks, with the clock stopped, the simulated
+// share is lower, which is why the share is reported and not judged. Between ticks, with the clock stopped, the simulated
 // supplies take what arrived, so every tick meets empty receive queues.
 //
 // The device library is a process singleton and announces a device once,
@@ -26,6 +27,7 @@
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
+#include "ratiotargets.h"
 #include "raylinksimulator.h"
 #include "testenvironment.h"
 
@@ -49,13 +51,15 @@ using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::SimulatedPort;
 using Verdalo::Testing::SupplyConfig;
 
-const int Sizes[] = {200, 1000, 4000};
+const int Sizes[] = {200, 1000, 4000, 5200};
 const int OutputsPerSupply = 2;
 const int Channels = 512;
 const int PortOutHeader = 24;
 const quint16 PortOutType = 0x0108;
 const quint16 RaylinkPort = 6038;
 const double TickMs = 50.0;
+const double ProgramOverBareTarget = 1.1;
+const double PerOutputGrowthTarget = 1.3;
 const int SetUpMs = 180000;
 
 // The size the benchmarks of this process measure.
@@ -168,17 +172,23 @@ SupplyConfig supplyWithOutputs(int n)
     return config;
 }
 
-double fail(const char* what)
+bool fail(const char* what)
 {
     std::fprintf(stderr, "bench_devicemanagertick: %s\n", what);
-    return -1;
+    return false;
 }
 
+// Median CPU times in microseconds of one tick through the program and of
+// the same datagrams sent bare.
+struct TickFigures {
+    double tickUs;
+    double bareUs;
+};
+
 // Sets up the given number of supplies in this process, runs both
-// benchmarks in turns and returns the median CPU time of one tick in
-// microseconds, negative when something failed. Prints the figures of
-// this size.
-double measureSize(int supplies, int argc, char* argv[])
+// benchmarks in turns and hands back their medians; false when something
+// failed. Prints the figures of this size.
+bool measureSize(int supplies, int argc, char* argv[], TickFigures* figures)
 {
     Supplies = supplies;
     Datagrams = supplies * OutputsPerSupply;
@@ -232,7 +242,9 @@ double measureSize(int supplies, int argc, char* argv[])
     // Medians in microseconds.
     std::printf("Through the program and the library / bare writeDatagram of the same %d datagrams (%.3f ms): %.2f\n",
                 Datagrams, sends->second / 1000.0, tick->second / sends->second);
-    return tick->second;
+    figures->tickUs = tick->second;
+    figures->bareUs = sends->second;
+    return true;
 }
 
 } // namespace
@@ -243,28 +255,39 @@ int main(int argc, char* argv[])
 
     struct Figure {
         int supplies;
+        TickFigures medians;
         double perOutputUs;
     };
     QList<Figure> figures;
     for (int supplies : Sizes) {
-        const double tickUs = measureInChild([=] { return measureSize(supplies, argc, argv); });
-        if (tickUs < 0)
+        TickFigures medians{};
+        const bool measured = measureFiguresInChild<TickFigures>(
+            [=](TickFigures* out) { return measureSize(supplies, argc, argv, out); }, &medians);
+        if (!measured)
             return 1;
-        figures.append({supplies, tickUs / (supplies * OutputsPerSupply)});
+        figures.append({supplies, medians, medians.tickUs / (supplies * OutputsPerSupply)});
     }
 
     std::printf("\n");
     for (const Figure& figure : qAsConst(figures)) {
-        const double tickMs = figure.perOutputUs * figure.supplies * OutputsPerSupply / 1000.0;
-        std::printf("%5d supplies x %d outputs: %.2f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick\n",
+        const double tickMs = figure.medians.tickUs / 1000.0;
+        std::printf("%5d supplies x %d outputs: %.2f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick"
+                    " (reported, not judged: the supplies' receiving is charged to the sender here)\n",
                     figure.supplies, OutputsPerSupply, figure.perOutputUs, tickMs, 100.0 * tickMs / TickMs, TickMs);
+    }
+    RatioTargets targets;
+    char what[160];
+    for (const Figure& figure : qAsConst(figures)) {
+        std::snprintf(what, sizeof what, "%5d supplies: through the program / bare sends", figure.supplies);
+        targets.judge(what, figure.medians.tickUs / figure.medians.bareUs, ProgramOverBareTarget);
     }
     const Figure& smallest = figures.first();
     for (const Figure& figure : qAsConst(figures)) {
         if (figure.supplies == smallest.supplies)
             continue;
-        std::printf("Per-output cost at %d / at %d supplies: %.2f (target at most 1.3)\n", figure.supplies,
-                    smallest.supplies, figure.perOutputUs / smallest.perOutputUs);
+        std::snprintf(what, sizeof what, "Per-output cost at %d / at %d supplies", figure.supplies,
+                      smallest.supplies);
+        targets.judge(what, figure.perOutputUs / smallest.perOutputUs, PerOutputGrowthTarget);
     }
-    return 0;
+    return targets.exitCode();
 }

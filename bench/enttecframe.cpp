@@ -1,7 +1,8 @@
 // One 512-channel frame through the Enttec-protocol interface's device (the
 // path of every effect tick: frame buffer, widget message, FTDI write)
 // beside a raw write of the same 518 bytes to a chip of the same in-process
-// bus. Prints the ratio of the median times; the target is at most 1.3.
+// bus. Prints the ratio of the median times; the target is at most 1.3, and
+// the program exits non-zero when the median misses it.
 //
 //   tests/support/netns-run build-bench/bin/bench_enttecframe
 
@@ -12,6 +13,7 @@
 #include "ftdid2xx.h"
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "ratiotargets.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "sleeprecorder.h"
@@ -32,6 +34,7 @@ namespace {
 const int Channels = 512;
 // Written bytes are dropped this often, on both sides alike.
 const int ClearEvery = 1024;
+const double DeviceOverRawTarget = 1.3;
 
 struct Fixture {
     FakeFtdiBus bus;
@@ -118,9 +121,9 @@ int main(int argc, char* argv[])
     runBenchmarksInTurns(argc, argv, reporter);
     const double device = reporter.medians["BM_EnttecDeviceFrame"];
     const double raw = reporter.medians["BM_RawFrameWrite"];
-    if (raw > 0 && device > 0)
-        std::printf("512-channel frame through the device / raw 518-byte write: %.2f (target at most 1.3)\n",
-                    device / raw);
+    RatioTargets targets;
+    targets.judge("512-channel frame through the device / raw 518-byte write", raw > 0 && device > 0 ? device / raw : -1,
+                  DeviceOverRawTarget);
     fixture.reset();
-    return 0;
+    return targets.exitCode();
 }

@@ -3,14 +3,16 @@
 // QUdpSocket::writeDatagram calls with a prepared datagram of the same size,
 // both to one receiver on this machine, and both again to receivers whose
 // address changes with every datagram (as a tick to many supplies does).
-// The measurements take turns. Prints endpoint time / bare time for each;
-// the endpoint should stay within 1.3 of the socket.
+// The measurements take turns. Prints endpoint time / bare time for each
+// (real time, the CPU time's ratio beside it); the endpoint should stay
+// within 1.2 of the socket. Exits non-zero when a median misses that.
 //
 // It sends datagrams, so it runs only inside tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_raylinkdmxout
 
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "ratiotargets.h"
 #include "raylink/raylink.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +31,7 @@ const int Channels = 512;
 const int DmxOutSize = 21 + Channels;
 // Receivers 10.1.0.5 to 10.1.0.20 for the changing addresses.
 const int Receivers = 16;
+const double EndpointOverBareTarget = 1.2;
 
 ZRRigcore::Raylink* endpoint = nullptr;
 QUdpSocket* bareSocket = nullptr;
@@ -103,11 +106,11 @@ BENCHMARK(BM_EndpointDmxOut)->Repetitions(Repetitions)->ReportAggregatesOnly(tru
 BENCHMARK(BM_BareWriteDatagramChangingAddress)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EndpointDmxOutChangingAddress)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 
-double ratio(const MedianReporter& reporter, const char* endpointName, const char* bareName)
+double ratio(const std::map<std::string, double>& medians, const char* endpointName, const char* bareName)
 {
-    const auto endpointTime = reporter.medians.find(endpointName);
-    const auto bareTime = reporter.medians.find(bareName);
-    if (endpointTime == reporter.medians.end() || bareTime == reporter.medians.end() || bareTime->second <= 0)
+    const auto endpointTime = medians.find(endpointName);
+    const auto bareTime = medians.find(bareName);
+    if (endpointTime == medians.end() || bareTime == medians.end() || bareTime->second <= 0)
         return -1;
     return endpointTime->second / bareTime->second;
 }
@@ -147,14 +150,16 @@ int main(int argc, char* argv[])
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
 
-    const double oneReceiver = ratio(reporter, "BM_EndpointDmxOut", "BM_BareWriteDatagram");
-    const double changing =
-        ratio(reporter, "BM_EndpointDmxOutChangingAddress", "BM_BareWriteDatagramChangingAddress");
-    if (oneReceiver > 0)
-        std::printf("DmxOut through the endpoint / bare writeDatagram, one receiver: %.3f (target at most 1.3)\n",
-                    oneReceiver);
-    if (changing > 0)
-        std::printf("DmxOut through the endpoint / bare writeDatagram, changing address: %.3f (target at most 1.3)\n",
-                    changing);
-    return 0;
+    const double oneReceiverCpu = ratio(reporter.cpuMedians, "BM_EndpointDmxOut", "BM_BareWriteDatagram");
+    const double changingCpu =
+        ratio(reporter.cpuMedians, "BM_EndpointDmxOutChangingAddress", "BM_BareWriteDatagramChangingAddress");
+    std::printf("CPU time, endpoint / bare writeDatagram: one receiver %.3f, changing address %.3f (reported)\n",
+                oneReceiverCpu, changingCpu);
+    RatioTargets targets;
+    targets.judge("DmxOut through the endpoint / bare writeDatagram, one receiver, real time",
+                  ratio(reporter.medians, "BM_EndpointDmxOut", "BM_BareWriteDatagram"), EndpointOverBareTarget);
+    targets.judge("DmxOut through the endpoint / bare writeDatagram, changing address, real time",
+                  ratio(reporter.medians, "BM_EndpointDmxOutChangingAddress", "BM_BareWriteDatagramChangingAddress"),
+                  EndpointOverBareTarget);
+    return targets.exitCode();
 }

@@ -135,6 +135,33 @@ bool Rigcore::sendBuffer(int uid, int portIndex, const uchar* buffer, int size)
     return dev && dev->sendBufferByPortIndex(portIndex, buffer, size);
 }
 
+// The effect tick under All Supplies comes here once per device rather than
+// once per output: the count is the device's own, read when the tick
+// reaches it, so it never lags behind a port discovery.
+bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buffer, int size)
+{
+    Device* dev = getDevice(uid);
+    if (!dev)
+        return false;
+    const int outputs = dev->getNumberOfPorts();
+    if (!live)
+        return outputs > 0;
+    bool accepted = false;
+    for (int portIndex = 0; portIndex < outputs; ++portIndex) {
+        Device* target = liveOutputTarget(dev, uid, portIndex);
+        if (target && target->sendBufferByPortIndex(portIndex, startCode, buffer, size)) {
+            accepted = true;
+            continue;
+        }
+        // A failed send may have reported a fault whose handling let the
+        // device go: look it up again before its next output.
+        dev = getDevice(uid);
+        if (!dev)
+            break;
+    }
+    return accepted;
+}
+
 QList<QNetworkInterface> Rigcore::validNetworkInterfaces()
 {
     return usableNetworkInterfaces();

@@ -104,6 +104,25 @@ void EnttecEngine::purgeBuffers()
     FT_Purge(handle, FT_PURGE_RX);
 }
 
+namespace {
+
+const int CopyBlock = 64;
+
+// Copies a frame's channels into the message. memcpy of a length the
+// compiler knows to be bounded, as here, became an inline string move
+// whose start-up cost was most of a frame's send time; whole blocks of a
+// fixed size become plain vector moves.
+void copyChannels(uchar* to, const uchar* from, int length)
+{
+    int copied = 0;
+    for (; copied + CopyBlock <= length; copied += CopyBlock)
+        memcpy(to + copied, from + copied, CopyBlock);
+    for (; copied < length; ++copied)
+        to[copied] = from[copied];
+}
+
+} // namespace
+
 bool EnttecEngine::SendData(uchar label, const void* data, int length)
 {
     // A negative length would go out in the header as 65,535 bytes.
@@ -128,11 +147,10 @@ bool EnttecEngine::SendData(uchar label, uchar firstByte, const void* data, int 
         return false;
     }
     // The channels, copied for every frame of every tick, land on an
-    // aligned address.
+    // aligned address, straight into the message that is written.
     uchar* frame = sendBuffer + FrameAlignment - (HeaderSize + 1);
     frame[HeaderSize] = firstByte;
-    if (length > 0)
-        memcpy(frame + HeaderSize + 1, data, size_t(length));
+    copyChannels(frame + HeaderSize + 1, static_cast<const uchar*>(data), length);
     return writeFrame(frame, label, length + 1);
 }
 

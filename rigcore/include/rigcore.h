@@ -69,6 +69,9 @@ public:
     // Live output, network interface, device lists, scripting
     bool sendBuffer(int uid, int portIndex, uint startCode, const uchar* buffer, int size);
     bool sendBuffer(int uid, int portIndex, const uchar* buffer, int size);
+    // The same frame to each output the device has now, the device looked
+    // up once; true when at least one output took it.
+    bool sendBufferToEveryOutput(int uid, uint startCode, const uchar* buffer, int size);
     bool livePlay() const;
     void setLivePlay(bool on);
     QList<QNetworkInterface> validNetworkInterfaces();

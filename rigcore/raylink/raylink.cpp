@@ -200,13 +200,12 @@ bool Raylink::setValue(const char* address, quint16 valueID, quint32 value)
     return sendRequest(address, request, SetValueSize);
 }
 
-bool Raylink::dmxOut(const char* address, quint8 startCode, quint16 value, const uchar* data, int length)
+int Raylink::buildDmxOut(uchar* request, quint8 startCode, quint16 value, const uchar* data, int length)
 {
     if (length < 0 || length > MaxDmxOutData || (length > 0 && !data)) {
         qCDebug(lcRaylink).nospace() << "Raylink: refused a DmxOut of " << length << " bytes";
-        return false;
+        return -1;
     }
-    uchar request[LargeRequestSize];
     putHeader(request, RaylinkPacketType::DmxOut, 0);
     request[R::DmxOut::Port] = 0;
     request[R::DmxOut::Flags] = 0;
@@ -215,17 +214,16 @@ bool Raylink::dmxOut(const char* address, quint8 startCode, quint16 value, const
     request[R::DmxOut::StartCode] = startCode;
     if (length > 0)
         std::memcpy(request + DmxOutHeaderSize, data, size_t(length));
-    return sendRequest(address, request, DmxOutHeaderSize + length);
+    return DmxOutHeaderSize + length;
 }
 
-bool Raylink::portOut(const char* address, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
-                      quint16 startCode, const uchar* data)
+int Raylink::buildPortOut(uchar* request, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
+                          quint16 startCode, const uchar* data)
 {
     if (length > MaxPortOutData || (length > 0 && !data)) {
         qCDebug(lcRaylink).nospace() << "Raylink: refused a PortOut of " << length << " bytes";
-        return false;
+        return -1;
     }
-    uchar request[LargeRequestSize];
     putHeader(request, RaylinkPacketType::PortOut, 0);
     putU32(request + R::PortOut::Universe, universe);
     request[R::PortOut::PortNumber] = portNumber;
@@ -235,7 +233,37 @@ bool Raylink::portOut(const char* address, quint32 universe, quint8 portNumber, 
     putU16(request + R::PortOut::StartCode, startCode);
     if (length > 0)
         std::memcpy(request + PortOutHeaderSize, data, length);
-    return sendRequest(address, request, PortOutHeaderSize + length);
+    return PortOutHeaderSize + length;
+}
+
+bool Raylink::dmxOut(const char* address, quint8 startCode, quint16 value, const uchar* data, int length)
+{
+    uchar request[LargeRequestSize];
+    const int size = buildDmxOut(request, startCode, value, data, length);
+    return size >= 0 && sendRequest(address, request, size);
+}
+
+bool Raylink::dmxOut(quint32 address, quint8 startCode, quint16 value, const uchar* data, int length)
+{
+    uchar request[LargeRequestSize];
+    const int size = buildDmxOut(request, startCode, value, data, length);
+    return size >= 0 && socket->sendTo(address, reinterpret_cast<const char*>(request), size);
+}
+
+bool Raylink::portOut(const char* address, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
+                      quint16 startCode, const uchar* data)
+{
+    uchar request[LargeRequestSize];
+    const int size = buildPortOut(request, universe, portNumber, flags, length, startCode, data);
+    return size >= 0 && sendRequest(address, request, size);
+}
+
+bool Raylink::portOut(quint32 address, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
+                      quint16 startCode, const uchar* data)
+{
+    uchar request[LargeRequestSize];
+    const int size = buildPortOut(request, universe, portNumber, flags, length, startCode, data);
+    return size >= 0 && socket->sendTo(address, reinterpret_cast<const char*>(request), size);
 }
 
 bool Raylink::sendPortOutSync()

@@ -60,6 +60,11 @@ public:
     // At most 2024 bytes of channel data; longer frames are refused.
     bool portOut(const char* address, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
                  quint16 startCode, const uchar* data);
+    // The same two to an address the caller has already read from its text
+    // (host order): the DMX path of a device that sends every tick.
+    bool dmxOut(quint32 address, quint8 startCode, quint16 value, const uchar* data, int length);
+    bool portOut(quint32 address, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
+                 quint16 startCode, const uchar* data);
     bool sendPortOutSync();
 
     // Rebinds the socket to the interface, then broadcasts PortOutSync five
@@ -108,6 +113,11 @@ private:
     // Fills the DiscoverSize bytes of a Discover; false when the announced
     // address cannot be formed.
     bool buildDiscover(uchar* request, const char* address) const;
+    // Build a DmxOut or PortOut into request (LargeRequestSize bytes); the
+    // length, or -1 when the frame is refused.
+    static int buildDmxOut(uchar* request, quint8 startCode, quint16 value, const uchar* data, int length);
+    static int buildPortOut(uchar* request, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
+                            quint16 startCode, const uchar* data);
 
     // Decodes one received datagram and emits its signal. Only the first
     // length bytes at data are read.

@@ -4,6 +4,7 @@
 
 #include "raylink/raylinkdevice.h"
 
+#include "addresstext.h"
 #include "port.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkfixtureprogrammer.h"
@@ -46,6 +47,8 @@ RaylinkDevice::RaylinkDevice(QObject* parent)
     , serial(0)
     , ip(QHostAddress::LocalHost)
     , ipTextBytes{}
+    , destination(0)
+    , destinationReadable(false)
     , macText(QStringLiteral("00:00:00:00:00:00"))
     , macBytes{}
     , universeValue(0)
@@ -95,6 +98,7 @@ void RaylinkDevice::setIp(const QHostAddress& address, bool emitUpdated)
     const QByteArray text = address.toString().toLatin1().left(MaxAddressText);
     std::memcpy(ipTextBytes, text.constData(), size_t(text.size()));
     ipTextBytes[text.size()] = '\0';
+    destinationReadable = Verdalo::Net::parseAddressText(ipTextBytes, &destination);
     if (router)
         router->file(this, networkAddress());
     if (emitUpdated)

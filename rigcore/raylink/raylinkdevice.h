@@ -227,6 +227,10 @@ private:
     quint64 serial;
     QHostAddress ip;
     char ipTextBytes[256];
+    // The address text read once, for the DMX path, which sends to it many
+    // times a second; unreadable texts go the text way and are refused there.
+    quint32 destination;
+    bool destinationReadable;
     QString macText;
     char macBytes[6];
     quint64 universeValue;

@@ -75,6 +75,8 @@ bool RaylinkDevice::sendProtocol1(Port* port, quint8 startCode, const unsigned c
         std::memcpy(port->channelBuffer(), buffer, size_t(channels));
     assembleAggregate(channels);
     const int length = fullFrameOn ? int(Port::ChannelCount) : channels;
+    if (destinationReadable)
+        return endpoint->dmxOut(destination, startCode, 0, aggregateBuffer, length);
     return endpoint->dmxOut(address(), startCode, 0, aggregateBuffer, length);
 }
 
@@ -123,8 +125,12 @@ bool RaylinkDevice::sendProtocol2(Port* port, quint16 startCode, const unsigned 
     } else if (length > RaylinkWire::MaxPortOutData) {
         return refuseFrame(size, RaylinkWire::MaxPortOutData);
     }
-    return endpoint->portOut(address(), AnyUniverse, static_cast<quint8>(port->number()),
-                             waitForSyncOn ? HoldForSyncFlag : 0, static_cast<quint16>(length), startCode, data);
+    const quint8 portNumber = static_cast<quint8>(port->number());
+    const quint16 flags = waitForSyncOn ? HoldForSyncFlag : 0;
+    if (destinationReadable)
+        return endpoint->portOut(destination, AnyUniverse, portNumber, flags, static_cast<quint16>(length), startCode,
+                                 data);
+    return endpoint->portOut(address(), AnyUniverse, portNumber, flags, static_cast<quint16>(length), startCode, data);
 }
 
 bool RaylinkDevice::identifyFixture(int idx, quint64 sn, int red, int green, int blue, int x, int y)

@@ -28,6 +28,9 @@ public:
     // One datagram to port 6038 of the address given as dotted text. False
     // when the socket refuses it (an unreadable address included).
     bool sendTo(const char* address, const char* data, qint64 length);
+    // The same to an address already read (host order): no text is read and
+    // no address object is built for it.
+    bool sendTo(quint32 address, const char* data, qint64 length);
     // sendTo the broadcast address of the chosen interface.
     bool broadcast(const char* data, qint64 length);
 
@@ -46,20 +49,24 @@ public:
     quint32 netmask() const { return netmaskValue; }
 
 private:
-    const QHostAddress& destinationFor(const char* address);
+    // The address a text names; false when it names none.
+    bool destinationFor(const char* address, quint32* destination);
+    // Whether datagrams can go straight to the system: the socket is bound
+    // to an IPv4 address. Otherwise they take the socket's own way, which
+    // binds an unbound socket first.
+    void noteBinding();
 
     QHostAddress interfaceAddress;
     QHostAddress broadcastAddr;
     quint32 netmaskValue;
+    bool sendsDirectly;
 
-    // The DMX path sends to the same address many times a second; reading
-    // the text and building the address object once keeps it free of heap
-    // allocations.
-    // The cache starts with the empty text, which is no address, beside the
-    // null address.
+    // The DMX path sends to the same address many times a second; the text
+    // is read once. The cache starts with the empty text, which is no
+    // address.
     char cachedText[32];
-    QHostAddress cachedDestination;
-    QHostAddress uncachedDestination;
+    quint32 cachedDestination;
+    bool cachedReadable;
 };
 
 } // namespace ZRRigcore

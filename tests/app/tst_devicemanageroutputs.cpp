@@ -230,6 +230,34 @@ private Q_SLOTS:
         QCOMPARE(FakeRigcore::calls("sendBuffer").at(0).arguments.at(2).toUInt(), 0xCCu);
     }
 
+    // Nothing the tick or the short frame go by is kept from before: a
+    // controller that gained an output, or turned out to be a Flarion HXT,
+    // and said so, is treated as what it is now on the very next send.
+    void sendsFollowWhatAControllerSaysItIsNow()
+    {
+        DeviceManager manager;
+        addRoutingControllers(manager);
+        DeviceManagerTestAccess::select(manager, DeviceManager::AllSuppliesUid, true);
+        DeviceManagerTestAccess::selectOutputs(manager, DeviceManager::AllOutputs, true);
+        auto* supplyA = qobject_cast<TestDevice*>(FakeRigcore::facade().device(uids[SupplyA]));
+        QVERIFY(supplyA);
+        manager.sendBuffer(0, TickFrame, sizeof TickFrame);
+        QCOMPARE(sentTo(nameByUid).mid(0, 3), (QStringList{"A:0", "A:1", "B:0"}));
+
+        supplyA->addOutput(3);
+        supplyA->emitUpdated();
+        FakeRigcore::clearCalls();
+        manager.sendBuffer(0, TickFrame, sizeof TickFrame);
+        QCOMPARE(sentTo(nameByUid), (QStringList{"A:0", "A:1", "A:2", "B:0", "B:1", "B:2", "F:0", "S:0"}));
+
+        supplyA->setTypes(quint32(Raylink), quint32(DeviceType::FlarionHXT));
+        supplyA->emitUpdated();
+        FakeRigcore::clearCalls();
+        SleepRecorder sleeps;
+        manager.sendShortDmxFrame(DeviceManager::AllSuppliesUid);
+        QCOMPARE(sentTo(nameByUid), (QStringList{"B:0", "B:1", "B:2", "S:0"}));
+    }
+
     // Frame size ------------------------------------------------------------
 
     void frameSize_data()

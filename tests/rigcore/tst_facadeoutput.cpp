@@ -164,6 +164,84 @@ private Q_SLOTS:
         }
     }
 
+    // The tick's send to every output: one frame per output the device has
+    // at the time of the send, under the same gate as a send to one output.
+    void everyOutput_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::addColumn<bool>("registered");
+        QTest::addColumn<int>("deviceType");
+        QTest::addColumn<int>("outputs");
+        QTest::addColumn<bool>("deviceAccepts");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QList<int>>("framesTo");
+        QTest::addColumn<QStringList>("lines");
+
+        // live, registered, type, outputs, accepts, result, frames, lines
+        QTest::newRow("on, supply of three") << true << true << 1 << 3 << true << true << QList<int>{0, 1, 2}
+                                             << QStringList{};
+        QTest::newRow("on, supply refuses") << true << true << 1 << 2 << false << false << QList<int>{0, 1}
+                                            << QStringList{};
+        QTest::newRow("on, supply without outputs") << true << true << 1 << 0 << true << false << QList<int>{}
+                                                    << QStringList{};
+        QTest::newRow("on, single-output interface with two") << true << true << 7 << 2 << true << true
+                                                              << QList<int>{0} << QStringList{};
+        QTest::newRow("on, unregistered") << true << false << 1 << 2 << true << false << QList<int>{}
+                                          << QStringList{"getDevice: unknown uid: %1"};
+        QTest::newRow("off, supply of two") << false << true << 1 << 2 << true << true << QList<int>{}
+                                            << QStringList{};
+        QTest::newRow("off, supply without outputs") << false << true << 1 << 0 << true << false << QList<int>{}
+                                                     << QStringList{};
+    }
+
+    void everyOutput()
+    {
+        QFETCH(bool, live);
+        QFETCH(bool, registered);
+        QFETCH(int, deviceType);
+        QFETCH(int, outputs);
+        QFETCH(bool, deviceAccepts);
+        QFETCH(bool, result);
+        QFETCH(QList<int>, framesTo);
+        QFETCH(QStringList, lines);
+
+        TestDevice* device = new TestDevice(this);
+        device->setTypes(deviceType == 1 ? 1 : 2, quint32(deviceType));
+        for (int i = 0; i < outputs; ++i)
+            device->addOutput(i + 1);
+        if (registered)
+            RigcoreTestAccess::addDevice(facade(), device);
+        device->setResult(deviceAccepts);
+        facade().setLivePlay(live);
+        const uchar frame[] = {4, 5, 6};
+
+        MessageCapture capture;
+        QCOMPARE(facade().sendBufferToEveryOutput(device->getUid(), 0xCC, frame, 3), result);
+
+        QCOMPARE(capture.lines(), withUid(lines, device->getUid()));
+        QList<int> sentTo;
+        for (const TestDevice::Frame& sent : qAsConst(device->frames)) {
+            sentTo << sent.portIndex;
+            QCOMPARE(sent.startCode, 0xCC);
+            QCOMPARE(sent.data, QByteArray("\x04\x05\x06"));
+        }
+        QCOMPARE(sentTo, framesTo);
+    }
+
+    // Nothing about the outputs is kept between sends: an output the device
+    // gained since the last frame gets the next one.
+    void everyOutputFollowsTheDevicesOutputs()
+    {
+        TestDevice* device = registeredDevice(1, 1, 2);
+        const uchar frame[] = {1};
+        QVERIFY(facade().sendBufferToEveryOutput(device->getUid(), 0, frame, 1));
+        device->addOutput(3);
+        device->frames.clear();
+        QVERIFY(facade().sendBufferToEveryOutput(device->getUid(), 0, frame, 1));
+        QCOMPARE(device->frames.size(), 3);
+        QCOMPARE(device->frames.last().portIndex, 2);
+    }
+
     void livePlayIsAScriptProperty()
     {
         QVERIFY(facade().setProperty("live_play", false));

@@ -18,6 +18,7 @@ using Verdalo::Testing::DmxOutFrame;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::PortOutFrame;
 using Verdalo::Testing::RaylinkSimulator;
+using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::StandInFactory;
 using Verdalo::Testing::SupplyConfig;
@@ -45,6 +46,8 @@ void ignoreFree(const volatile void*) {}
 #endif
 
 const char* const Supply = "10.1.2.3";
+// Where a supply given a new address answers.
+const char* const MovedSupply = "10.1.2.4";
 // Version texts of a supply with ordinary frames and of one with full frames.
 const QString PlainVersion = QStringLiteral("Supply #RVN-000000-00 R:01");
 const QString FullFrameVersion = QStringLiteral("Supply # RVN-004412-00 R:00");
@@ -177,6 +180,9 @@ private Q_SLOTS:
     {
         QVERIFY2(simulator.listen(), qPrintable(simulator.errorText()));
         QVERIFY2(simulator.addSupply(supplyConfig()), qPrintable(simulator.errorText()));
+        SupplyConfig moved = SupplyConfig::numbered(2);
+        moved.address = QHostAddress(QString::fromLatin1(MovedSupply));
+        QVERIFY2(simulator.addSupply(moved), qPrintable(simulator.errorText()));
     }
 
     void init()
@@ -292,6 +298,45 @@ private Q_SLOTS:
         QVERIFY(!received.isEmpty());
         QCOMPARE(received.last(), expected);
         QCOMPARE(received.size(), earlierFrame.isEmpty() ? 1 : 2);
+    }
+
+    // The device reads its address text once, when it is given; a new
+    // address must take the very next frame with it, and an address that
+    // is not IPv4 must still be refused rather than sent anywhere.
+    void framesFollowTheDeviceToItsNewAddress_data()
+    {
+        QTest::addColumn<int>("protocol");
+        QTest::addColumn<QString>("newAddress");
+        QTest::addColumn<int>("movedFrames");
+
+        QTest::newRow("DmxOut, moved") << 1 << QString::fromLatin1(MovedSupply) << 1;
+        QTest::newRow("PortOut, moved") << 2 << QString::fromLatin1(MovedSupply) << 1;
+        QTest::newRow("PortOut, IPv6 address") << 2 << QStringLiteral("fd00::4") << 0;
+    }
+
+    void framesFollowTheDeviceToItsNewAddress()
+    {
+        QFETCH(int, protocol);
+        QFETCH(QString, newAddress);
+        QFETCH(int, movedFrames);
+        const int supply = 0;
+        const int moved = 1;
+        giveOutputs(protocol, {{1, 3, 170}});
+        QVERIFY(send(0, Slot80, pattern(6, 1)));
+        device->setIp(QHostAddress(newAddress), false);
+        if (movedFrames == 0)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("RSocket write error: unreadable address \"%1\"").arg(newAddress)));
+        QCOMPARE(send(0, Slot80, pattern(6, 2)), movedFrames > 0);
+        QVERIFY(simulator.flush(supply));
+        QVERIFY(simulator.flush(moved));
+        QCOMPARE(simulator.datagramsReceivedBy(supply).size(), 1);
+        const QList<ReceivedDatagram> atNewAddress = simulator.datagramsReceivedBy(moved);
+        QCOMPARE(atNewAddress.size(), movedFrames);
+        // A PortOut carries the frame as given; a DmxOut the device's whole
+        // universe.
+        if (movedFrames > 0 && protocol == 2)
+            QVERIFY(atNewAddress.first().data.endsWith(pattern(6, 2)));
     }
 
     void framesAllocateNothing_data()

@@ -536,6 +536,18 @@ bool Rigcore::sendBuffer(int uid, int portIndex, const uchar* buffer, int size)
     return answer("sendBuffer", {uid, portIndex, bytes(buffer, size)}, false);
 }
 
+// Recorded as the sends it makes, one per output the registered device
+// has, as the library makes them.
+bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buffer, int size)
+{
+    Device* device = registered(uid);
+    const int outputs = device ? device->getNumberOfPorts() : 0;
+    bool accepted = false;
+    for (int portIndex = 0; portIndex < outputs; ++portIndex)
+        accepted |= sendBuffer(uid, portIndex, startCode, buffer, size);
+    return accepted;
+}
+
 bool Rigcore::livePlay() const
 {
     return live;
