@@ -171,6 +171,14 @@ private Q_SLOTS:
         }
     }
 
+    // The README gives the trial as this very script, run as ctest runs
+    // this test: inside the private namespace, with the build's programs.
+    void theReadmeGivesThisTrial()
+    {
+        const QStringList lines = readAll(QStringLiteral(VERDALO_SOURCE_DIR "/README.md")).split(QLatin1Char('\n'));
+        QVERIFY(lines.contains(QStringLiteral("    tests/support/netns-run scripts/usb-trial build/bin")));
+    }
+
     void theProgramIsStartedBesideTheSimulatorsInAFolderOfItsOwn()
     {
         QCOMPARE(recorded("args"), QStringLiteral("-style\nfusion\n"));
