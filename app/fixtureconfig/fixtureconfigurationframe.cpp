@@ -13,7 +13,6 @@
 #include <QPalette>
 #include <QRegExp>
 #include <QRegExpValidator>
-#include <QRegularExpression>
 #include <QTabBar>
 #include <QTimer>
 
@@ -805,12 +804,21 @@ void FixtureConfigurationFrame::showFlarionHXTPage()
 
 void FixtureConfigurationFrame::makeCurrentValuesUnknown()
 {
-    static const QRegularExpression currentValueLabel(QStringLiteral("^(current|mirelCurrent|orvelleCurrent)"));
-    const QList<QLabel*> labels = findChildren<QLabel*>(currentValueLabel);
-    for (QLabel* label : labels)
+    // The Pellis pages' values belong to the fixture as much as the
+    // generic ones do: a newly typed serial must not show the last one's.
+    for (QLabel* label : {ui.currentDMXLabel, ui.currentLightNumberLabel, ui.currentResolution, ui.currentMode,
+                          ui.currentCurveLabel, ui.currentSpeedLabel, ui.currentLEDmodeLabel,
+                          ui.currentResolutionLabel, ui.currentUnlockLabel, ui.currentG2CurveLabel,
+                          ui.currentG2SpeedLabel})
         label->setText(tr("unknown"));
     ui.hxtWarningLabel->hide();
     ui.flarionHXTWarningLabel->hide();
+    for (QLabel* label : {ui.baseLightNumberLabel, ui.pixelResolutionLabel, ui.nodeCountLabel,
+                          ui.baseNQPellisLightNumberLabel, ui.pixelNQPellisResolutionLabel,
+                          ui.nodeNQPellisCountLabel, ui.brightnessNQPellisLabel, ui.currentBeamoraG3CurveLabel,
+                          ui.currentBeamoraG3SpeedLabel, ui.currentBeamoraG3InputModeLabel,
+                          ui.currentTemperatureModeLabel})
+        label->setText(tr("unknown"));
     clearMirelFlarionValues();
 }
 

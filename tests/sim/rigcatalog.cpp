@@ -30,14 +30,19 @@ const int NoVariable = -1;
 QList<SupplyClass> makeSupplyClasses()
 {
     return {
-        {"plain", "a supply the library knows by no special class", 0x80000000u,
+        // The serial types are the ones the program's product table gives
+        // each kind, so that each shows its own picture: a plain supply that
+        // of the VMQ 210 and 720 (a two-output protocol-1 supply must be in
+        // the library's VMQ 24 range), the small zVMQ supply that of the
+        // zVMQ 24.
+        {"plain", "a supply the library knows by no special class", 0x20000000u,
          "Simulated supply #RVN-000000-00 R:01", 2, 2, 2, 0x30000000u, {}, NoVariable, NoVariable},
         {"pellis", "a supply of Pellis Kordane fixtures", 0x64000000u, "Pellis supply #RVN-004480-00 R:02", 2, 2, 1,
          0x64000000u, {{22, 16}, {23, 1}, {9, 10}, {10, 70}}, NoVariable, NoVariable},
         {"pellis-nq", "the newer supply of Pellis Kordane fixtures", 0x65000000u,
          "Pellis supply #RVN-004493-00 R:01", 2, 2, 1, 0x65000000u, {{22, 12}, {23, 1}, {9, 15}, {10, 65}},
          NoVariable, NoVariable},
-        {"vmq", "a VMQ supply", 0x42000000u, "VMQ supply #RVN-004425-00 R:03", 2, 4, 1, 0x42000000u,
+        {"vmq", "a VMQ supply", 0x4E000000u, "VMQ supply #RVN-004425-00 R:03", 2, 4, 1, 0x4E000000u,
          {{1, 1850}, {2, 41}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 1}, {9, 10}, {10, 70}, {11, 5}, {12, 170},
           {13, 0}, {14, 0}, {15, 8}, {16, 48}, {17, 4}},
          NoVariable, 17},

@@ -7,6 +7,7 @@
 #include "framebed.h"
 #include "messagecapture.h"
 
+#include <QLabel>
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
@@ -117,6 +118,51 @@ private Q_SLOTS:
         QCOMPARE(bed.ui().currentDMXLabel->text(), QStringLiteral("43"));
         QCOMPARE(bed.ui().currentLightNumberLabel->text(), QStringLiteral("15"));
         QCOMPARE(bed.ui().currentMode->text(), QStringLiteral("unknown"));
+    }
+
+    // Typing another serial puts every value shown for the last fixture
+    // back to unknown, the Pellis pages' too, and hides the two warnings;
+    // labels that are not current values keep their text.
+    void typingASerialForgetsEveryCurrentValue()
+    {
+        selectSerial(1, 4, 0x64000001);
+        const QList<QLabel*> labels = bed.frame->findChildren<QLabel*>();
+        for (QLabel* label : labels)
+            label->setText(QStringLiteral("stale"));
+        bed.ui().hxtWarningLabel->show();
+        bed.ui().flarionHXTWarningLabel->show();
+
+        // Not yet a whole serial: nothing is read that could fill a label.
+        bed.ui().SN_lineEdit->setText(QStringLiteral("6400"));
+
+        QStringList unknown;
+        for (QLabel* label : labels) {
+            if (label->text() == QLatin1String("unknown"))
+                unknown << label->objectName();
+        }
+        unknown.sort();
+        QStringList expected{"currentDMXLabel", "currentLightNumberLabel", "currentResolution", "currentMode",
+                             "currentCurveLabel", "currentSpeedLabel", "currentLEDmodeLabel",
+                             "currentResolutionLabel", "currentUnlockLabel", "currentG2CurveLabel",
+                             "currentG2SpeedLabel", "baseLightNumberLabel", "pixelResolutionLabel",
+                             "nodeCountLabel", "baseNQPellisLightNumberLabel", "pixelNQPellisResolutionLabel",
+                             "nodeNQPellisCountLabel", "brightnessNQPellisLabel", "currentBeamoraG3CurveLabel",
+                             "currentBeamoraG3SpeedLabel", "currentBeamoraG3InputModeLabel",
+                             "currentTemperatureModeLabel",
+                             // The Flarion HXT and Mirel values.
+                             "currentFlarionHXTMasterMode", "currentFlarionHXTMasterOutput",
+                             "currentFlarionHXTSendRaylink", "currentFlarionHXTRaylinkPorts",
+                             "currentFlarionHXTDMXTrigger", "currentFlarionHXTTriggerSlot",
+                             "currentFlarionHXTIntensityChannel", "currentMirelInputModeLabel",
+                             "mirelCurrentEffectLabel", "mirelCurrentChanelNumLabel", "mirelCurrentCurveLabel",
+                             "mirelCurrentSpeedLabel", "mirelCurrentNumSegmentsLabel",
+                             "mirelCurrentPixelPerSegmentLabel", "mirelCurrentSegmentOrder", "mirelCurrentUiFlip",
+                             "mirelCurrentDisplayTimeoutLabel", "mirelCurrentFanModeLabel",
+                             "mirelCurrentFanSpeedLabel"};
+        expected.sort();
+        QCOMPARE(unknown, expected);
+        QVERIFY(bed.ui().hxtWarningLabel->isHidden());
+        QVERIFY(bed.ui().flarionHXTWarningLabel->isHidden());
     }
 
     void rdmReadsWithinTheCallsShowTheAnswersOrLogTheFailure()

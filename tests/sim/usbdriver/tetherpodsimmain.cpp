@@ -3,7 +3,7 @@
 //   tetherpod-sim [--vendor <hex>] <folder>/<name>.sock <serial, hex> [...]
 // The vendor id is the maker's as the device library's settings give it
 // (default FFFF). Run it inside tests/support/netns-run like every
-// simulator.
+// simulator. It prints "ready" once every socket listens.
 
 #include "tetherpodbox.h"
 #include "usbdriversimulator.h"
@@ -50,5 +50,8 @@ int main(int argc, char* argv[])
             return 1;
         }
     }
+    // Every socket listens: a launcher waiting for this line may start the
+    // program.
+    QTextStream(stdout) << "ready\n" << Qt::flush;
     return app.exec();
 }
