@@ -416,9 +416,21 @@ void DmxMapWidget::closeEvent(QCloseEvent* event)
     emit dmxMapFinished();
 }
 
+void DmxMapWidget::holdTableLayout()
+{
+    ui->tableView->holdLayout();
+}
+
+void DmxMapWidget::releaseTableLayout()
+{
+    ui->tableView->releaseLayout();
+}
+
 void DmxMapWidget::resizeToData()
 {
     FixtureTable* table = ui->tableView;
+    if (table->isLayoutHeld())
+        table->sortOnce();
     table->resizeColumnsToContents();
     QCoreApplication::processEvents();
     int width = 0;

@@ -48,6 +48,12 @@ public:
     int removeFixturesFromScene(const QList<DmxMapFixture*>& fixtures);
     void importFixturesFromFile(const QString& path);
 
+    // While the controller's queries change rows one by one, the table keeps
+    // its column widths and its order (FixtureTable::holdLayout); releasing
+    // sorts once, and resizeToData fits the columns.
+    void holdTableLayout();
+    void releaseTableLayout();
+
     DmxMapScene* mapScene() const { return scene; }
     QTimer* timer() const { return bufferTimer; }
 
@@ -71,6 +77,8 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void handleFixtureSelectionChanged(QItemSelection inSelection, bool inSelected);
+    // The one place where the table is fitted to its rows: sorted once when
+    // held, its columns sized to their contents, and the splitter set to it.
     void resizeToData();
     void clearFixtureTableSelection();
 
