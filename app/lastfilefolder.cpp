@@ -14,5 +14,12 @@ QString LastFileFolder::folder()
 
 void LastFileFolder::remember(const QString& chosenFile)
 {
-    QSettings().setValue(MainWindowKeys::FilePath, QFileInfo(chosenFile).absolutePath());
+    const QString folder = QFileInfo(chosenFile).absolutePath();
+    QSettings settings;
+    // Any value set, even the stored one, makes the store rewrite its file
+    // (and wait for the disk) when it goes; saving again into the same
+    // folder changes nothing.
+    if (settings.value(MainWindowKeys::FilePath).toString() == folder)
+        return;
+    settings.setValue(MainWindowKeys::FilePath, folder);
 }

@@ -10,7 +10,8 @@ class LastFileFolder
 public:
     // The stored folder; the user's home folder while none is stored.
     static QString folder();
-    // Keeps the absolute folder of the chosen file for the next dialog.
+    // Keeps the absolute folder of the chosen file for the next dialog; the
+    // store is written only when the folder differs from the stored one.
     static void remember(const QString& chosenFile);
 };
 

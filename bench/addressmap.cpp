@@ -35,6 +35,11 @@
 // Prints each one's cost per fixture at 10,000 ÷ at 100 (target at most 2),
 // and the export ÷ the plain write (target at most 3).
 //
+// The program is judged by the replies' cost per fixture at 10,000 ÷ at 100
+// (at most 2) and the export ÷ the plain write at every size (at most 3),
+// medians of three: it exits with 1 when one of them misses, or when a
+// benchmark failed.
+//
 // Waits go to a recording sleeper; nothing opens a socket:
 //   build-bench/bin/bench_addressmap
 
@@ -49,6 +54,7 @@
 #include "fixturetable.h"
 #include "sleeprecorder.h"
 #include "sortfilterproxymodel.h"
+#include "targetcheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -605,6 +611,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            if (run.error_occurred)
+                failed = true;
             if (run.aggregate_name == "median")
                 medians[run.run_name.function_name][run.run_name.args] =
                     run.GetAdjustedRealTime() * 1e6; // milliseconds to nanoseconds
@@ -612,8 +620,29 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
 
+    // The median of the benchmark at the size; negative when it did not run.
+    double median(const std::string& name, const std::string& size) const
+    {
+        const auto found = medians.find(name);
+        if (found == medians.end())
+            return -1;
+        const auto time = found->second.find(size);
+        return time == found->second.end() ? -1 : time->second;
+    }
+
     std::map<std::string, std::map<std::string, double>> medians;
+    bool failed = false;
 };
+
+// The cost per fixture at 10,000 ÷ at 100; negative when either is missing.
+double perFixtureGrowth(const SizeMedianReporter& reporter, const std::string& name)
+{
+    const double small = reporter.median(name, "100");
+    const double large = reporter.median(name, "10000");
+    if (small <= 0 || large < 0)
+        return -1;
+    return (large / 10000) / (small / 100);
+}
 
 } // namespace
 
@@ -631,7 +660,7 @@ int main(int argc, char* argv[])
     std::printf("\nCost per fixture at 10,000 / at 100 (target <= 2):\n");
     for (const auto& [name, bySize] : reporter.medians) {
         if (name.rfind("BM_Table", 0) == 0 || name.rfind("BM_RepaintTable", 0) == 0
-            || name.rfind("BM_RepaintPlainTable", 0) == 0)
+            || name.rfind("BM_RepaintPlainTable", 0) == 0 || name == "BM_ExportPlainFile")
             continue;
         const auto small = bySize.find("100");
         const auto large = bySize.find("10000");
@@ -673,15 +702,21 @@ int main(int argc, char* argv[])
                 std::printf("  %-8s %6.2f\n", size.c_str(), time / plain->second);
         }
     }
-    const auto exported = reporter.medians.find("BM_ControllerExport");
-    const auto plainFile = reporter.medians.find("BM_ExportPlainFile");
-    if (exported != reporter.medians.end() && plainFile != reporter.medians.end()) {
-        std::printf("\nExport of the map / writing the same bytes with QFile (target <= 3):\n");
-        for (const auto& [size, time] : exported->second) {
-            const auto plain = plainFile->second.find(size);
-            if (plain != plainFile->second.end() && plain->second > 0)
-                std::printf("  %-8s %6.2f\n", size.c_str(), time / plain->second);
+
+    // What the program is judged by, medians of three.
+    TargetCheck judged;
+    std::printf("\nJudged (medians of three):\n");
+    if (reporter.medians.count("BM_ControllerReplies") != 0)
+        judged.atMost("replies per fixture, 10,000 / 100", perFixtureGrowth(reporter, "BM_ControllerReplies"), 2);
+    if (reporter.medians.count("BM_ControllerExport") != 0) {
+        for (const char* size : {"100", "1000", "10000"}) {
+            const double exported = reporter.median("BM_ControllerExport", size);
+            const double plain = reporter.median("BM_ExportPlainFile", size);
+            const std::string label = std::string("export / QFile at ") + size;
+            judged.atMost(label.c_str(), exported >= 0 && plain > 0 ? exported / plain : -1, 3);
         }
     }
-    return 0;
+    if (reporter.failed)
+        std::printf("  a benchmark failed\n");
+    return reporter.failed ? 1 : judged.exitCode();
 }

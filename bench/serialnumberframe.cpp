@@ -9,6 +9,11 @@
 // The frame is shown on the offscreen platform, so each row's turn of the
 // event loop paints as it would for the user.
 //
+// Judged by the medians of three: the mappings' cost per row at 10,000 at
+// most 2 × that at 100, and the export at most 3 × the plain write at every
+// size. The program exits with 1 when one of them misses, or when a
+// benchmark failed.
+//
 // Opens no socket, but runs like the tests inside the private namespace:
 //   tests/support/netns-run build-bench/bin/bench_serialnumberframe
 
@@ -22,6 +27,7 @@
 #include "serialnumberframe.h"
 #include "serialnumberframetestaccess.h"
 #include "sleeprecorder.h"
+#include "targetcheck.h"
 #include "testcontrollers.h"
 #include "testenvironment.h"
 
@@ -175,7 +181,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
 {
     for (int size : Sizes)
         benchmark->Arg(size);
-    benchmark->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    benchmark->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_Mappings)->Apply(sizes);
@@ -190,6 +196,8 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            if (run.error_occurred)
+                failed = true;
             if (run.aggregate_name == "median")
                 bySize[run.run_name.function_name][std::stoi(run.run_name.args)] = run.GetAdjustedRealTime();
         }
@@ -197,6 +205,7 @@ public:
     }
 
     std::map<std::string, std::map<int, double>> bySize;
+    bool failed = false;
 };
 
 void printPerRowRatios(SizeReporter& reporter, const char* name)
@@ -209,6 +218,29 @@ void printPerRowRatios(SizeReporter& reporter, const char* name)
     for (const auto& [rows, time] : times) {
         std::printf("%-14s %6d rows: %9.2f us per row, %5.2f x the cost per row at %d rows\n", name, rows,
                     time / rows, (time / rows) / basePerRow, Sizes[0]);
+    }
+}
+
+void judgeMappings(SizeReporter& reporter, TargetCheck& judged)
+{
+    const auto& times = reporter.bySize["BM_Mappings"];
+    const auto small = times.find(Sizes[0]);
+    const auto large = times.find(10000);
+    if (small == times.end() || large == times.end())
+        return;
+    judged.atMost("mappings per row, 10,000 / 100",
+                  small->second > 0 ? (large->second / 10000) / (small->second / Sizes[0]) : -1, 2);
+}
+
+void judgeExports(SizeReporter& reporter, TargetCheck& judged)
+{
+    const auto& exports = reporter.bySize["BM_Export"];
+    const auto& plain = reporter.bySize["BM_QFileWrite"];
+    for (const auto& [rows, time] : exports) {
+        const auto baseline = plain.find(rows);
+        const std::string label = "export / QFile at " + std::to_string(rows);
+        judged.atMost(label.c_str(), baseline != plain.end() && baseline->second > 0 ? time / baseline->second : -1,
+                      3);
     }
 }
 
@@ -251,5 +283,12 @@ int main(int argc, char* argv[])
     printPerRowRatios(reporter, "BM_Mappings");
     printPerRowRatios(reporter, "BM_Import");
     printExportRatios(reporter);
-    return 0;
+
+    TargetCheck judged;
+    std::printf("\nJudged (medians of three):\n");
+    judgeMappings(reporter, judged);
+    judgeExports(reporter, judged);
+    if (reporter.failed)
+        std::printf("  a benchmark failed\n");
+    return reporter.failed ? 1 : judged.exitCode();
 }

@@ -5,8 +5,16 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+const char* const LinePattern = QT_TRANSLATE_NOOP("DmxMapController", "%1,%2,");
+
+} // namespace
+
 AddressMapCsvWriter::AddressMapCsvWriter(const QString& supply, const QString& supplyAddress)
-    : tail((QLatin1Char(',') + CsvLine::field(supply) + QLatin1Char(',') + CsvLine::field(supplyAddress)
+    : linePattern(QCoreApplication::translate("DmxMapController", LinePattern))
+    , plainPattern(linePattern == QLatin1String(LinePattern))
+    , tail((QLatin1Char(',') + CsvLine::field(supply) + QLatin1Char(',') + CsvLine::field(supplyAddress)
             + QLatin1Char('\n'))
                .toLatin1())
 {
@@ -21,10 +29,14 @@ QByteArray AddressMapCsvWriter::header()
 void AddressMapCsvWriter::appendLine(QByteArray& out, const QString& serialText, int dmxAddress,
                                      const QString& fixtureName) const
 {
-    out += QCoreApplication::translate("DmxMapController", "%1,%2,")
-               .arg(CsvLine::field(serialText))
-               .arg(dmxAddress + 1)
-               .toLatin1();
+    if (plainPattern) {
+        out += CsvLine::field(serialText).toLatin1();
+        out += ',';
+        out += QByteArray::number(dmxAddress + 1);
+        out += ',';
+    } else {
+        out += linePattern.arg(CsvLine::field(serialText)).arg(dmxAddress + 1).toLatin1();
+    }
     out += CsvLine::field(fixtureName).toLatin1();
     out += tail;
 }

@@ -19,6 +19,10 @@ public:
     void appendLine(QByteArray& out, const QString& serialText, int dmxAddress, const QString& fixtureName) const;
 
 private:
+    // The translated start of a line, looked up once per file.
+    QString linePattern;
+    // The pattern is the plain "%1,%2,": the line is put together without it.
+    bool plainPattern;
     // ",supply,address\n", the same for every line.
     QByteArray tail;
 };

@@ -381,6 +381,7 @@ void DmxMapController::aboutToHide()
     mapWidget->clearFixtureTableSelection();
     forgetIdleTimer();
     forgetProgressDialog();
+    mapWidget->releaseTableLayout();
     removeAllFixturesFromMap();
     removeManualFixtures();
     mapWidget->hide();

@@ -113,6 +113,8 @@ private:
     enum class IdlePhase { Discovery, Queries };
 
     void queryFixtures();
+    // The table, held while replies change its rows, sorted and fitted once.
+    void finishQueries();
     bool queryNextFixture();
     int sendRequests(quint64 sn);
     void showProgress(const QString& text, int maximum);

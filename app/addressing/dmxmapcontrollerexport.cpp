@@ -8,15 +8,13 @@
 #include "dmxmapfixturemodel.h"
 #include "dmxmapwidget.h"
 #include "fixtureclassifiers.h"
+#include "lastfilefolder.h"
 #include "productresourcelibrary.h"
 #include "prompts.h"
-#include "settingskeys.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QSettings>
 
 void DmxMapController::attemptExportFixtures()
 {
@@ -41,9 +39,7 @@ void DmxMapController::attemptExportFixtures()
             return;
     }
 
-    QSettings settings;
-    const QString startFolder = settings.value(MainWindowKeys::FilePath, QDir::homePath()).toString();
-    QString fileName = Verdalo::Prompts::getSaveFileName(mapWidget, tr("Export Fixtures"), startFolder,
+    QString fileName = Verdalo::Prompts::getSaveFileName(mapWidget, tr("Export Fixtures"), LastFileFolder::folder(),
                                                          tr("Comma-Separated Values (*.csv)"));
     if (fileName.isEmpty())
         return;
@@ -59,7 +55,7 @@ void DmxMapController::attemptExportFixtures()
                 return;
         }
     }
-    settings.setValue(MainWindowKeys::FilePath, QFileInfo(fileName).absolutePath());
+    LastFileFolder::remember(fileName);
     writeAddressMapCsv(fileName);
 }
 
@@ -73,6 +69,9 @@ void DmxMapController::writeAddressMapCsv(QString path)
     supplyTexts(supply, supplyAddress);
     const AddressMapCsvWriter writer(supply, supplyAddress);
     QByteArray content = AddressMapCsvWriter::header();
+    // Roughly what a line of serial, address, name and supply takes.
+    const int typicalLineLength = 64;
+    content.reserve(content.size() + fixtureModel->rowCount() * typicalLineLength);
     int count = 0;
     for (const DmxMapFixture* fixture : fixtureModel->fixtures()) {
         if (!fixture->isOnMap())

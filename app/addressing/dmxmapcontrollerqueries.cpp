@@ -159,6 +159,7 @@ void DmxMapController::discoveryFinished()
 void DmxMapController::queryFixtures()
 {
     const int closingsBefore = closings;
+    mapWidget->holdTableLayout();
     showProgress(tr(QueryingText), StepsPerFixture * fixtureModel->rowCount());
     if (closedSince(closingsBefore))
         return;
@@ -189,6 +190,12 @@ void DmxMapController::queryFixtures()
     if (idleTimer)
         idleTimer->stop();
     forgetProgressDialog();
+    finishQueries();
+}
+
+void DmxMapController::finishQueries()
+{
+    mapWidget->releaseTableLayout();
     mapWidget->resizeToData();
 }
 
@@ -254,7 +261,7 @@ void DmxMapController::queriesFinished()
     Operation operation(this);
     if (outstandingReplies.isEmpty()) {
         forgetProgressDialog();
-        mapWidget->resizeToData();
+        finishQueries();
         if (idleTimer)
             idleTimer->stop();
         return;
@@ -325,6 +332,8 @@ void DmxMapController::handleUpdatedFixture(qint32 devUID, quint8 outputIndex, q
         return;
     }
     const int closingsBefore = closings;
+    // A reply outside the query phase starts one, which its time-out ends.
+    mapWidget->holdTableLayout();
     if (!progressDialog)
         showProgress(tr(QueryingText), StepsPerFixture * fixtureModel->rowCount());
     if (closedSince(closingsBefore))

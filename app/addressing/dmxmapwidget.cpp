@@ -433,12 +433,24 @@ void DmxMapWidget::closeEvent(QCloseEvent* event)
     emit dmxMapFinished();
 }
 
+void DmxMapWidget::holdTableLayout()
+{
+    ui->tableView->holdLayout();
+}
+
+void DmxMapWidget::releaseTableLayout()
+{
+    ui->tableView->releaseLayout();
+}
+
 void DmxMapWidget::resizeToData()
 {
     FixtureTable* table = ui->tableView;
     QHeaderView* header = table->horizontalHeader();
     if (!table->model())
         return;
+    if (table->isLayoutHeld())
+        table->sortOnce();
     int columns = 0;
     for (int column = 0; column < header->count(); ++column) {
         const int width = table->contentWidth(column);

@@ -49,6 +49,12 @@ public:
     int removeFixturesFromScene(const QList<DmxMapFixture*>& fixtures);
     void importFixturesFromFile(const QString& path);
 
+    // While the controller's queries change rows one by one, the table keeps
+    // its column widths and its order (FixtureTable::holdLayout); releasing
+    // sorts once, and resizeToData fits the columns.
+    void holdTableLayout();
+    void releaseTableLayout();
+
     DmxMapScene* mapScene() const { return scene; }
     QTimer* timer() const { return bufferTimer; }
 
@@ -72,9 +78,10 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void handleFixtureSelectionChanged(QItemSelection inSelection, bool inSelected);
-    // Fits the table's columns to every row and widens the table to them
-    // as far as the map leaves room; called once the list is filled, never
-    // per row.
+    // The one place where the table is fitted to its rows: sorted once when
+    // held, its columns fitted to every row and the table widened to them as
+    // far as the map leaves room; called once the list is filled, never per
+    // row.
     void resizeToData();
     void clearFixtureTableSelection();
 

@@ -1,5 +1,7 @@
 #include "fixturetable.h"
 
+#include "sortfilterproxymodel.h"
+
 #include <QDrag>
 #include <QHeaderView>
 #include <QImage>
@@ -13,6 +15,9 @@ namespace {
 const QColor DragColour(255, 0, 0);
 // One fixture row has four columns.
 const int ColumnsPerRow = 4;
+// A held table repaints changed cells one by one up to this many; a wider
+// change repaints the view.
+const int CellsRepaintedOneByOne = 64;
 
 } // namespace
 
@@ -79,4 +84,85 @@ void FixtureTable::startDrag(Qt::DropActions supportedActions)
     drag->exec(supportedActions, Qt::CopyAction);
     if (drag)
         drag->deleteLater();
+}
+
+void FixtureTable::holdLayout()
+{
+    if (held)
+        return;
+    held = true;
+    QHeaderView* header = horizontalHeader();
+    heldResizeModes.clear();
+    for (int section = 0; section < header->count(); ++section) {
+        heldResizeModes.append(header->sectionResizeMode(section));
+        header->setSectionResizeMode(section, QHeaderView::Fixed);
+    }
+    if (auto* proxy = qobject_cast<SortFilterProxyModel*>(model())) {
+        sortedDynamically = proxy->dynamicSortFilter();
+        proxy->setDynamicSortFilter(false);
+    }
+}
+
+void FixtureTable::releaseLayout()
+{
+    if (!held)
+        return;
+    held = false;
+    QHeaderView* header = horizontalHeader();
+    for (int section = 0; section < header->count() && section < heldResizeModes.size(); ++section)
+        header->setSectionResizeMode(section, heldResizeModes.at(section));
+    heldResizeModes.clear();
+    // Sorting dynamically again sorts the whole list once.
+    if (auto* proxy = qobject_cast<SortFilterProxyModel*>(model())) {
+        if (sortedDynamically)
+            proxy->setDynamicSortFilter(true);
+    }
+}
+
+void FixtureTable::sortOnce()
+{
+    // The list's own order, which the proxy keeps (and the user's click on
+    // a header sets).
+    auto* proxy = qobject_cast<SortFilterProxyModel*>(model());
+    if (proxy && proxy->sortColumn() >= 0)
+        proxy->sort(proxy->sortColumn(), proxy->sortOrder());
+}
+
+void FixtureTable::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>& roles)
+{
+    const bool ofThisModel = topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == bottomRight.parent()
+        && topLeft.model() == model() && bottomRight.model() == model();
+    const int cells = ofThisModel
+        ? (bottomRight.row() - topLeft.row() + 1) * (bottomRight.column() - topLeft.column() + 1)
+        : 0;
+    // The toolkit repaints the whole view for any change wider than one
+    // cell; a changed cell repaints itself, and only when it is in view.
+    if (!held || topLeft == bottomRight || cells <= 0 || cells > CellsRepaintedOneByOne) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        for (int column = topLeft.column(); column <= bottomRight.column(); ++column) {
+            const QModelIndex cell = model()->index(row, column, topLeft.parent());
+            QTableView::dataChanged(cell, cell, roles);
+        }
+    }
+}
+
+void FixtureTable::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (!held || dy == 0 || fitInViewPending)
+        return;
+    fitInViewPending = true;
+    QMetaObject::invokeMethod(this, &FixtureTable::fitColumnsInView, Qt::QueuedConnection);
+}
+
+// Once per turn of scrolling; with the window's precision of 0 only the
+// rows in view are measured.
+void FixtureTable::fitColumnsInView()
+{
+    fitInViewPending = false;
+    if (held)
+        resizeColumnsToContents();
 }

@@ -8,6 +8,7 @@
 #include "lastfilefolder.h"
 #include "latin1file.h"
 #include "prompts.h"
+#include "rownumberheader.h"
 #include "serialnumberimportreader.h"
 #include "serialnumbertext.h"
 #include "waits.h"
@@ -80,6 +81,7 @@ SerialNumberFrame::SerialNumberFrame(DeviceManager* deviceManager, QWidget* pare
     , running(false)
 {
     ui->setupUi(this);
+    ui->snTableWidget->setVerticalHeader(new RowNumberHeader(ui->snTableWidget));
     QHeaderView* rows = ui->snTableWidget->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(25);
@@ -136,6 +138,10 @@ void SerialNumberFrame::handleNewSerialNumberMapping(QString serialNumber, QStri
         supplyNames[row] = supplyName;
         fixtureNames[row] = fixtureName;
         ipAddresses[row] = ipAddress;
+        if (row < csvLineRows) {
+            csvLines.clear();
+            csvLineRows = 0;
+        }
     } else {
         row = serialNumbers.size();
         serialNumbers << key;
@@ -145,6 +151,10 @@ void SerialNumberFrame::handleNewSerialNumberMapping(QString serialNumber, QStri
         ipAddresses << ipAddress;
         remember(key, row);
         ui->snTableWidget->insertRow(row);
+        // Only while the lines are complete: after a change in place the
+        // next export writes them all.
+        if (csvLineRows == row)
+            completeCsvLines();
     }
     setCell(row, SerialColumn, key);
     setCell(row, DmxColumn, dmxValue);
@@ -169,6 +179,8 @@ void SerialNumberFrame::on_clearButton_clicked()
     rowBySerial.clear();
     rowByText.clear();
     contentWidths.clear();
+    csvLines.clear();
+    csvLineRows = 0;
     ui->snTableWidget->clearContents();
     ui->snTableWidget->setRowCount(0);
     updateButtons();
@@ -216,18 +228,32 @@ QString SerialNumberFrame::toCsv() const
                                  QStringLiteral("Supply"), QStringLiteral("Fixture"),
                                  QStringLiteral("IP Address/Device Serial Number")}) +
                   lineEnd;
-    // Roughly what a row of serial, address, names and address takes.
-    const int typicalRowLength = 64;
-    csv.reserve(csv.size() + serialNumbers.size() * typicalRowLength);
-    for (int i = 0; i < serialNumbers.size(); ++i) {
-        CsvLine::append(csv, serialNumbers.at(i), true);
-        CsvLine::append(csv, dmxAddresses.at(i), false);
-        CsvLine::append(csv, supplyNames.at(i), false);
-        CsvLine::append(csv, fixtureNames.at(i), false);
-        CsvLine::append(csv, ipAddresses.at(i), false);
-        csv += lineEnd;
-    }
+    completeCsvLines();
+    csv += csvLines;
     return csv;
+}
+
+void SerialNumberFrame::completeCsvLines() const
+{
+    if (csvLineRows >= serialNumbers.size())
+        return;
+    if (csvLineRows == 0) {
+        // Roughly what a row of serial, address, names and address takes.
+        const int typicalRowLength = 64;
+        csvLines.reserve(serialNumbers.size() * typicalRowLength);
+    }
+    for (; csvLineRows < serialNumbers.size(); ++csvLineRows)
+        appendCsvLine(csvLines, csvLineRows);
+}
+
+void SerialNumberFrame::appendCsvLine(QString& csv, int row) const
+{
+    CsvLine::append(csv, serialNumbers.at(row), true);
+    CsvLine::append(csv, dmxAddresses.at(row), false);
+    CsvLine::append(csv, supplyNames.at(row), false);
+    CsvLine::append(csv, fixtureNames.at(row), false);
+    CsvLine::append(csv, ipAddresses.at(row), false);
+    csv += QLatin1Char('\n');
 }
 
 void SerialNumberFrame::on_exportButton_clicked()

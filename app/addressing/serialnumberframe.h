@@ -78,6 +78,9 @@ private:
     int rowOf(const QString& key) const;
     void remember(const QString& key, int row);
     void setCell(int row, int column, const QString& text);
+    // Brings csvLines up to the last row.
+    void completeCsvLines() const;
+    void appendCsvLine(QString& csv, int row) const;
     void scheduleColumnFit();
     void updateButtons();
 
@@ -90,6 +93,12 @@ private:
     QHash<quint64, int> rowBySerial;
     QHash<QString, int> rowByText;
     ContentWidths contentWidths;
+    // The CSV lines of the first csvLineRows rows, written as the rows
+    // arrive: an export then copies one text instead of reading thousands
+    // of small ones scattered in memory. A row changed in place makes them
+    // stale (0) until the next export writes them all again.
+    mutable QString csvLines;
+    mutable int csvLineRows = 0;
     bool columnFitPending;
     // An import or a programming run is under way: it is not started again
     // from inside itself (adding a row runs the event loop).

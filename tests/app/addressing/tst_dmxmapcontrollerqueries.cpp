@@ -3,6 +3,7 @@
 // and time-outs, and what Cancel, closing and a controller change do while
 // replies still arrive.
 
+#include "fixturetable.h"
 #include "mapcontrollerbed.h"
 
 #include <QSignalSpy>
@@ -18,6 +19,8 @@ const quint64 Other = Q_UINT64_C(0x83000043);
 const quint64 Beamora = Q_UINT64_C(0x80001234);
 const quint64 Type72 = Q_UINT64_C(0x72000001);
 const quint64 RdmBar = Q_UINT64_C(0x123456789ABC);
+// Of the class whose model name is the longest.
+const quint64 LongName = Q_UINT64_C(0x10040001);
 
 const QStringList Reads = {"fixtureReadDMXAddress",      "fixtureReadMultiChMode", "fixtureRead16BitMode",
                            "fixtureReadTemperatureMode", "fixtureReadNumChannels", "fixtureReadFirmwareVersion"};
@@ -73,6 +76,27 @@ private:
     {
         DmxMapFixture* fixture = bed.listed(sn);
         return fixture ? fixture->numChannels() : -1;
+    }
+
+    FixtureTable* table() { return bed.window()->findChild<FixtureTable*>(QStringLiteral("tableView")); }
+
+    // The table's row that lists the serial.
+    int shownRow(quint64 sn)
+    {
+        const QAbstractItemModel* shown = table()->model();
+        const QString text = DmxMapFixture::serialText(sn);
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            if (shown->index(row, DmxMapFixtureModel::SerialColumn).data().toString() == text)
+                return row;
+        }
+        return -1;
+    }
+
+    void replyAll(quint64 sn, int address)
+    {
+        bed.reply(sn, "dmx_address", address);
+        bed.reply(sn, "multi_channel_mode", false);
+        bed.reply(sn, "sixteen_bit_mode", false);
     }
 
     int liveObjects()
@@ -321,6 +345,54 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return bed.liveDialogs() == 0; }, 1000));
         QVERIFY(!Access::idleTimer(controller())->isActive());
         QVERIFY(bed.window()->isVisible());
+    }
+
+    // Replies change rows one by one while the table neither sorts nor
+    // measures; when the queries end it is sorted by its DMX column and its
+    // columns fit what they show, and later changes sort at once again.
+    void theTableEndsSortedAndFittedWhenTheQueriesEnd()
+    {
+        readsSucceed(true);
+        discover({Talvo, Other});
+        // The user's click on the header sorts at once.
+        table()->sortByColumn(DmxMapFixtureModel::DmxColumn, Qt::AscendingOrder);
+        QCOMPARE(Access::proxy(controller())->sortColumn(), int(DmxMapFixtureModel::DmxColumn));
+        QVERIFY(shownRow(Talvo) < shownRow(Other));
+
+        replyAll(Talvo, 300);
+        bed.reply(Other, "dmx_address", 5);
+        // A fixture reported meanwhile joins the list with its long name.
+        report(LongName);
+        QVERIFY(bed.listed(LongName));
+        QVERIFY(shownRow(Talvo) < shownRow(Other));
+        bed.reply(Other, "multi_channel_mode", false);
+        bed.reply(Other, "sixteen_bit_mode", false);
+        QVERIFY(QTest::qWaitFor([&] { return bed.liveDialogs() == 0; }, 1000));
+
+        QVERIFY(shownRow(Other) < shownRow(Talvo));
+        // What the rows in view need (the view's own measure).
+        const QAbstractItemView* view = table();
+        for (int column = 0; column < DmxMapFixtureModel::ColumnCount; ++column)
+            QVERIFY2(table()->columnWidth(column) >= view->sizeHintForColumn(column), qPrintable(QString::number(column)));
+        bed.listed(Talvo)->setStoredDmxAddress(0);
+        QVERIFY(shownRow(Talvo) < shownRow(Other));
+    }
+
+    // Closed while replies still change rows, the table sorts at once again.
+    void closingWhileQueryingLeavesTheTableSortingAgain()
+    {
+        readsSucceed(true);
+        discover({Talvo, Other});
+        table()->sortByColumn(DmxMapFixtureModel::DmxColumn, Qt::AscendingOrder);
+        replyAll(Talvo, 300);
+        bed.reply(Other, "dmx_address", 5);
+        QVERIFY(shownRow(Talvo) < shownRow(Other));
+
+        Q_EMIT bed.window()->dmxMapFinished();
+
+        QVERIFY(shownRow(Other) < shownRow(Talvo));
+        bed.listed(Talvo)->setStoredDmxAddress(0);
+        QVERIFY(shownRow(Talvo) < shownRow(Other));
     }
 
     void aSilentRigEndsAfterOneTimeOutPerFixture()

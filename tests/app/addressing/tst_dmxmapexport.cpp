@@ -11,7 +11,9 @@
 #include "serialnumberframetesting.h"
 #include "settingskeys.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -113,6 +115,33 @@ private Q_SLOTS:
         QCOMPARE(log.at(0).at(0).toString(),
                  QStringLiteral("Exported 2 serial number(s) to %1").arg(path(QStringLiteral("map.csv"))));
         QCOMPARE(QSettings().value(MainWindowKeys::FilePath).toString(), folder->path());
+    }
+
+    // Saving again into the remembered folder leaves the settings file as
+    // it is; another folder is written.
+    void theRememberedFolderIsWrittenOnlyWhenItChanges()
+    {
+        place(Maker, 0);
+        exportTo(path(QStringLiteral("first.csv")));
+        const QString settingsFile = QSettings().fileName();
+        QVERIFY(QFile::exists(settingsFile));
+        // A time long past: a rewrite would give the file the time of now.
+        const QDateTime marked = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 30 * 24 * 3600, Qt::UTC);
+        {
+            QFile file(settingsFile);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(marked, QFileDevice::FileModificationTime));
+        }
+
+        exportTo(path(QStringLiteral("second.csv")));
+        QVERIFY(QFile::exists(path(QStringLiteral("second.csv"))));
+        QCOMPARE(QFileInfo(settingsFile).lastModified().toUTC(), marked);
+        QCOMPARE(QSettings().value(MainWindowKeys::FilePath).toString(), folder->path());
+
+        QTemporaryDir elsewhere;
+        exportTo(elsewhere.filePath(QStringLiteral("third.csv")));
+        QCOMPARE(QSettings().value(MainWindowKeys::FilePath).toString(), elsewhere.path());
+        QVERIFY(QFileInfo(settingsFile).lastModified().toUTC() != marked);
     }
 
     void aUsbInterfaceNamesItselfOnEveryLine()

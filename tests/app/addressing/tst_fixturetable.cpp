@@ -233,6 +233,66 @@ private Q_SLOTS:
                  (QStringList{"5", "10", "21", "31"}));
     }
 
+    // While held (the address map's queries), a changed row stays where it
+    // is; the user's sort and the end of the hold put the rows in order,
+    // and after it changes take their places at once again.
+    void aHeldTableSortsOnlyWhenAskedAndWhenReleased()
+    {
+        FixtureList list;
+        DmxMapFixture* a = list.add(QStringLiteral("A"), 0x11, 3, 20);
+        DmxMapFixture* b = list.add(QStringLiteral("B"), 0x22, 3, 4);
+        DmxMapFixture* c = list.add(QStringLiteral("C"), 0x33, 3, 30);
+        ShownTable shown(list);
+        QVERIFY(shown.exposed);
+        const auto dmxColumn = [&list]() { return FixtureList::column(&list.proxy, DmxMapFixtureModel::DmxColumn); };
+        QCOMPARE(dmxColumn(), (QStringList{"5", "21", "31"}));
+
+        shown.table.holdLayout();
+        b->setStoredDmxAddress(40);
+        QCoreApplication::processEvents();
+        QCOMPARE(dmxColumn(), (QStringList{"41", "21", "31"}));
+
+        shown.table.sortByColumn(DmxMapFixtureModel::DmxColumn, Qt::DescendingOrder);
+        QCOMPARE(dmxColumn(), (QStringList{"41", "31", "21"}));
+        a->setStoredDmxAddress(50);
+        QCoreApplication::processEvents();
+        QCOMPARE(dmxColumn(), (QStringList{"41", "31", "51"}));
+
+        shown.table.releaseLayout();
+        QVERIFY(!shown.table.isLayoutHeld());
+        QCOMPARE(dmxColumn(), (QStringList{"51", "41", "31"}));
+        c->setStoredDmxAddress(0);
+        QCOMPARE(dmxColumn(), (QStringList{"51", "41", "1"}));
+    }
+
+    // The hold keeps the widths the columns had and gives each column back
+    // the way it sized itself.
+    void aHeldTableKeepsItsColumnWidths()
+    {
+        FixtureList list;
+        list.add(QStringLiteral("A"), 0x11, 3, 20);
+        ShownTable shown(list);
+        QVERIFY(shown.exposed);
+        QHeaderView* header = shown.table.horizontalHeader();
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(DmxMapFixtureModel::ChannelsColumn, QHeaderView::Interactive);
+        QCoreApplication::processEvents();
+        const int narrow = shown.table.columnWidth(DmxMapFixtureModel::NameColumn);
+
+        shown.table.holdLayout();
+        list.add(QStringLiteral("A name far wider than the single letter above it"), 0x22, 3, 4);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.table.columnWidth(DmxMapFixtureModel::NameColumn), narrow);
+
+        shown.table.releaseLayout();
+        QCoreApplication::processEvents();
+        QCOMPARE(header->sectionResizeMode(DmxMapFixtureModel::NameColumn), QHeaderView::ResizeToContents);
+        QCOMPARE(header->sectionResizeMode(DmxMapFixtureModel::ChannelsColumn), QHeaderView::Interactive);
+        QVERIFY(shown.table.columnWidth(DmxMapFixtureModel::NameColumn) > narrow);
+        QVERIFY(shown.table.columnWidth(DmxMapFixtureModel::NameColumn)
+                >= static_cast<const QAbstractItemView&>(shown.table).sizeHintForColumn(DmxMapFixtureModel::NameColumn));
+    }
+
     void channelEditor_data()
     {
         QTest::addColumn<int>("channels");

@@ -177,6 +177,47 @@ private Q_SLOTS:
                  QStringLiteral("Exported %1 serial number(s) to %2").arg(mappings.size()).arg(path("list.csv")));
     }
 
+    // The text follows every change, whether it was asked for before or not.
+    void csvTextFollowsChangesBetweenExports()
+    {
+        map({"11111111", "1", "A", "FA", "ipA"});
+        map({"22222222", "2", "B", "FB", "ipB"});
+        QCOMPARE(frame->toCsv().toLatin1(), Header + "11111111,1,A,FA,ipA\n22222222,2,B,FB,ipB\n");
+
+        map({"11111111", "9", "A2", "FA2", "ipA2"});
+        map({"33333333", "3", "C", "FC", "ipC"});
+        QCOMPARE(frame->toCsv().toLatin1(),
+                 Header + "11111111,9,A2,FA2,ipA2\n22222222,2,B,FB,ipB\n33333333,3,C,FC,ipC\n");
+
+        map({"44444444", "4", "D", "FD", "ipD"});
+        map({"33333333", "5", "C", "FC", "ipC"});
+        QCOMPARE(frame->toCsv().toLatin1(), Header + "11111111,9,A2,FA2,ipA2\n22222222,2,B,FB,ipB\n"
+                                                     "33333333,5,C,FC,ipC\n44444444,4,D,FD,ipD\n");
+
+        click(button(*frame, "clearButton"));
+        map({"55555555", "6", "E", "FE", "ipE"});
+        QCOMPARE(frame->toCsv().toLatin1(), Header + "55555555,6,E,FE,ipE\n");
+    }
+
+    // The row numbers' header is as wide as the toolkit's own would be for
+    // the same rows, also when the numbers gain a digit, and a click on it
+    // selects the row.
+    void rowNumbersFitAsTheListGrows()
+    {
+        QTableWidget* t = table(*frame);
+        QHeaderView plain(Qt::Vertical);
+        plain.setModel(t->model());
+        int added = 0;
+        for (int rows : {9, 10, 99, 100}) {
+            for (; added < rows; ++added)
+                map({QString::number(0x10000000 + added, 16), "1", "", "", ""});
+            QCOMPARE(t->verticalHeader()->sizeHint(), plain.sizeHint());
+            QCOMPARE(t->verticalHeader()->width(), plain.sizeHint().width());
+        }
+        QVERIFY(t->verticalHeader()->sectionsClickable());
+        QVERIFY(t->verticalHeader()->highlightSections());
+    }
+
     // The extension is added to a name without ".csv" (letter case
     // counts); only then is the user asked about an existing file.
     void exportFileName_data()
