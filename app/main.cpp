@@ -2,7 +2,7 @@
 // event loop until the last window closes, and destroys the window before
 // the application object.
 
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

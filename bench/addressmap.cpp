@@ -43,17 +43,17 @@
 // Waits go to a recording sleeper; nothing opens a socket:
 //   build-bench/bin/bench_addressmap
 
-#include "addressmapimportreader.h"
+#include "addressing/addressmapimportreader.h"
 #include "mapcontrollerbed.h"
-#include "dmxmapchannel.h"
-#include "dmxmapfixture.h"
-#include "dmxmapfixturemodel.h"
-#include "dmxmapscene.h"
-#include "dmxmapview.h"
-#include "dmxmapwidget.h"
-#include "fixturetable.h"
+#include "addressing/dmxmapchannel.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapfixturemodel.h"
+#include "addressing/dmxmapscene.h"
+#include "addressing/dmxmapview.h"
+#include "addressing/dmxmapwidget.h"
+#include "addressing/fixturetable.h"
 #include "sleeprecorder.h"
-#include "sortfilterproxymodel.h"
+#include "addressing/sortfilterproxymodel.h"
 #include "targetcheck.h"
 
 #include <benchmark/benchmark.h>

@@ -22,7 +22,7 @@
 // inside tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_devicemanagertick
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "forkedrun.h"
 #include "medianreporter.h"
 #include "networkguard.h"

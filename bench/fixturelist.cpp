@@ -6,8 +6,8 @@
 // opens no socket:
 //   QT_QPA_PLATFORM=offscreen tests/support/netns-run build-bench/bin/bench_fixturelist
 
-#include "devicemanager.h"
-#include "fixtureconfigurationframe.h"
+#include "controllers/devicemanager.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
 #include "medianreporter.h"
 
 #include <benchmark/benchmark.h>

@@ -8,12 +8,12 @@
 //   build-bench/bin/bench_lighttesteffects
 
 #include "medianreporter.h"
-#include "settingskeys.h"
-#include "solidcoloreffect.h"
-#include "solidcoloreffectnorange.h"
-#include "streakeffect.h"
-#include "testdmx.h"
-#include "washeffect.h"
+#include "mainwindow/settingskeys.h"
+#include "lighttests/solidcoloreffect.h"
+#include "lighttests/solidcoloreffectnorange.h"
+#include "lighttests/streakeffect.h"
+#include "lighttests/testdmx.h"
+#include "lighttests/washeffect.h"
 
 #include <benchmark/benchmark.h>
 

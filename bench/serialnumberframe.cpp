@@ -17,14 +17,14 @@
 // Opens no socket, but runs like the tests inside the private namespace:
 //   tests/support/netns-run build-bench/bin/bench_serialnumberframe
 
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
-#include "serialnumberframe.h"
+#include "addressing/serialnumberframe.h"
 #include "serialnumberframetestaccess.h"
 #include "sleeprecorder.h"
 #include "targetcheck.h"

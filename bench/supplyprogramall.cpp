@@ -12,7 +12,7 @@
 // tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_supplyprogramall
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "eventloopwaits.h"
 #include "medianreporter.h"
@@ -20,7 +20,7 @@
 #include "promptscript.h"
 #include "raylinksimulator.h"
 #include "testenvironment.h"
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "addfixturesdlg.h"
+#include "addressing/addfixturesdlg.h"
 
-#include "fixtureclassifiers.h"
-#include "serialnumbers.h"
+#include "common/fixtureclassifiers.h"
+#include "common/serialnumbers.h"
 #include "ui_addfixturesdlg.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
-#include "addressmapcsvwriter.h"
+#include "addressing/addressmapcsvwriter.h"
 
-#include "csvline.h"
-#include "fixturelistcsv.h"
+#include "addressing/csvline.h"
+#include "fixtureconfig/fixturelistcsv.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "addressmapimportreader.h"
+#include "addressing/addressmapimportreader.h"
 
-#include "csvrecordreader.h"
-#include "fixtureclassifiers.h"
-#include "serialnumbertext.h"
+#include "addressing/csvrecordreader.h"
+#include "common/fixtureclassifiers.h"
+#include "addressing/serialnumbertext.h"
 
 #include <QRegularExpression>
 #include <QSet>

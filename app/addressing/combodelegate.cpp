@@ -1,4 +1,4 @@
-#include "combodelegate.h"
+#include "addressing/combodelegate.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "contentwidths.h"
+#include "addressing/contentwidths.h"
 
 ContentWidths::ContentWidths(int columnCount)
     : columns(columnCount)

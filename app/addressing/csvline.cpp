@@ -1,4 +1,4 @@
-#include "csvline.h"
+#include "addressing/csvline.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "csvrecordreader.h"
+#include "addressing/csvrecordreader.h"
 
 #include <QTextStream>
 

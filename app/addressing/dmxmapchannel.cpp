@@ -1,7 +1,7 @@
-#include "dmxmapchannel.h"
+#include "addressing/dmxmapchannel.h"
 
-#include "dmxmapfixture.h"
-#include "dmxmapscene.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapscene.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

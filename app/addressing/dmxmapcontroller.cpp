@@ -1,17 +1,17 @@
-#include "dmxmapcontroller.h"
+#include "addressing/dmxmapcontroller.h"
 
-#include "devicemanager.h"
-#include "dmxmapfixture.h"
-#include "dmxmapfixturemodel.h"
-#include "dmxmapscene.h"
-#include "dmxmapwidget.h"
-#include "fixtureclassifiers.h"
-#include "lightbyserialframe.h"
-#include "prompts.h"
-#include "sortfilterproxymodel.h"
-#include "waits.h"
+#include "controllers/devicemanager.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapfixturemodel.h"
+#include "addressing/dmxmapscene.h"
+#include "addressing/dmxmapwidget.h"
+#include "common/fixtureclassifiers.h"
+#include "fixtureconfig/lightbyserialframe.h"
+#include "common/prompts.h"
+#include "addressing/sortfilterproxymodel.h"
+#include "common/waits.h"
 
-#include "applogging.h"
+#include "common/applogging.h"
 
 #include <QProgressDialog>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #ifndef VERDALO_DMXMAPCONTROLLER_H
 #define VERDALO_DMXMAPCONTROLLER_H
 
-#include "fixturefootprint.h"
+#include "addressing/fixturefootprint.h"
 
 #include <QItemSelection>
 #include <QList>

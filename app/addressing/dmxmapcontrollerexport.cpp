@@ -1,16 +1,16 @@
 // Exporting the fixtures on the map to an address-map CSV file.
 
-#include "dmxmapcontroller.h"
+#include "addressing/dmxmapcontroller.h"
 
-#include "addressmapcsvwriter.h"
-#include "devicemanager.h"
-#include "dmxmapfixture.h"
-#include "dmxmapfixturemodel.h"
-#include "dmxmapwidget.h"
-#include "fixtureclassifiers.h"
-#include "lastfilefolder.h"
-#include "productresourcelibrary.h"
-#include "prompts.h"
+#include "addressing/addressmapcsvwriter.h"
+#include "controllers/devicemanager.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapfixturemodel.h"
+#include "addressing/dmxmapwidget.h"
+#include "common/fixtureclassifiers.h"
+#include "common/lastfilefolder.h"
+#include "controllers/productresourcelibrary.h"
+#include "common/prompts.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,18 +1,18 @@
 // Programming the map addresses into the fixtures, and the visual sort that
 // orders the fixtures by where they hang.
 
-#include "dmxmapcontroller.h"
+#include "addressing/dmxmapcontroller.h"
 
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "dmxmapfixture.h"
-#include "dmxmapfixturemodel.h"
-#include "dmxmapwidget.h"
-#include "fixtureclassifiers.h"
-#include "productresourcelibrary.h"
-#include "progressdialog.h"
-#include "prompts.h"
-#include "questionbox.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapfixturemodel.h"
+#include "addressing/dmxmapwidget.h"
+#include "common/fixtureclassifiers.h"
+#include "controllers/productresourcelibrary.h"
+#include "common/progressdialog.h"
+#include "common/prompts.h"
+#include "common/questionbox.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,17 +1,17 @@
 // Opening the address map: discovery of the fixtures behind the selected
 // output, the values already known, and the requests for fresh ones.
 
-#include "dmxmapcontroller.h"
+#include "addressing/dmxmapcontroller.h"
 
-#include "applogging.h"
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "dmxmapfixture.h"
-#include "dmxmapfixturemodel.h"
-#include "dmxmapwidget.h"
-#include "fixtureclassifiers.h"
-#include "productresourcelibrary.h"
-#include "progressdialog.h"
+#include "common/applogging.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapfixturemodel.h"
+#include "addressing/dmxmapwidget.h"
+#include "common/fixtureclassifiers.h"
+#include "controllers/productresourcelibrary.h"
+#include "common/progressdialog.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

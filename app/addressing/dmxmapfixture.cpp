@@ -1,7 +1,7 @@
-#include "dmxmapfixture.h"
+#include "addressing/dmxmapfixture.h"
 
-#include "dmxmapchannel.h"
-#include "dmxmapscene.h"
+#include "addressing/dmxmapchannel.h"
+#include "addressing/dmxmapscene.h"
 
 #include <QGraphicsScene>
 

@@ -1,7 +1,7 @@
 #ifndef VERDALO_DMXMAPFIXTURE_H
 #define VERDALO_DMXMAPFIXTURE_H
 
-#include "dmxmapfixturelabel.h"
+#include "addressing/dmxmapfixturelabel.h"
 
 #include <QList>
 #include <QObject>

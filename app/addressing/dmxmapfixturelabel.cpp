@@ -1,4 +1,4 @@
-#include "dmxmapfixturelabel.h"
+#include "addressing/dmxmapfixturelabel.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
-#include "dmxmapfixturemodel.h"
+#include "addressing/dmxmapfixturemodel.h"
 
-#include "dmxmapfixture.h"
+#include "addressing/dmxmapfixture.h"
 
 #include <QBrush>
 #include <QColor>

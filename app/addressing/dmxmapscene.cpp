@@ -1,7 +1,7 @@
-#include "dmxmapscene.h"
+#include "addressing/dmxmapscene.h"
 
-#include "dmxmapchannel.h"
-#include "dmxmapfixture.h"
+#include "addressing/dmxmapchannel.h"
+#include "addressing/dmxmapfixture.h"
 
 #include <QDebug>
 #include <QGraphicsView>

@@ -1,7 +1,7 @@
-#include "dmxmapview.h"
+#include "addressing/dmxmapview.h"
 
-#include "dmxmapfixturemodel.h"
-#include "dmxmapscene.h"
+#include "addressing/dmxmapfixturemodel.h"
+#include "addressing/dmxmapscene.h"
 
 #include <QDataStream>
 #include <QDragEnterEvent>

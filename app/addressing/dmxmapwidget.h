@@ -1,7 +1,7 @@
 #ifndef VERDALO_DMXMAPWIDGET_H
 #define VERDALO_DMXMAPWIDGET_H
 
-#include "baseframe.h"
+#include "common/baseframe.h"
 
 #include <QItemSelection>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "fixturefootprint.h"
+#include "addressing/fixturefootprint.h"
 
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "fixtureclassifiers.h"
-#include "productresourcelibrary.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "common/fixtureclassifiers.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "fixturetable.h"
+#include "addressing/fixturetable.h"
 
-#include "sortfilterproxymodel.h"
+#include "addressing/sortfilterproxymodel.h"
 
 #include <QDrag>
 #include <QHeaderView>

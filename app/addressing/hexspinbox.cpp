@@ -1,4 +1,4 @@
-#include "hexspinbox.h"
+#include "addressing/hexspinbox.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "moveallfixturesdlg.h"
+#include "addressing/moveallfixturesdlg.h"
 
 #include "ui_moveallfixturesdlg.h"
 

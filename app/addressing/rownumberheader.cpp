@@ -1,4 +1,4 @@
-#include "rownumberheader.h"
+#include "addressing/rownumberheader.h"
 
 #include <QEvent>
 #include <QString>

@@ -1,17 +1,17 @@
-#include "serialnumberframe.h"
+#include "addressing/serialnumberframe.h"
 
 #include "ui_serialnumberframe.h"
 
-#include "csvline.h"
-#include "devicemanager.h"
-#include "fixtureclassifiers.h"
-#include "lastfilefolder.h"
-#include "latin1file.h"
-#include "prompts.h"
-#include "rownumberheader.h"
-#include "serialnumberimportreader.h"
-#include "serialnumbertext.h"
-#include "waits.h"
+#include "addressing/csvline.h"
+#include "controllers/devicemanager.h"
+#include "common/fixtureclassifiers.h"
+#include "common/lastfilefolder.h"
+#include "common/latin1file.h"
+#include "common/prompts.h"
+#include "addressing/rownumberheader.h"
+#include "addressing/serialnumberimportreader.h"
+#include "addressing/serialnumbertext.h"
+#include "common/waits.h"
 
 #include <QApplication>
 #include <QFile>

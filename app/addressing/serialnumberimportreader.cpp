@@ -1,8 +1,8 @@
-#include "serialnumberimportreader.h"
+#include "addressing/serialnumberimportreader.h"
 
-#include "csvrecordreader.h"
-#include "fixtureclassifiers.h"
-#include "serialnumbertext.h"
+#include "addressing/csvrecordreader.h"
+#include "common/fixtureclassifiers.h"
+#include "addressing/serialnumbertext.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "serialnumbertext.h"
+#include "addressing/serialnumbertext.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "sortfilterproxymodel.h"
+#include "addressing/sortfilterproxymodel.h"
 
-#include "dmxmapfixturemodel.h"
+#include "addressing/dmxmapfixturemodel.h"
 
 #include <QMetaObject>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #ifndef VERDALO_FAMILYPROGRAMMING_H
 #define VERDALO_FAMILYPROGRAMMING_H
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "fixtureconfigsettings.h"
+#include "fixtureconfig/fixtureconfigsettings.h"
 
-#include "settingskeys.h"
+#include "mainwindow/settingskeys.h"
 #include "ui_fixtureconfigurationframe.h"
 
 #include <QSettings>

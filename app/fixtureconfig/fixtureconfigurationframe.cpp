@@ -1,11 +1,11 @@
-#include "fixtureconfigurationframe.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
 
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "fixtureclassifiers.h"
-#include "productresourcelibrary.h"
-#include "serialnumbers.h"
-#include "waits.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "common/fixtureclassifiers.h"
+#include "controllers/productresourcelibrary.h"
+#include "common/serialnumbers.h"
+#include "common/waits.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #ifndef VERDALO_FIXTURECONFIGURATIONFRAME_H
 #define VERDALO_FIXTURECONFIGURATIONFRAME_H
 
-#include "baseframe.h"
-#include "fixtureconfigsettings.h"
+#include "common/baseframe.h"
+#include "fixtureconfig/fixtureconfigsettings.h"
 #include "ui_fixtureconfigurationframe.h"
 
 #include <QList>

@@ -1,11 +1,11 @@
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "fixtureclassifiers.h"
-#include "fixtureconfigurationframe.h"
-#include "overridecursorguard.h"
-#include "productresourcelibrary.h"
-#include "questionbox.h"
-#include "waits.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "common/fixtureclassifiers.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
+#include "supplyconfig/overridecursorguard.h"
+#include "controllers/productresourcelibrary.h"
+#include "common/questionbox.h"
+#include "common/waits.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "fixtureconfigurationframe.h"
-#include "interpolatevalue.h"
-#include "pellisbrightness.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
+#include "fixtureconfig/interpolatevalue.h"
+#include "fixtureconfig/pellisbrightness.h"
 
 #include <QCoreApplication>
 

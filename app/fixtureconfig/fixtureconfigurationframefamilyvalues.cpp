@@ -2,7 +2,7 @@
 // the fixture families that keep it. A reply reaches every such page; the
 // refresh of one family asks for its values and shows them on its pages.
 
-#include "fixtureconfigurationframe.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
 
 void FixtureConfigurationFrame::showFamilyValue(FamilyDisplays displays, const QString& property, bool known,
                                                 int value, quint64 sn)

@@ -3,13 +3,13 @@
 // fixture's LED mode), colour control mode (its channel count) and the
 // start-up colour levels, read and programmed into the selected fixture.
 
-#include "devicemanager.h"
-#include "familyprogramming.h"
-#include "fixtureclassifiers.h"
-#include "fixtureconfigurationframe.h"
-#include "productresourcelibrary.h"
-#include "questionbox.h"
-#include "waits.h"
+#include "controllers/devicemanager.h"
+#include "fixtureconfig/familyprogramming.h"
+#include "common/fixtureclassifiers.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
+#include "controllers/productresourcelibrary.h"
+#include "common/questionbox.h"
+#include "common/waits.h"
 
 #include <QCoreApplication>
 

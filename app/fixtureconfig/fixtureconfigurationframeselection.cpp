@@ -2,20 +2,20 @@
 // the byte-by-byte search, the discovery with its wait dialog, and the
 // fixture list file.
 
-#include "fixtureconfigurationframe.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
 
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "fixtureclassifiers.h"
-#include "fixturelistcsv.h"
-#include "latin1file.h"
-#include "lightbyserialframe.h"
-#include "settingskeys.h"
-#include "productresourcelibrary.h"
-#include "progressdialog.h"
-#include "prompts.h"
-#include "serialnumbers.h"
-#include "waits.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "common/fixtureclassifiers.h"
+#include "fixtureconfig/fixturelistcsv.h"
+#include "common/latin1file.h"
+#include "fixtureconfig/lightbyserialframe.h"
+#include "mainwindow/settingskeys.h"
+#include "controllers/productresourcelibrary.h"
+#include "common/progressdialog.h"
+#include "common/prompts.h"
+#include "common/serialnumbers.h"
+#include "common/waits.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "applogging.h"
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "fixtureclassifiers.h"
-#include "fixtureconfigurationframe.h"
-#include "waits.h"
+#include "common/applogging.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "common/fixtureclassifiers.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
+#include "common/waits.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "fixturelistcsv.h"
+#include "fixtureconfig/fixturelistcsv.h"
 
-#include "csvline.h"
+#include "addressing/csvline.h"
 
 namespace FixtureListCsv {
 

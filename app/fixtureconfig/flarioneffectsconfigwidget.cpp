@@ -1,6 +1,6 @@
-#include "flarioneffectsconfigwidget.h"
+#include "fixtureconfig/flarioneffectsconfigwidget.h"
 
-#include "waits.h"
+#include "common/waits.h"
 
 #include <QCoreApplication>
 

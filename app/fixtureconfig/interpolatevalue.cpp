@@ -1,4 +1,4 @@
-#include "interpolatevalue.h"
+#include "fixtureconfig/interpolatevalue.h"
 
 namespace {
 

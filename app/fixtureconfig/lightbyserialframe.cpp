@@ -1,4 +1,4 @@
-#include "lightbyserialframe.h"
+#include "fixtureconfig/lightbyserialframe.h"
 
 namespace LightBySerialFrame {
 

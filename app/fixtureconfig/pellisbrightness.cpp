@@ -1,4 +1,4 @@
-#include "pellisbrightness.h"
+#include "fixtureconfig/pellisbrightness.h"
 
 #include <QtGlobal>
 

@@ -1,10 +1,10 @@
-#include "rgbawdialog.h"
+#include "fixtureconfig/rgbawdialog.h"
 
-#include "devicemanager.h"
-#include "familyprogramming.h"
-#include "fixtureconfigurationframe.h"
+#include "controllers/devicemanager.h"
+#include "fixtureconfig/familyprogramming.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
 #include "ui_rgbawdialog.h"
-#include "waits.h"
+#include "common/waits.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "colorpatch.h"
+#include "lighttests/colorpatch.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "colorpickerdialog.h"
+#include "lighttests/colorpickerdialog.h"
 
 #include "ui_colorpickerdialog.h"
 

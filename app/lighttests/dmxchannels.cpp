@@ -1,4 +1,4 @@
-#include "dmxchannels.h"
+#include "lighttests/dmxchannels.h"
 
 namespace LightTests {
 

@@ -1,8 +1,8 @@
-#include "hsbpickerwidget.h"
+#include "lighttests/hsbpickerwidget.h"
 
-#include "hsbunits.h"
-#include "lighttestsettings.h"
-#include "strictintvalidator.h"
+#include "lighttests/hsbunits.h"
+#include "lighttests/lighttestsettings.h"
+#include "lighttests/strictintvalidator.h"
 #include "ui_hsbpickerwidget.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "hsbunits.h"
+#include "lighttests/hsbunits.h"
 
 namespace LightTests {
 

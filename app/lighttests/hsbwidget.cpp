@@ -1,4 +1,4 @@
-#include "hsbwidget.h"
+#include "lighttests/hsbwidget.h"
 
 #include <QMouseEvent>
 #include <QPainter>

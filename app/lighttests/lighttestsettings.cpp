@@ -1,4 +1,4 @@
-#include "lighttestsettings.h"
+#include "lighttests/lighttestsettings.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
-#include "solidcoloreffect.h"
+#include "lighttests/solidcoloreffect.h"
 
-#include "dmxchannels.h"
+#include "lighttests/dmxchannels.h"
 
 SolidColorEffect::SolidColorEffect(QObject* parent)
     : Effect(parent)

@@ -1,7 +1,7 @@
 #ifndef VERDALO_SOLIDCOLOREFFECT_H
 #define VERDALO_SOLIDCOLOREFFECT_H
 
-#include "effect.h"
+#include "common/effect.h"
 
 #include <QColor>
 

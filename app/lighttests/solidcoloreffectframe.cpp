@@ -1,7 +1,7 @@
-#include "solidcoloreffectframe.h"
+#include "lighttests/solidcoloreffectframe.h"
 
-#include "lighttestsettings.h"
-#include "solidcoloreffect.h"
+#include "lighttests/lighttestsettings.h"
+#include "lighttests/solidcoloreffect.h"
 #include "ui_solidcoloreffectframe.h"
 
 #include <QFont>

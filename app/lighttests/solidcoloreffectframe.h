@@ -1,7 +1,7 @@
 #ifndef VERDALO_SOLIDCOLOREFFECTFRAME_H
 #define VERDALO_SOLIDCOLOREFFECTFRAME_H
 
-#include "baseframe.h"
+#include "common/baseframe.h"
 
 #include <QColor>
 

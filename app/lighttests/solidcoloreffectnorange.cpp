@@ -1,6 +1,6 @@
-#include "solidcoloreffectnorange.h"
+#include "lighttests/solidcoloreffectnorange.h"
 
-#include "dmxchannels.h"
+#include "lighttests/dmxchannels.h"
 
 SolidColorEffectNoRange::SolidColorEffectNoRange(QObject* parent)
     : SolidColorEffect(parent)

@@ -1,7 +1,7 @@
 #ifndef VERDALO_SOLIDCOLOREFFECTNORANGE_H
 #define VERDALO_SOLIDCOLOREFFECTNORANGE_H
 
-#include "solidcoloreffect.h"
+#include "lighttests/solidcoloreffect.h"
 
 // The solid colour on all 512 channels, whatever the DMX range: the supply
 // configuration lights every node of a supply in its test colour. It keeps

@@ -1,7 +1,7 @@
-#include "streakeffect.h"
+#include "lighttests/streakeffect.h"
 
-#include "dmxchannels.h"
-#include "hsbunits.h"
+#include "lighttests/dmxchannels.h"
+#include "lighttests/hsbunits.h"
 
 StreakEffect::StreakEffect(QObject* parent)
     : Effect(parent)

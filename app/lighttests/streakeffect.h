@@ -1,7 +1,7 @@
 #ifndef VERDALO_STREAKEFFECT_H
 #define VERDALO_STREAKEFFECT_H
 
-#include "effect.h"
+#include "common/effect.h"
 
 #include <QColor>
 

@@ -1,8 +1,8 @@
-#include "streakeffectframe.h"
+#include "lighttests/streakeffectframe.h"
 
-#include "devicemanager.h"
-#include "lighttestsettings.h"
-#include "streakeffect.h"
+#include "controllers/devicemanager.h"
+#include "lighttests/lighttestsettings.h"
+#include "lighttests/streakeffect.h"
 #include "ui_streakeffectframe.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #ifndef VERDALO_STREAKEFFECTFRAME_H
 #define VERDALO_STREAKEFFECTFRAME_H
 
-#include "baseframe.h"
+#include "common/baseframe.h"
 
 #include <QColor>
 

@@ -1,4 +1,4 @@
-#include "strictintvalidator.h"
+#include "lighttests/strictintvalidator.h"
 
 StrictIntValidator::StrictIntValidator(int minimum, int maximum, QObject* parent)
     : QIntValidator(minimum, maximum, parent)

@@ -1,4 +1,4 @@
-#include "testdmx.h"
+#include "lighttests/testdmx.h"
 
 #include <cstring>
 

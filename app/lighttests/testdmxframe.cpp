@@ -1,9 +1,9 @@
-#include "testdmxframe.h"
+#include "lighttests/testdmxframe.h"
 
-#include "dmxmapscene.h"
-#include "dmxmapview.h"
-#include "settingskeys.h"
-#include "testdmx.h"
+#include "addressing/dmxmapscene.h"
+#include "addressing/dmxmapview.h"
+#include "mainwindow/settingskeys.h"
+#include "lighttests/testdmx.h"
 #include "ui_testdmxframe.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #ifndef VERDALO_TESTDMXFRAME_H
 #define VERDALO_TESTDMXFRAME_H
 
-#include "baseframe.h"
-#include "dmxchannels.h"
+#include "common/baseframe.h"
+#include "lighttests/dmxchannels.h"
 
 #include <memory>
 

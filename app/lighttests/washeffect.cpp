@@ -1,7 +1,7 @@
-#include "washeffect.h"
-#include "settingskeys.h"
+#include "lighttests/washeffect.h"
+#include "mainwindow/settingskeys.h"
 
-#include "dmxchannels.h"
+#include "lighttests/dmxchannels.h"
 
 #include <QPalette>
 #include <QSettings>

@@ -1,7 +1,7 @@
 #ifndef VERDALO_WASHEFFECT_H
 #define VERDALO_WASHEFFECT_H
 
-#include "effect.h"
+#include "common/effect.h"
 
 #include <QColor>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "washeffectframe.h"
+#include "lighttests/washeffectframe.h"
 
-#include "lighttestsettings.h"
+#include "lighttests/lighttestsettings.h"
 #include "ui_washeffectframe.h"
-#include "washeffect.h"
+#include "lighttests/washeffect.h"
 
 #include <QSignalBlocker>
 

@@ -1,7 +1,7 @@
 #ifndef VERDALO_WASHEFFECTFRAME_H
 #define VERDALO_WASHEFFECTFRAME_H
 
-#include "baseframe.h"
+#include "common/baseframe.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "controllerkind.h"
+#include "supplyconfig/controllerkind.h"
 
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "devicevalue.h"
-#include "firmwarenumber.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "supplyconfig/devicevalue.h"
+#include "supplyconfig/firmwarenumber.h"
 
 #include <QVariant>
 

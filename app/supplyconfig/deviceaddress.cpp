@@ -1,4 +1,4 @@
-#include "deviceaddress.h"
+#include "supplyconfig/deviceaddress.h"
 
 #include <QStringList>
 #include <QVector>

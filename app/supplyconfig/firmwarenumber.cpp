@@ -1,4 +1,4 @@
-#include "firmwarenumber.h"
+#include "supplyconfig/firmwarenumber.h"
 
 namespace SupplyConfig {
 

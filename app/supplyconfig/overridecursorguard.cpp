@@ -1,4 +1,4 @@
-#include "overridecursorguard.h"
+#include "supplyconfig/overridecursorguard.h"
 
 #include <QApplication>
 #include <QCursor>

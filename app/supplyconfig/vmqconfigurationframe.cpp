@@ -1,12 +1,12 @@
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "colorpickerdialog.h"
-#include "controllerkind.h"
-#include "devicemanager.h"
-#include "firmwarenumber.h"
-#include "overridecursorguard.h"
-#include "settingskeys.h"
-#include "solidcoloreffectnorange.h"
+#include "lighttests/colorpickerdialog.h"
+#include "supplyconfig/controllerkind.h"
+#include "controllers/devicemanager.h"
+#include "supplyconfig/firmwarenumber.h"
+#include "supplyconfig/overridecursorguard.h"
+#include "mainwindow/settingskeys.h"
+#include "lighttests/solidcoloreffectnorange.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #ifndef VERDALO_VMQCONFIGURATIONFRAME_H
 #define VERDALO_VMQCONFIGURATIONFRAME_H
 
-#include "baseframe.h"
+#include "common/baseframe.h"
 
 #include <QImage>
 #include <QPointer>

@@ -1,15 +1,15 @@
 // The device box: the selected controller's identity, and its name, IP
 // address and universe set from the frame.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "deviceaddress.h"
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "devicevalue.h"
-#include "overridecursorguard.h"
+#include "supplyconfig/deviceaddress.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "supplyconfig/devicevalue.h"
+#include "supplyconfig/overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
-#include "waits.h"
+#include "common/waits.h"
 
 #include <algorithm>
 

@@ -2,13 +2,13 @@
 // firmware 10 on, the Raylink protocol version, for the current controller
 // or every known Linkwell Pro.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "controllerkind.h"
-#include "controlslock.h"
-#include "devicemanager.h"
-#include "linkwellprosettings.h"
-#include "questionbox.h"
+#include "supplyconfig/controllerkind.h"
+#include "supplyconfig/controlslock.h"
+#include "controllers/devicemanager.h"
+#include "supplyconfig/linkwellprosettings.h"
+#include "common/questionbox.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QStringList>

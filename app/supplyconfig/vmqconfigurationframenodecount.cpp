@@ -1,10 +1,10 @@
 // The Lumavet node count window: one row per output of the current
 // controller, filled as the discovery it starts reports counts.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "devicemanager.h"
-#include "overridecursorguard.h"
+#include "controllers/devicemanager.h"
+#include "supplyconfig/overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QApplication>

@@ -2,12 +2,12 @@
 // lights per port, for the current controller or every known Omnibridge
 // whose firmware has these settings.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "controllerkind.h"
-#include "controlslock.h"
-#include "devicemanager.h"
-#include "questionbox.h"
+#include "supplyconfig/controllerkind.h"
+#include "supplyconfig/controlslock.h"
+#include "controllers/devicemanager.h"
+#include "common/questionbox.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QStringList>

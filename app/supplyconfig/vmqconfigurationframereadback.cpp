@@ -2,13 +2,13 @@
 // settings, the fixtures a discovery finds, and the Linkwell Pro warning
 // that follows from them.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "devicevalue.h"
-#include "linkwellprosettings.h"
-#include "overridecursorguard.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "supplyconfig/devicevalue.h"
+#include "supplyconfig/linkwellprosettings.h"
+#include "supplyconfig/overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QComboBox>

@@ -2,11 +2,11 @@
 // controller's DMX output. The supply answers nothing, so the log can only
 // say whether the frame left the program.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "ui_vmqconfigurationframe.h"
-#include "vmqprogrampacket.h"
+#include "supplyconfig/vmqprogrampacket.h"
 
 namespace {
 

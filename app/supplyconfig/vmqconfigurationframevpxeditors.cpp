@@ -1,11 +1,11 @@
 // The effect editors of the Vivra Player tab: colour swatches and pickers,
 // the duration rules and the white temperature.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "colorpickerdialog.h"
-#include "vpxeditortable.h"
-#include "vpxunits.h"
+#include "lighttests/colorpickerdialog.h"
+#include "supplyconfig/vpxeditortable.h"
+#include "supplyconfig/vpxunits.h"
 
 using SupplyConfig::VpxColorEditors;
 using SupplyConfig::VpxDurationEditors;

@@ -1,15 +1,15 @@
 // Programming the compact players from the Vivra Player tab: one player,
 // every player in turn, and the factory reset.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "devicecodes.h"
-#include "devicemanager.h"
-#include "devicevalue.h"
-#include "overridecursorguard.h"
-#include "questionbox.h"
-#include "vpxeditortable.h"
-#include "vpxunits.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "supplyconfig/devicevalue.h"
+#include "supplyconfig/overridecursorguard.h"
+#include "common/questionbox.h"
+#include "supplyconfig/vpxeditortable.h"
+#include "supplyconfig/vpxunits.h"
 
 #include <QCoreApplication>
 

@@ -1,12 +1,12 @@
 // Reading the compact player's active effect and its stored effect lists
 // into the Vivra Player tab.
 
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
-#include "devicemanager.h"
-#include "vpxeditortable.h"
-#include "vpxpropertylist.h"
-#include "vpxunits.h"
+#include "controllers/devicemanager.h"
+#include "supplyconfig/vpxeditortable.h"
+#include "supplyconfig/vpxpropertylist.h"
+#include "supplyconfig/vpxunits.h"
 
 #include <QCoreApplication>
 #include <QDebug>

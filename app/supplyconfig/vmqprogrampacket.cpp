@@ -1,6 +1,6 @@
-#include "vmqprogrampacket.h"
+#include "supplyconfig/vmqprogrampacket.h"
 
-#include "settingskeys.h"
+#include "mainwindow/settingskeys.h"
 
 #include <QDebug>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "vpxpropertylist.h"
+#include "supplyconfig/vpxpropertylist.h"
 
-#include "vpxunits.h"
+#include "supplyconfig/vpxunits.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "vpxunits.h"
+#include "supplyconfig/vpxunits.h"
 
 #include <QtGlobal>
 

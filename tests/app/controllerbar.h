@@ -1,10 +1,10 @@
 #ifndef VERDALO_TESTS_CONTROLLERBAR_H
 #define VERDALO_TESTS_CONTROLLERBAR_H
 
-#include "devicectrlsmanager.h"
-#include "devicemanager.h"
-#include "displaydevice.h"
-#include "portctrlsmanager.h"
+#include "controllers/devicectrlsmanager.h"
+#include "controllers/devicemanager.h"
+#include "controllers/displaydevice.h"
+#include "controllers/portctrlsmanager.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #ifndef VERDALO_TESTS_RECORDINGFRAME_H
 #define VERDALO_TESTS_RECORDINGFRAME_H
 
-#include "baseframe.h"
+#include "common/baseframe.h"
 
 #include <QByteArray>
 #include <QString>

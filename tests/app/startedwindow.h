@@ -1,9 +1,9 @@
 #ifndef VERDALO_TESTS_STARTEDWINDOW_H
 #define VERDALO_TESTS_STARTEDWINDOW_H
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 #include "recordingframe.h"
 #include "testcontrollers.h"
 #include "verdaloprotestaccess.h"

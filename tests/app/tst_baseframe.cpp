@@ -1,8 +1,8 @@
 // What a frame inherits from the base: the effect fills the buffer, a
 // parked effect does not, and the other operations do nothing.
 
-#include "baseframe.h"
-#include "effect.h"
+#include "common/baseframe.h"
+#include "common/effect.h"
 #include "testenvironment.h"
 
 #include <QtTest>

@@ -3,11 +3,11 @@
 // selector with its All box and stored output, and the DMX range that
 // reports typed numbers only when a box is left.
 
-#include "customcombobox.h"
-#include "devicectrlsmanager.h"
-#include "displaydevice.h"
-#include "dmxrangectrlsmanager.h"
-#include "portctrlsmanager.h"
+#include "controllers/customcombobox.h"
+#include "controllers/devicectrlsmanager.h"
+#include "controllers/displaydevice.h"
+#include "controllers/dmxrangectrlsmanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "testenvironment.h"
 
 #include <QCheckBox>

@@ -4,13 +4,13 @@
 // the closing of USB connections. Runs the real bridge over the recording
 // fake facade.
 
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "portctrlsmanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "promptscript.h"
-#include "rigcoreinterface.h"
+#include "controllers/rigcoreinterface.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "testdevice.h"

@@ -5,13 +5,13 @@
 // bridge and controller bar over the recording fake facade.
 
 #include "controllerbar.h"
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
-#include "displaydevice.h"
+#include "controllers/displaydevice.h"
 #include "fakerigcore.h"
 #include "managertestbed.h"
-#include "rigcoreinterface.h"
+#include "controllers/rigcoreinterface.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"

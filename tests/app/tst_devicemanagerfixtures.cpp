@@ -2,12 +2,12 @@
 // outputs each reaches, what it answers, and the waits it leaves fixtures
 // afterwards, as recorded by the fake facade and the sleep recorder.
 
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "messagecapture.h"
-#include "portctrlsmanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "testdevice.h"

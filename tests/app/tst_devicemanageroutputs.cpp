@@ -3,12 +3,12 @@
 // black-out before an output change, the VMQ programming frame, the output
 // list, and the frame size that follows the DMX range.
 
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
-#include "dmxrangectrlsmanager.h"
+#include "controllers/dmxrangectrlsmanager.h"
 #include "fakerigcore.h"
-#include "portctrlsmanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "testdevice.h"

@@ -3,8 +3,8 @@
 // how the offer and the upload end. Runs in a folder of its own so that the
 // image's place relative to the working folder can be chosen per case.
 
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "managertestbed.h"

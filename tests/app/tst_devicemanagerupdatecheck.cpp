@@ -6,8 +6,8 @@
 // missing, then it is published.
 
 #include "controllerbar.h"
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "managertestbed.h"
@@ -15,7 +15,7 @@
 #include "testdevice.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
-#include "updater.h"
+#include "update/updater.h"
 #include "updaterprobe.h"
 #include "versionfiles.h"
 

@@ -6,15 +6,15 @@
 // real version files.
 
 #include "controllerbar.h"
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "managertestbed.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 #include "testenvironment.h"
-#include "updater.h"
+#include "update/updater.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,10 +1,10 @@
 // The "Please Wait" progress dialog on a real widget, the Yes/Cancel box,
 // and the prompt seam through which every question reaches the user.
 
-#include "progressdialog.h"
-#include "prompts.h"
+#include "common/progressdialog.h"
+#include "common/prompts.h"
 #include "promptscript.h"
-#include "questionbox.h"
+#include "common/questionbox.h"
 #include "testenvironment.h"
 
 #include <QDialog>

@@ -2,12 +2,12 @@
 // range and frame size, the streak's walk over ticks, and the wash's phase
 // driven by the timer interval in the settings store.
 
-#include "solidcoloreffect.h"
-#include "solidcoloreffectnorange.h"
-#include "streakeffect.h"
-#include "testdmx.h"
+#include "lighttests/solidcoloreffect.h"
+#include "lighttests/solidcoloreffectnorange.h"
+#include "lighttests/streakeffect.h"
+#include "lighttests/testdmx.h"
 #include "testenvironment.h"
-#include "washeffect.h"
+#include "lighttests/washeffect.h"
 
 #include <QFrame>
 #include <QSettings>

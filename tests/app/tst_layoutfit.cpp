@@ -5,8 +5,8 @@
 // however wide the window grows (measured on the real widgets, from the
 // edge of one control's visible content to the next).
 
-#include "devicecodes.h"
-#include "preferencesdlg.h"
+#include "controllers/devicecodes.h"
+#include "mainwindow/preferencesdlg.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 

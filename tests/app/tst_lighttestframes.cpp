@@ -2,15 +2,15 @@
 // settings (load, reset to the defaults, save, and the same values after a
 // save and a load), their forms, and their controls driving their effects.
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "fakerigcore.h"
-#include "hsbpickerwidget.h"
-#include "solidcoloreffect.h"
-#include "solidcoloreffectframe.h"
-#include "streakeffect.h"
-#include "streakeffectframe.h"
+#include "lighttests/hsbpickerwidget.h"
+#include "lighttests/solidcoloreffect.h"
+#include "lighttests/solidcoloreffectframe.h"
+#include "lighttests/streakeffect.h"
+#include "lighttests/streakeffectframe.h"
 #include "testenvironment.h"
-#include "washeffectframe.h"
+#include "lighttests/washeffectframe.h"
 
 #include <QLabel>
 #include <QLineEdit>

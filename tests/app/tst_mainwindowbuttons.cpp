@@ -2,7 +2,7 @@
 // device type, under All Supplies, and while a Linkwell Pro asks for the
 // buttons to be disabled.
 
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "mainwindowtestcase.h"
 #include "startedwindow.h"
 #include "testenvironment.h"

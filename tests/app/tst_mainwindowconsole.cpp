@@ -4,11 +4,11 @@
 // it, and the window the main window closes when it closes itself.
 
 #include "consoleprobe.h"
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
 #include "menukeys.h"
-#include "rigcoreinterface.h"
+#include "controllers/rigcoreinterface.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 

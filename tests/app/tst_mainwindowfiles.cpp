@@ -2,13 +2,13 @@
 // session in the data folder (names, the bounded history, the empty list,
 // failures), and the log and controller list the user saves.
 
-#include "datafolder.h"
+#include "mainwindow/datafolder.h"
 #include "datafolderfixture.h"
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "mainwindowtestcase.h"
 #include "messagecapture.h"
 #include "promptscript.h"
-#include "sessionfiles.h"
+#include "mainwindow/sessionfiles.h"
 #include "startedwindow.h"
 #include "testcontrollers.h"
 #include "testenvironment.h"

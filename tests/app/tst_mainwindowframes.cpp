@@ -4,7 +4,7 @@
 // itself (the configuration frame on request, the fixture frame for a
 // Flarion HXT, the Vivra Player's playback on leaving the configuration).
 
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
 #include "startedwindow.h"

@@ -3,7 +3,7 @@
 // controls say on the DMX range set in the controller bar, as the fake
 // facade records it.
 
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
 #include "startedwindow.h"

@@ -3,8 +3,8 @@
 // options dialog with what the window applies afterwards, and Exit.
 
 #include "datafolderfixture.h"
-#include "devicecodes.h"
-#include "displaydevice.h"
+#include "controllers/devicecodes.h"
+#include "controllers/displaydevice.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
 #include "menukeys.h"

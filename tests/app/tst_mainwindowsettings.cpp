@@ -3,7 +3,7 @@
 // start-up scripts brought into the data folder once per program version.
 
 #include "datafolderfixture.h"
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "mainwindowtestcase.h"
 #include "messagecapture.h"
 #include "startedwindow.h"

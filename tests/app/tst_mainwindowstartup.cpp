@@ -3,11 +3,11 @@
 // the effect timer), the wiring of the frame buttons, and the log pane with
 // its comment line.
 
-#include "devicecodes.h"
-#include "displaydevice.h"
+#include "controllers/devicecodes.h"
+#include "controllers/displaydevice.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
-#include "splashdlg.h"
+#include "mainwindow/splashdlg.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 

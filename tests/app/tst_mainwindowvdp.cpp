@@ -2,12 +2,12 @@
 // in the engine of a console the program opened: the log and the wait, the
 // selection, the file dialogs, and the file helpers with their errors.
 
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "mainwindowtestcase.h"
 #include "messagecapture.h"
-#include "portctrlsmanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "promptscript.h"
-#include "settingskeys.h"
+#include "mainwindow/settingskeys.h"
 #include "sleeprecorder.h"
 #include "startedwindow.h"
 #include "testenvironment.h"

@@ -6,14 +6,14 @@
 // in-memory one here) may keep.
 
 #include "credentialstore.h"
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "fakerigcore.h"
 #include "formcontrol.h"
 #include "memorycredentialstore.h"
 #include "messagecapture.h"
-#include "preferencesdlg.h"
+#include "mainwindow/preferencesdlg.h"
 #include "promptscript.h"
-#include "prompts.h"
+#include "common/prompts.h"
 #include "proxypassword.h"
 #include "secretprobe.h"
 #include "testenvironment.h"

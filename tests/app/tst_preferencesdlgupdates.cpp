@@ -5,15 +5,15 @@
 // proxy beside it.
 
 #include "credentialstore.h"
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "fakerigcore.h"
 #include "formcontrol.h"
 #include "memorycredentialstore.h"
-#include "preferencesdlg.h"
+#include "mainwindow/preferencesdlg.h"
 #include "proxypassword.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
-#include "updater.h"
+#include "update/updater.h"
 #include "updaterprobe.h"
 #include "versionfiles.h"
 

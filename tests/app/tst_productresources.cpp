@@ -2,7 +2,7 @@
 // code, the code of a controller from its properties, and the model names
 // and channel counts of the maker's fixtures.
 
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 #include "testenvironment.h"
 
 #include <QHash>

@@ -4,7 +4,7 @@
 
 #include "fakerigcore.h"
 #include "port.h"
-#include "rigcoreinterface.h"
+#include "controllers/rigcoreinterface.h"
 #include "testdevice.h"
 #include "testenvironment.h"
 

@@ -1,8 +1,8 @@
 // Text forms of fixture serial numbers, their parsing from the entry
 // fields, and the family tests that classify the maker's fixtures.
 
-#include "fixtureclassifiers.h"
-#include "serialnumbers.h"
+#include "common/fixtureclassifiers.h"
+#include "common/serialnumbers.h"
 #include "testenvironment.h"
 
 #include <QLineEdit>

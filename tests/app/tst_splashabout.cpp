@@ -1,11 +1,11 @@
 // The splash and the about box: the versions they show over the splash
 // picture, and the about box closing on the first click wherever it lands.
 
-#include "aboutdialog.h"
+#include "mainwindow/aboutdialog.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
 #include "promptscript.h"
-#include "splashdlg.h"
+#include "mainwindow/splashdlg.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 

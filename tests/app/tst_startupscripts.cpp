@@ -4,10 +4,10 @@
 // fake facade.
 
 #include "consoleprobe.h"
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
-#include "portctrlsmanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "startedwindow.h"
 #include "testcontrollers.h"
 #include "testenvironment.h"

@@ -3,12 +3,12 @@
 // boxes, the zoom, the keyboard on the grid, and its settings, including
 // stored values that are none of its list's.
 
-#include "devicemanager.h"
-#include "dmxmapchannel.h"
-#include "dmxmapscene.h"
-#include "dmxmapview.h"
+#include "controllers/devicemanager.h"
+#include "addressing/dmxmapchannel.h"
+#include "addressing/dmxmapscene.h"
+#include "addressing/dmxmapview.h"
 #include "fakerigcore.h"
-#include "testdmxframe.h"
+#include "lighttests/testdmxframe.h"
 #include "testenvironment.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "messagecapture.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
-#include "updater.h"
+#include "update/updater.h"
 #include "updaterprobe.h"
 #include "versionfiles.h"
 

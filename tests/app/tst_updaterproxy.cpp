@@ -10,7 +10,7 @@
 #include "secretprobe.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"
-#include "updater.h"
+#include "update/updater.h"
 #include "updaterprobe.h"
 #include "versionfiles.h"
 

@@ -3,7 +3,7 @@
 
 #include "sleeprecorder.h"
 #include "testenvironment.h"
-#include "waits.h"
+#include "common/waits.h"
 
 #include <QtTest>
 

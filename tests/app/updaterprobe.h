@@ -2,7 +2,7 @@
 #define VERDALO_TESTS_UPDATERPROBE_H
 
 #include "messagecapture.h"
-#include "updater.h"
+#include "update/updater.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #ifndef VERDALO_TESTS_VERDALOPROTESTACCESS_H
 #define VERDALO_TESTS_VERDALOPROTESTACCESS_H
 
-#include "baseframe.h"
+#include "common/baseframe.h"
 #include "evalon.h"
-#include "framepage.h"
-#include "mainwindow.h"
+#include "mainwindow/framepage.h"
+#include "mainwindow/mainwindow.h"
 
 #include <QStackedLayout>
 

@@ -1,8 +1,8 @@
 #ifndef VERDALO_TESTS_STARTEDPROGRAM_H
 #define VERDALO_TESTS_STARTEDPROGRAM_H
 
-#include "devicemanager.h"
-#include "mainwindow.h"
+#include "controllers/devicemanager.h"
+#include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"

@@ -4,7 +4,7 @@
 // a row selected in the table lights its fixture, and Done hands the output
 // back to the effects.
 
-#include "dmxmapwidget.h"
+#include "addressing/dmxmapwidget.h"
 #include "simulatedrig.h"
 #include "startedprogram.h"
 #include "verdaloprotestaccess.h"

@@ -4,8 +4,8 @@
 // address, the serial-number list gains the four, the reopened map reads
 // them back unmoved, and the export lists them.
 
-#include "dmxmapwidget.h"
-#include "serialnumberframe.h"
+#include "addressing/dmxmapwidget.h"
+#include "addressing/serialnumberframe.h"
 #include "simulatedrig.h"
 #include "sleeprecorder.h"
 #include "startedprogram.h"

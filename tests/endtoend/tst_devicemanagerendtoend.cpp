@@ -4,8 +4,8 @@
 // reaches the supply's output on the wire, byte for byte, in the supply's
 // protocol.
 
-#include "devicemanager.h"
-#include "displaydevice.h"
+#include "controllers/devicemanager.h"
+#include "controllers/displaydevice.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"

@@ -4,9 +4,9 @@
 // --supply builds them): the page reads the device's variables, and
 // Program writes the chosen settings into them.
 
-#include "devicemanager.h"
-#include "fixtureconfigurationframe.h"
-#include "mainwindow.h"
+#include "controllers/devicemanager.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
+#include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"

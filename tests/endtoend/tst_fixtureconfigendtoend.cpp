@@ -3,9 +3,9 @@
 // asks the supply once for its fixtures, lists every fixture it reports, and
 // Export writes them to the fixture list file.
 
-#include "devicemanager.h"
-#include "fixtureconfigurationframe.h"
-#include "mainwindow.h"
+#include "controllers/devicemanager.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
+#include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"

@@ -4,12 +4,12 @@
 // Program writes the changed bytes only, the RGBAW dialog writes the fixed
 // colours, and the G2 page's Program All reaches its family only.
 
-#include "devicemanager.h"
-#include "fixtureconfigurationframe.h"
-#include "mainwindow.h"
+#include "controllers/devicemanager.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
+#include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
-#include "rgbawdialog.h"
+#include "fixtureconfig/rgbawdialog.h"
 #include "simulatedrig.h"
 #include "sleeprecorder.h"
 #include "startedprogram.h"

@@ -4,11 +4,11 @@
 // short frame ahead of the advanced-mode entry, the multi-channel mode of
 // every listed fixture of one model and a fixture's resolution.
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
-#include "fixtureconfigurationframe.h"
-#include "mainwindow.h"
-#include "portctrlsmanager.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
+#include "mainwindow/mainwindow.h"
+#include "controllers/portctrlsmanager.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"

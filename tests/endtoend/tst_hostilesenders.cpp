@@ -6,7 +6,7 @@
 // rate with the effect's bytes: no black frame, no rename, no frames sent
 // elsewhere, few diagnostic lines, and no growth of memory.
 
-#include "baseframe.h"
+#include "common/baseframe.h"
 #include "raylink/raylinkmovecheck.h"
 #include "messagecapture.h"
 #include "peakresident.h"

@@ -5,9 +5,9 @@
 // the supply receives one frame per tick, holding the current frame's
 // bytes.
 
-#include "baseframe.h"
-#include "devicemanager.h"
-#include "mainwindow.h"
+#include "common/baseframe.h"
+#include "controllers/devicemanager.h"
+#include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"

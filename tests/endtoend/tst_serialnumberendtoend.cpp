@@ -5,9 +5,9 @@
 // lists it; closing the window leaves the list in the session's
 // serial-number file.
 
-#include "baseframe.h"
-#include "devicemanager.h"
-#include "mainwindow.h"
+#include "common/baseframe.h"
+#include "controllers/devicemanager.h"
+#include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"

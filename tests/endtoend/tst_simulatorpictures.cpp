@@ -3,7 +3,7 @@
 // finds them over the simulated network, and selecting one shows the
 // picture the product table gives its kind.
 
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 #include "rigcatalog.h"
 #include "rigplan.h"
 #include "startedprogram.h"

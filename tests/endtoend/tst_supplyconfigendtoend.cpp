@@ -5,8 +5,8 @@
 // address; the node count window shows what a discovery counts on each
 // output.
 
-#include "devicemanager.h"
-#include "mainwindow.h"
+#include "controllers/devicemanager.h"
+#include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "receiveddatagram.h"

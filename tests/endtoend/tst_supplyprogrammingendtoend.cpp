@@ -3,8 +3,8 @@
 // the private network: the VMQ-24xb frame as a supply's output carries it,
 // and the Linkwell Pro and Omnibridge settings as their variables.
 
-#include "devicemanager.h"
-#include "mainwindow.h"
+#include "controllers/devicemanager.h"
+#include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "receiveddatagram.h"

@@ -6,10 +6,10 @@
 
 #include "controllerbar.h"
 #include "controllerprogram.h"
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "fakedrivertetherpod.h"
 #include "fakeusbdriver.h"
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 #include "promptscript.h"
 #include "protocolsettings.h"
 #include "testenvironment.h"

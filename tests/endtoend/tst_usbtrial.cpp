@@ -8,7 +8,7 @@
 // its address map shows the RDM fixtures on its line. When the stand-in
 // ends, the trial stops every simulator it started and removes its folder.
 
-#include "dmxmapwidget.h"
+#include "addressing/dmxmapwidget.h"
 #include "startedprogram.h"
 #include "testenvironment.h"
 

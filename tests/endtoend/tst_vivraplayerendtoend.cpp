@@ -7,9 +7,9 @@
 // is reported once.
 
 #include "controllerprogram.h"
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "keepawakerecorder.h"
-#include "mainwindow.h"
+#include "mainwindow/mainwindow.h"
 #include "promptscript.h"
 #include "protocolsettings.h"
 #include "serialportlist.h"

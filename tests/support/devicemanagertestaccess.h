@@ -1,8 +1,8 @@
 #ifndef VERDALO_TESTS_DEVICEMANAGERTESTACCESS_H
 #define VERDALO_TESTS_DEVICEMANAGERTESTACCESS_H
 
-#include "devicemanager.h"
-#include "displaydevice.h"
+#include "controllers/devicemanager.h"
+#include "controllers/displaydevice.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #ifndef VERDALO_TESTS_PROMPTSCRIPT_H
 #define VERDALO_TESTS_PROMPTSCRIPT_H
 
-#include "prompts.h"
+#include "common/prompts.h"
 
 #include <QList>
 #include <QMessageBox>

@@ -1,9 +1,9 @@
 #ifndef VERDALO_TESTS_FIXTURELISTTESTBED_H
 #define VERDALO_TESTS_FIXTURELISTTESTBED_H
 
-#include "dmxmapfixture.h"
-#include "dmxmapfixturemodel.h"
-#include "sortfilterproxymodel.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapfixturemodel.h"
+#include "addressing/sortfilterproxymodel.h"
 
 #include <QAbstractItemModel>
 #include <QStringList>

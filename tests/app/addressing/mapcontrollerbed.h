@@ -1,20 +1,20 @@
 #ifndef VERDALO_TESTS_MAPCONTROLLERBED_H
 #define VERDALO_TESTS_MAPCONTROLLERBED_H
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
-#include "dmxmapcontroller.h"
-#include "dmxmapfixture.h"
-#include "dmxmapfixturemodel.h"
-#include "dmxmapwidget.h"
+#include "addressing/dmxmapcontroller.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapfixturemodel.h"
+#include "addressing/dmxmapwidget.h"
 #include "fakerigcore.h"
 #include "fixture.h"
 #include "fixtureeeprom.h"
 #include "port.h"
-#include "portctrlsmanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
-#include "sortfilterproxymodel.h"
+#include "addressing/sortfilterproxymodel.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 

@@ -1,10 +1,10 @@
 #ifndef VERDALO_TESTS_MAPTESTBED_H
 #define VERDALO_TESTS_MAPTESTBED_H
 
-#include "dmxmapchannel.h"
-#include "dmxmapfixture.h"
-#include "dmxmapscene.h"
-#include "dmxmapview.h"
+#include "addressing/dmxmapchannel.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapscene.h"
+#include "addressing/dmxmapview.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -1,8 +1,8 @@
 #ifndef VERDALO_TESTS_MAPTESTWINDOW_H
 #define VERDALO_TESTS_MAPTESTWINDOW_H
 
-#include "devicemanager.h"
-#include "dmxmapwidget.h"
+#include "controllers/devicemanager.h"
+#include "addressing/dmxmapwidget.h"
 #include "fakerigcore.h"
 #include "fixturelisttestbed.h"
 #include "promptscript.h"

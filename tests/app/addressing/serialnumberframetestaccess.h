@@ -1,7 +1,7 @@
 #ifndef VERDALO_TESTS_SERIALNUMBERFRAMETESTACCESS_H
 #define VERDALO_TESTS_SERIALNUMBERFRAMETESTACCESS_H
 
-#include "serialnumberframe.h"
+#include "addressing/serialnumberframe.h"
 
 // Reaches the frame's writing of a named file, which the export button
 // reaches only through the file dialog.

@@ -1,7 +1,7 @@
 #ifndef VERDALO_TESTS_SERIALNUMBERFRAMETESTING_H
 #define VERDALO_TESTS_SERIALNUMBERFRAMETESTING_H
 
-#include "serialnumberframe.h"
+#include "addressing/serialnumberframe.h"
 
 #include <QAbstractButton>
 #include <QFile>

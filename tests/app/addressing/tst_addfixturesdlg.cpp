@@ -2,9 +2,9 @@
 // asks the opener to light while the user types or searches, the search
 // levels, the serial numbers it refuses, and how it ends.
 
-#include "addfixturesdlg.h"
-#include "hexspinbox.h"
-#include "prompts.h"
+#include "addressing/addfixturesdlg.h"
+#include "addressing/hexspinbox.h"
+#include "common/prompts.h"
 #include "testenvironment.h"
 
 #include <QAbstractButton>

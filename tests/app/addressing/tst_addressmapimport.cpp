@@ -3,9 +3,9 @@
 // handed to the controller, the counters in the result message, and the
 // boxes the user answers.
 
-#include "lastfilefolder.h"
+#include "common/lastfilefolder.h"
 #include "maptestwindow.h"
-#include "settingskeys.h"
+#include "mainwindow/settingskeys.h"
 #include "testenvironment.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 // and closing.
 
 #include "mapcontrollerbed.h"
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 // and time-outs, and what Cancel, closing and a controller change do while
 // replies still arrive.
 
-#include "fixturetable.h"
+#include "addressing/fixturetable.h"
 #include "mapcontrollerbed.h"
 
 #include <QSignalSpy>

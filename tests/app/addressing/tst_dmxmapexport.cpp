@@ -3,13 +3,13 @@
 // written, and that the map import and the serial-number import read the
 // file back to the same fixtures and addresses.
 
-#include "addressmapimportreader.h"
-#include "devicecodes.h"
+#include "addressing/addressmapimportreader.h"
+#include "controllers/devicecodes.h"
 #include "mapcontrollerbed.h"
-#include "productresourcelibrary.h"
-#include "serialnumberframe.h"
+#include "controllers/productresourcelibrary.h"
+#include "addressing/serialnumberframe.h"
 #include "serialnumberframetesting.h"
-#include "settingskeys.h"
+#include "mainwindow/settingskeys.h"
 
 #include <QDateTime>
 #include <QFile>

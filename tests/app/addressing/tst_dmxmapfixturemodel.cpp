@@ -3,7 +3,7 @@
 // fixture's own guarantees for addresses and channel counts, on a scene in
 // its view where the cells need one.
 
-#include "dmxmapfixturemodel.h"
+#include "addressing/dmxmapfixturemodel.h"
 #include "maptestbed.h"
 #include "messagecapture.h"
 #include "testenvironment.h"

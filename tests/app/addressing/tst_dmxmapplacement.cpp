@@ -4,11 +4,11 @@
 // where the user put it, on the grid, and programming and the export take
 // it from there.
 
-#include "dmxmapchannel.h"
-#include "dmxmapscene.h"
+#include "addressing/dmxmapchannel.h"
+#include "addressing/dmxmapscene.h"
 #include "mapcontrollerbed.h"
 #include "maptestbed.h"
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QFile>
 #include <QMessageBox>

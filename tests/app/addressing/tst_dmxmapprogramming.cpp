@@ -3,9 +3,9 @@
 // log lines and mappings, what a failure leaves behind, and the order in
 // which the sort's answers place the fixtures.
 
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "mapcontrollerbed.h"
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

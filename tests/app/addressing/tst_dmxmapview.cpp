@@ -3,7 +3,7 @@
 // are refused or cut short, the drop preview, auto-scrolling near an edge,
 // and what a press tells the fixture table.
 
-#include "dmxmapfixturemodel.h"
+#include "addressing/dmxmapfixturemodel.h"
 #include "maptestbed.h"
 #include "testenvironment.h"
 

@@ -3,15 +3,15 @@
 // cells it keeps on the map, the frames of the map selection, and the
 // dialogs it runs through the prompts seam.
 
-#include "addfixturesdlg.h"
-#include "dmxmapchannel.h"
-#include "dmxmapfixture.h"
-#include "dmxmapscene.h"
-#include "dmxmapview.h"
-#include "fixturetable.h"
+#include "addressing/addfixturesdlg.h"
+#include "addressing/dmxmapchannel.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapscene.h"
+#include "addressing/dmxmapview.h"
+#include "addressing/fixturetable.h"
 #include "maptestwindow.h"
-#include "moveallfixturesdlg.h"
-#include "settingskeys.h"
+#include "addressing/moveallfixturesdlg.h"
+#include "mainwindow/settingskeys.h"
 #include "testenvironment.h"
 
 #include <QComboBox>

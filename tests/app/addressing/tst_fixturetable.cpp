@@ -2,12 +2,12 @@
 // of the DMX column, sorting again after changes, the channel-count editor,
 // and dragging rows out with their image.
 
-#include "combodelegate.h"
-#include "dmxmapfixture.h"
-#include "dmxmapfixturemodel.h"
+#include "addressing/combodelegate.h"
+#include "addressing/dmxmapfixture.h"
+#include "addressing/dmxmapfixturemodel.h"
 #include "fixturelisttestbed.h"
-#include "fixturetable.h"
-#include "sortfilterproxymodel.h"
+#include "addressing/fixturetable.h"
+#include "addressing/sortfilterproxymodel.h"
 #include "testenvironment.h"
 
 #include <QApplication>

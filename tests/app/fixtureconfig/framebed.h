@@ -1,12 +1,12 @@
 #ifndef VERDALO_TESTS_FRAMEBED_H
 #define VERDALO_TESTS_FRAMEBED_H
 
-#include "devicecodes.h"
-#include "devicemanager.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "portctrlsmanager.h"
-#include "fixtureconfigurationframe.h"
+#include "controllers/portctrlsmanager.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"

@@ -6,7 +6,7 @@
 
 #include "familybed.h"
 #include "familytimeline.h"
-#include "rgbawdialog.h"
+#include "fixtureconfig/rgbawdialog.h"
 
 #include <QApplication>
 #include <QPointer>

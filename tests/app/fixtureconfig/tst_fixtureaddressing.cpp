@@ -6,7 +6,7 @@
 // every way out; the RDM tab and its personality Set.
 
 #include "framebed.h"
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 #include "recordedcalls.h"
 
 #include <QSignalSpy>

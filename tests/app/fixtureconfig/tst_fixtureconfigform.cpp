@@ -5,7 +5,7 @@
 
 #include "ui_fixtureconfigurationframe.h"
 #include "formowner.h"
-#include "hexspinbox.h"
+#include "addressing/hexspinbox.h"
 #include "testenvironment.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // a first run, a save and load of every key, stored values the widgets
 // cannot hold, and the reset to defaults.
 
-#include "fixtureconfigsettings.h"
+#include "fixtureconfig/fixtureconfigsettings.h"
 #include "ui_fixtureconfigurationframe.h"
 #include "formowner.h"
 #include "testenvironment.h"

@@ -4,8 +4,8 @@
 // serial entry.
 
 #include "framebed.h"
-#include "productresourcelibrary.h"
-#include "serialnumbers.h"
+#include "controllers/productresourcelibrary.h"
+#include "common/serialnumbers.h"
 
 #include <QTabBar>
 #include <QWheelEvent>

@@ -4,10 +4,10 @@
 // and scripted prompts: how each reply is shown, what a read asks for, and
 // what Program, Program All and Reset write, in what order and pacing.
 
-#include "flarioneffectsconfigwidget.h"
+#include "fixtureconfig/flarioneffectsconfigwidget.h"
 #include "framebed.h"
 #include "messagecapture.h"
-#include "pellisbrightness.h"
+#include "fixtureconfig/pellisbrightness.h"
 #include "recordedcalls.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // while the dialog runs the event loop, and the fixture list file.
 
 #include "framebed.h"
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -6,7 +6,7 @@
 
 #include "familybed.h"
 #include "familytimeline.h"
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QtTest>
 

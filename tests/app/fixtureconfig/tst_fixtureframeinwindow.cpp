@@ -8,7 +8,7 @@
 
 #include "../mainwindowtestcase.h"
 #include "../startedwindow.h"
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "fakerigcore.h"
 #include "framebed.h"
 #include "testenvironment.h"

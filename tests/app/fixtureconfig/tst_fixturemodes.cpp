@@ -4,7 +4,7 @@
 // program all, and a Flarion HXT controller's own resolution.
 
 #include "framebed.h"
-#include "productresourcelibrary.h"
+#include "controllers/productresourcelibrary.h"
 #include "recordedcalls.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // shows the values a device reports, what it asks to read, and what it hands
 // its opener to program.
 
-#include "flarioneffectsconfigwidget.h"
+#include "fixtureconfig/flarioneffectsconfigwidget.h"
 #include "recordedcalls.h"
 #include "sleeprecorder.h"
 

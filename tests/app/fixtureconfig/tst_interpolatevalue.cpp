@@ -1,7 +1,7 @@
 // The straight-line mapping of the Flarion HXT page between fan revolutions
 // and its ten fan levels, both ways, with its rounding and limits.
 
-#include "interpolatevalue.h"
+#include "fixtureconfig/interpolatevalue.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 #ifndef VERDALO_TESTS_SUPPLYFRAMETESTING_H
 #define VERDALO_TESTS_SUPPLYFRAMETESTING_H
 
-#include "baseframe.h"
-#include "devicemanager.h"
+#include "common/baseframe.h"
+#include "controllers/devicemanager.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -2,19 +2,19 @@
 // the fake facade: the device box (what it shows, the three Set buttons),
 // the values controllers report back, and the Lumavet node count window.
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "messagecapture.h"
-#include "portctrlsmanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "supplyframetesting.h"
-#include "settingskeys.h"
+#include "mainwindow/settingskeys.h"
 #include "testenvironment.h"
-#include "vmqconfigurationframe.h"
-#include "vmqprogrampacket.h"
+#include "supplyconfig/vmqconfigurationframe.h"
+#include "supplyconfig/vmqprogrampacket.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

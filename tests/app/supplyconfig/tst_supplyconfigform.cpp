@@ -2,13 +2,13 @@
 // its class, the ranges, start values, texts and item orders the frame's
 // code relies on by index, and a set-up that runs no slot of the frame.
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "fakerigcore.h"
 #include "messagecapture.h"
 #include "supplyframetesting.h"
 #include "testenvironment.h"
 #include "ui_vmqconfigurationframe.h"
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -4,13 +4,13 @@
 // flash, parked under All Supplies), its settings and the mouse wheel over
 // its tabs.
 
-#include "devicemanager.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "testcontrollers.h"
 #include "supplyframetesting.h"
 #include "testenvironment.h"
-#include "vmqconfigurationframe.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 
 #include <QAbstractButton>
 #include <QApplication>

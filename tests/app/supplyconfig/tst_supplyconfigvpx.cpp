@@ -3,8 +3,8 @@
 // editors, the editors themselves, and programming and resetting one
 // player or every player in turn.
 
-#include "colorpickerdialog.h"
-#include "devicemanager.h"
+#include "lighttests/colorpickerdialog.h"
+#include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "messagecapture.h"
@@ -13,9 +13,9 @@
 #include "supplyframetesting.h"
 #include "testcontrollers.h"
 #include "testenvironment.h"
-#include "vmqconfigurationframe.h"
-#include "vpxpropertylist.h"
-#include "vpxunits.h"
+#include "supplyconfig/vmqconfigurationframe.h"
+#include "supplyconfig/vpxpropertylist.h"
+#include "supplyconfig/vpxunits.h"
 
 #include <QAbstractButton>
 #include <QApplication>

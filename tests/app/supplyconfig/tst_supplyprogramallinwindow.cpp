@@ -6,7 +6,7 @@
 
 #include "../mainwindowtestcase.h"
 #include "../startedwindow.h"
-#include "devicecodes.h"
+#include "controllers/devicecodes.h"
 #include "fakerigcore.h"
 #include "promptscript.h"
 #include "testenvironment.h"

@@ -1,0 +1,3 @@
+#include "common/applogging.h"
+
+Q_LOGGING_CATEGORY(lcApp, "verdalo.app")

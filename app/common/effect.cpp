@@ -1,0 +1,8 @@
+#include "common/effect.h"
+
+Effect::Effect(QObject* parent)
+    : QObject(parent)
+{
+}
+
+Effect::~Effect() = default;

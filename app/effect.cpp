@@ -1,8 +1,0 @@
-#include "effect.h"
-
-Effect::Effect(QObject* parent)
-    : QObject(parent)
-{
-}
-
-Effect::~Effect() = default;

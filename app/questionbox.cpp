@@ -1,9 +1,0 @@
-#include "questionbox.h"
-
-#include "prompts.h"
-
-bool askYesCancel(QWidget* parent, const QString& title, const QString& text)
-{
-    return Verdalo::Prompts::question(parent, title, text, QMessageBox::Yes | QMessageBox::Cancel)
-           == QMessageBox::Yes;
-}
