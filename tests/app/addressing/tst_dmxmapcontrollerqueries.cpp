@@ -6,6 +6,7 @@
 #include "addressing/fixturetable.h"
 #include "mapcontrollerbed.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -370,10 +371,17 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return bed.liveDialogs() == 0; }, 1000));
 
         QVERIFY(shownRow(Other) < shownRow(Talvo));
-        // What the rows in view need (the view's own measure).
+        // What the rows in view need (the view's own measure). The name
+        // column takes what the table has left: it may only fall short when
+        // the columns already fill the table.
         const QAbstractItemView* view = table();
-        for (int column = 0; column < DmxMapFixtureModel::ColumnCount; ++column)
-            QVERIFY2(table()->columnWidth(column) >= view->sizeHintForColumn(column), qPrintable(QString::number(column)));
+        const QHeaderView* header = table()->horizontalHeader();
+        for (int column = 0; column < DmxMapFixtureModel::ColumnCount; ++column) {
+            const bool fits = table()->columnWidth(column) >= view->sizeHintForColumn(column);
+            const bool tableFull = header->sectionResizeMode(column) == QHeaderView::Stretch
+                && header->length() >= table()->viewport()->width();
+            QVERIFY2(fits || tableFull, qPrintable(QString::number(column)));
+        }
         bed.listed(Talvo)->setStoredDmxAddress(0);
         QVERIFY(shownRow(Talvo) < shownRow(Other));
     }

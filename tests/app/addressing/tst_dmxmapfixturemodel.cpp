@@ -113,7 +113,9 @@ void TestDmxMapFixtureModel::dmxColumnText()
     QCOMPARE(background.isValid(), onMap);
     if (onMap)
         QCOMPARE(background.value<QColor>(), QColor(220, 220, 220));
-    QVERIFY(!list.model.data(list.model.index(0, 0), Qt::ToolTipRole).isValid());
+    // Only the name, which a narrow column cuts, is repeated whole as a tool tip.
+    QCOMPARE(list.model.data(list.model.index(0, 0), Qt::ToolTipRole).toString(), QString("Bar"));
+    QVERIFY(!list.model.data(list.model.index(0, 2), Qt::ToolTipRole).isValid());
     QVERIFY(!list.model.data(QModelIndex(), Qt::DisplayRole).isValid());
 }
 
