@@ -1,5 +1,7 @@
 #include "mutesocketdevice.h"
 
+#include "unixsocketlistener.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -27,21 +29,11 @@ struct Connection {
 
 MuteSocketDevice::MuteSocketDevice(const QString& socketPath)
 {
-    const QByteArray name = QFile::encodeName(socketPath);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path || pipe(wake) != 0)
+    if (pipe(wake) != 0)
         return;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener = listenOnUnixSocket(socketPath, 16);
     if (listener < 0)
         return;
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || ::listen(listener, 16) != 0) {
-        ::close(listener);
-        listener = -1;
-        return;
-    }
     worker = std::thread([this] { run(); });
 }
 

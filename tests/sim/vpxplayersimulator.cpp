@@ -146,19 +146,27 @@ void VpxPlayerSimulator::setResource(const QString& name, const QByteArray& json
     state.setResource(name, json);
 }
 
+int VpxPlayerSimulator::waitForTerminal(short events)
+{
+    for (;;) {
+        pollfd fds[2] = {{master, events, 0}, {wake[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        return fds[1].revents ? -1 : fds[0].revents;
+    }
+}
+
 void VpxPlayerSimulator::run()
 {
     char buffer[4096];
     for (;;) {
-        pollfd fds[2] = {{master, POLLIN, 0}, {wake[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+        const int ready = waitForTerminal(POLLIN);
+        if (ready < 0)
             return;
-        }
-        if (fds[1].revents)
-            return;
-        if (!(fds[0].revents & POLLIN))
+        if (!(ready & POLLIN))
             continue;
         const ssize_t count = ::read(master, buffer, sizeof buffer);
         if (count <= 0)
@@ -266,13 +274,7 @@ void VpxPlayerSimulator::send(const QByteArray& bytes)
     // room or for stop().
     int offset = 0;
     while (offset < bytes.size()) {
-        pollfd fds[2] = {{master, POLLOUT, 0}, {wake[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents)
+        if (waitForTerminal(POLLOUT) < 0)
             return;
         const ssize_t written = ::write(master, bytes.constData() + offset, size_t(bytes.size() - offset));
         if (written < 0) {

@@ -86,6 +86,9 @@ public:
 
 private:
     void run();
+    // The terminal's ready events once it is ready for these, or -1 when
+    // stop() was asked or the wait failed.
+    int waitForTerminal(short events);
     void handlePacket(const QByteArray& packet);
     void send(const QByteArray& bytes);
     QList<QByteArray> responsePackets(const QByteArray& text) const;

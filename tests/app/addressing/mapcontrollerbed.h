@@ -1,20 +1,20 @@
 #ifndef VERDALO_TESTS_MAPCONTROLLERBED_H
 #define VERDALO_TESTS_MAPCONTROLLERBED_H
 
-#include "controllers/devicemanager.h"
-#include "devicemanagertestaccess.h"
 #include "addressing/dmxmapcontroller.h"
 #include "addressing/dmxmapfixture.h"
 #include "addressing/dmxmapfixturemodel.h"
 #include "addressing/dmxmapwidget.h"
+#include "addressing/sortfilterproxymodel.h"
+#include "controllers/devicemanager.h"
+#include "controllers/portctrlsmanager.h"
+#include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "fixture.h"
 #include "fixtureeeprom.h"
 #include "port.h"
-#include "controllers/portctrlsmanager.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
-#include "addressing/sortfilterproxymodel.h"
 #include "testcontrollers.h"
 #include "testdevice.h"
 
@@ -176,5 +176,14 @@ public:
         return window()->findChildren<QProgressDialog*>().size();
     }
 };
+
+// "SERIAL>address" of every programming command, in order.
+inline QStringList programCalls()
+{
+    QStringList list;
+    for (const auto& call : Verdalo::Testing::FakeRigcore::calls(QStringLiteral("fixtureProgramDMXAddress")))
+        list << QStringLiteral("%1>%2").arg(call.arguments.at(2).toULongLong(), 0, 16).arg(call.arguments.at(3).toInt());
+    return list;
+}
 
 #endif

@@ -6,9 +6,9 @@
 
 #include "addressing/dmxmapchannel.h"
 #include "addressing/dmxmapscene.h"
+#include "controllers/productresourcelibrary.h"
 #include "mapcontrollerbed.h"
 #include "maptestbed.h"
-#include "controllers/productresourcelibrary.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -25,15 +25,6 @@ namespace {
 const quint64 Placed = Q_UINT64_C(0x83000042);
 const quint64 Neighbour = Q_UINT64_C(0x83000043);
 const int HeldAddress = 10;
-
-// "SERIAL>address" of every programming command, in order.
-QStringList programCalls()
-{
-    QStringList list;
-    for (const FakeRigcore::Call& call : FakeRigcore::calls(QStringLiteral("fixtureProgramDMXAddress")))
-        list << QStringLiteral("%1>%2").arg(call.arguments.at(2).toULongLong(), 0, 16).arg(call.arguments.at(3).toInt());
-    return list;
-}
 
 } // namespace
 

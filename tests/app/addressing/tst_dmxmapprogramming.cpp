@@ -4,8 +4,8 @@
 // which the sort's answers place the fixtures.
 
 #include "controllers/devicecodes.h"
-#include "mapcontrollerbed.h"
 #include "controllers/productresourcelibrary.h"
+#include "mapcontrollerbed.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -24,15 +24,6 @@ const quint64 Charlie = Q_UINT64_C(0x83000043);
 
 const QString ProgramTitle = QStringLiteral("Program Addresses");
 const QString NoneTitle = QStringLiteral("No Reprogramming Needed");
-
-// "SERIAL>address" of every programming command, in order.
-QStringList programCalls()
-{
-    QStringList list;
-    for (const FakeRigcore::Call& call : FakeRigcore::calls(QStringLiteral("fixtureProgramDMXAddress")))
-        list << QStringLiteral("%1>%2").arg(call.arguments.at(2).toULongLong(), 0, 16).arg(call.arguments.at(3).toInt());
-    return list;
-}
 
 } // namespace
 
