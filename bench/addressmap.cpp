@@ -44,7 +44,6 @@
 //   build-bench/bin/bench_addressmap
 
 #include "addressing/addressmapimportreader.h"
-#include "mapcontrollerbed.h"
 #include "addressing/dmxmapchannel.h"
 #include "addressing/dmxmapfixture.h"
 #include "addressing/dmxmapfixturemodel.h"
@@ -52,8 +51,9 @@
 #include "addressing/dmxmapview.h"
 #include "addressing/dmxmapwidget.h"
 #include "addressing/fixturetable.h"
-#include "sleeprecorder.h"
 #include "addressing/sortfilterproxymodel.h"
+#include "mapcontrollerbed.h"
+#include "sleeprecorder.h"
 #include "targetcheck.h"
 
 #include <benchmark/benchmark.h>

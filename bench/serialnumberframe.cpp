@@ -17,6 +17,7 @@
 // Opens no socket, but runs like the tests inside the private namespace:
 //   tests/support/netns-run build-bench/bin/bench_serialnumberframe
 
+#include "addressing/serialnumberframe.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
@@ -24,7 +25,6 @@
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
-#include "addressing/serialnumberframe.h"
 #include "serialnumberframetestaccess.h"
 #include "sleeprecorder.h"
 #include "targetcheck.h"

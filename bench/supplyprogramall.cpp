@@ -19,8 +19,8 @@
 #include "networkguard.h"
 #include "promptscript.h"
 #include "raylinksimulator.h"
-#include "testenvironment.h"
 #include "supplyconfig/vmqconfigurationframe.h"
+#include "testenvironment.h"
 
 #include <benchmark/benchmark.h>
 

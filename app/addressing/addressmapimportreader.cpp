@@ -1,8 +1,8 @@
 #include "addressing/addressmapimportreader.h"
 
 #include "addressing/csvrecordreader.h"
-#include "common/fixtureclassifiers.h"
 #include "addressing/serialnumbertext.h"
+#include "common/fixtureclassifiers.h"
 
 #include <QRegularExpression>
 #include <QSet>

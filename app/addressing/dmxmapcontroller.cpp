@@ -1,15 +1,15 @@
 #include "addressing/dmxmapcontroller.h"
 
-#include "controllers/devicemanager.h"
 #include "addressing/dmxmapfixture.h"
 #include "addressing/dmxmapfixturemodel.h"
 #include "addressing/dmxmapscene.h"
 #include "addressing/dmxmapwidget.h"
-#include "common/fixtureclassifiers.h"
-#include "fixtureconfig/lightbyserialframe.h"
-#include "common/prompts.h"
 #include "addressing/sortfilterproxymodel.h"
+#include "common/fixtureclassifiers.h"
+#include "common/prompts.h"
 #include "common/waits.h"
+#include "controllers/devicemanager.h"
+#include "fixtureconfig/lightbyserialframe.h"
 
 #include "common/applogging.h"
 

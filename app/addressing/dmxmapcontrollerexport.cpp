@@ -3,14 +3,14 @@
 #include "addressing/dmxmapcontroller.h"
 
 #include "addressing/addressmapcsvwriter.h"
-#include "controllers/devicemanager.h"
 #include "addressing/dmxmapfixture.h"
 #include "addressing/dmxmapfixturemodel.h"
 #include "addressing/dmxmapwidget.h"
 #include "common/fixtureclassifiers.h"
 #include "common/lastfilefolder.h"
-#include "controllers/productresourcelibrary.h"
 #include "common/prompts.h"
+#include "controllers/devicemanager.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,16 +3,16 @@
 
 #include "addressing/dmxmapcontroller.h"
 
-#include "controllers/devicecodes.h"
-#include "controllers/devicemanager.h"
 #include "addressing/dmxmapfixture.h"
 #include "addressing/dmxmapfixturemodel.h"
 #include "addressing/dmxmapwidget.h"
 #include "common/fixtureclassifiers.h"
-#include "controllers/productresourcelibrary.h"
 #include "common/progressdialog.h"
 #include "common/prompts.h"
 #include "common/questionbox.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,15 +3,15 @@
 
 #include "addressing/dmxmapcontroller.h"
 
-#include "common/applogging.h"
-#include "controllers/devicecodes.h"
-#include "controllers/devicemanager.h"
 #include "addressing/dmxmapfixture.h"
 #include "addressing/dmxmapfixturemodel.h"
 #include "addressing/dmxmapwidget.h"
+#include "common/applogging.h"
 #include "common/fixtureclassifiers.h"
-#include "controllers/productresourcelibrary.h"
 #include "common/progressdialog.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -7,10 +7,10 @@
 #include "addressing/dmxmapfixture.h"
 #include "addressing/dmxmapfixturemodel.h"
 #include "addressing/dmxmapscene.h"
-#include "common/lastfilefolder.h"
 #include "addressing/moveallfixturesdlg.h"
-#include "common/prompts.h"
 #include "addressing/sortfilterproxymodel.h"
+#include "common/lastfilefolder.h"
+#include "common/prompts.h"
 #include "mainwindow/storedtimerinterval.h"
 #include "ui_dmxmapwidget.h"
 

@@ -1,8 +1,8 @@
 #include "addressing/fixturefootprint.h"
 
+#include "common/fixtureclassifiers.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
-#include "common/fixtureclassifiers.h"
 #include "controllers/productresourcelibrary.h"
 
 #include <QCoreApplication>

@@ -3,15 +3,15 @@
 #include "ui_serialnumberframe.h"
 
 #include "addressing/csvline.h"
-#include "controllers/devicemanager.h"
+#include "addressing/rownumberheader.h"
+#include "addressing/serialnumberimportreader.h"
+#include "addressing/serialnumbertext.h"
 #include "common/fixtureclassifiers.h"
 #include "common/lastfilefolder.h"
 #include "common/latin1file.h"
 #include "common/prompts.h"
-#include "addressing/rownumberheader.h"
-#include "addressing/serialnumberimportreader.h"
-#include "addressing/serialnumbertext.h"
 #include "common/waits.h"
+#include "controllers/devicemanager.h"
 
 #include <QApplication>
 #include <QFile>

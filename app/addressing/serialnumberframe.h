@@ -1,8 +1,8 @@
 #ifndef VERDALO_SERIALNUMBERFRAME_H
 #define VERDALO_SERIALNUMBERFRAME_H
 
-#include "common/baseframe.h"
 #include "addressing/contentwidths.h"
+#include "common/baseframe.h"
 
 #include <QHash>
 #include <QString>

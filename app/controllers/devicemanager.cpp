@@ -10,11 +10,11 @@
 
 #include "ui_devicemanager.h"
 
+#include "common/waits.h"
 #include "controllers/controllertext.h"
 #include "controllers/devicecodes.h"
 #include "controllers/displaydevice.h"
 #include "controllers/rigcoreinterface.h"
-#include "common/waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>

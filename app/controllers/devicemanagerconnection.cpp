@@ -2,16 +2,16 @@
 // USB connections; USB faults; the reachability of Raylink addresses and the
 // change of a controller's address; the picture and the product page.
 
-#include "controllers/devicemanager.h"
 #include "common/applogging.h"
+#include "controllers/devicemanager.h"
 #include "mainwindow/settingskeys.h"
 
 #include "ui_devicemanager.h"
 
+#include "common/prompts.h"
 #include "controllers/devicecodes.h"
 #include "controllers/displaydevice.h"
 #include "controllers/productresourcelibrary.h"
-#include "common/prompts.h"
 #include "controllers/rigcoreinterface.h"
 
 #include <QApplication>

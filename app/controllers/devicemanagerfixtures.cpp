@@ -8,9 +8,9 @@
 #include "common/applogging.h"
 #include "ui_devicemanager.h"
 
+#include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/rigcoreinterface.h"
-#include "common/waits.h"
 
 #include <QCoreApplication>
 

@@ -7,9 +7,9 @@
 
 #include "ui_devicemanager.h"
 
+#include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/rigcoreinterface.h"
-#include "common/waits.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -4,10 +4,10 @@
 
 #include "controllers/devicemanager.h"
 
-#include "controllers/devicecodes.h"
 #include "common/prompts.h"
-#include "controllers/rigcoreinterface.h"
 #include "common/waits.h"
+#include "controllers/devicecodes.h"
+#include "controllers/rigcoreinterface.h"
 
 #include <QCoreApplication>
 #include <QDialog>

@@ -9,9 +9,9 @@
 
 #include "ui_devicemanager.h"
 
+#include "common/prompts.h"
 #include "controllers/devicecodes.h"
 #include "controllers/firmwarefamily.h"
-#include "common/prompts.h"
 #include "controllers/rigcoreinterface.h"
 #include "update/updater.h"
 

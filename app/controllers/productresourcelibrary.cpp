@@ -1,7 +1,7 @@
 #include "controllers/productresourcelibrary.h"
 
-#include "controllers/devicecodes.h"
 #include "common/fixtureclassifiers.h"
+#include "controllers/devicecodes.h"
 
 #include <QHash>
 #include <QSettings>

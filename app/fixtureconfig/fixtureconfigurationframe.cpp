@@ -1,11 +1,11 @@
 #include "fixtureconfig/fixtureconfigurationframe.h"
 
-#include "controllers/devicecodes.h"
-#include "controllers/devicemanager.h"
 #include "common/fixtureclassifiers.h"
-#include "controllers/productresourcelibrary.h"
 #include "common/serialnumbers.h"
 #include "common/waits.h"
+#include "controllers/devicecodes.h"
+#include "controllers/devicemanager.h"
+#include "controllers/productresourcelibrary.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -2,13 +2,13 @@
 // frame: dimming curve, LED transition speed and (G3) input mode, read and
 // programmed into the selected fixture or every listed one of the family.
 
-#include "controllers/devicemanager.h"
-#include "fixtureconfig/familyprogramming.h"
 #include "common/fixtureclassifiers.h"
-#include "fixtureconfig/fixtureconfigurationframe.h"
-#include "controllers/productresourcelibrary.h"
 #include "common/questionbox.h"
 #include "common/waits.h"
+#include "controllers/devicemanager.h"
+#include "controllers/productresourcelibrary.h"
+#include "fixtureconfig/familyprogramming.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
 
 #include <QCoreApplication>
 

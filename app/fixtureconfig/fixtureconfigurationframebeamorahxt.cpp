@@ -2,14 +2,14 @@
 // values, Read, the LED mode with the fixed-colour button and the RGBAW
 // dialog, and programming or resetting one or every listed Beamora HXT.
 
+#include "common/fixtureclassifiers.h"
+#include "common/questionbox.h"
+#include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "fixtureconfig/familyprogramming.h"
-#include "common/fixtureclassifiers.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
-#include "common/questionbox.h"
 #include "fixtureconfig/rgbawdialog.h"
-#include "common/waits.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,12 +1,12 @@
+#include "common/prompts.h"
+#include "common/questionbox.h"
+#include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "fixtureconfig/flarioneffectsconfigwidget.h"
 #include "fixtureconfig/interpolatevalue.h"
 #include "supplyconfig/overridecursorguard.h"
-#include "common/prompts.h"
-#include "common/questionbox.h"
-#include "common/waits.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -3,13 +3,13 @@
 // fixture's LED mode), colour control mode (its channel count) and the
 // start-up colour levels, read and programmed into the selected fixture.
 
-#include "controllers/devicemanager.h"
-#include "fixtureconfig/familyprogramming.h"
 #include "common/fixtureclassifiers.h"
-#include "fixtureconfig/fixtureconfigurationframe.h"
-#include "controllers/productresourcelibrary.h"
 #include "common/questionbox.h"
 #include "common/waits.h"
+#include "controllers/devicemanager.h"
+#include "controllers/productresourcelibrary.h"
+#include "fixtureconfig/familyprogramming.h"
+#include "fixtureconfig/fixtureconfigurationframe.h"
 
 #include <QCoreApplication>
 

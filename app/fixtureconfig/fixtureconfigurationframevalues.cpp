@@ -1,9 +1,9 @@
 #include "common/applogging.h"
+#include "common/fixtureclassifiers.h"
+#include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
-#include "common/fixtureclassifiers.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
-#include "common/waits.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

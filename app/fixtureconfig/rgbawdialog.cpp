@@ -1,10 +1,10 @@
 #include "fixtureconfig/rgbawdialog.h"
 
+#include "common/waits.h"
 #include "controllers/devicemanager.h"
 #include "fixtureconfig/familyprogramming.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "ui_rgbawdialog.h"
-#include "common/waits.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #ifndef VERDALO_TESTDMX_H
 #define VERDALO_TESTDMX_H
 
-#include "lighttests/dmxchannels.h"
 #include "common/effect.h"
+#include "lighttests/dmxchannels.h"
 
 // The channel test: sends the 512 values it was last given, on every tick,
 // whatever the DMX range.

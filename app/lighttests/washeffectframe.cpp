@@ -1,8 +1,8 @@
 #include "lighttests/washeffectframe.h"
 
 #include "lighttests/lighttestsettings.h"
-#include "ui_washeffectframe.h"
 #include "lighttests/washeffect.h"
+#include "ui_washeffectframe.h"
 
 #include <QSignalBlocker>
 

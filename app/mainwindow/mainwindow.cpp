@@ -6,22 +6,22 @@
 
 #include "ui_mainwindow.h"
 
+#include "addressing/dmxmapcontroller.h"
+#include "addressing/serialnumberframe.h"
 #include "common/baseframe.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
-#include "addressing/dmxmapcontroller.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
+#include "lighttests/solidcoloreffectframe.h"
+#include "lighttests/streakeffectframe.h"
+#include "lighttests/testdmxframe.h"
+#include "lighttests/washeffectframe.h"
 #include "mainwindow/framepage.h"
 #include "mainwindow/settingsfile.h"
 #include "mainwindow/settingskeys.h"
-#include "mainwindow/storedtimerinterval.h"
-#include "addressing/serialnumberframe.h"
-#include "lighttests/solidcoloreffectframe.h"
 #include "mainwindow/splashdlg.h"
-#include "lighttests/streakeffectframe.h"
-#include "lighttests/testdmxframe.h"
+#include "mainwindow/storedtimerinterval.h"
 #include "supplyconfig/vmqconfigurationframe.h"
-#include "lighttests/washeffectframe.h"
 
 #include <QCoreApplication>
 #include <QDialog>

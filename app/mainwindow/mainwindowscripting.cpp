@@ -4,13 +4,13 @@
 #include "mainwindow/mainwindow.h"
 
 #include "common/applogging.h"
-#include "mainwindow/datafolder.h"
-#include "controllers/devicemanager.h"
-#include "evalon.h"
 #include "common/prompts.h"
-#include "controllers/rigcoreinterface.h"
-#include "mainwindow/settingskeys.h"
 #include "common/waits.h"
+#include "controllers/devicemanager.h"
+#include "controllers/rigcoreinterface.h"
+#include "evalon.h"
+#include "mainwindow/datafolder.h"
+#include "mainwindow/settingskeys.h"
 
 #include <QDir>
 #include <QFile>

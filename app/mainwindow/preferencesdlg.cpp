@@ -1,14 +1,14 @@
-#include "mainwindow/preferencesdlg.h"
 #include "common/applogging.h"
+#include "mainwindow/preferencesdlg.h"
 #include "mainwindow/settingskeys.h"
 #include "mainwindow/storedtimerinterval.h"
 #include "ui_preferencesdlg.h"
 
-#include "controllers/devicemanager.h"
 #include "common/prompts.h"
+#include "common/wrappedtextfit.h"
+#include "controllers/devicemanager.h"
 #include "proxypassword.h"
 #include "update/updater.h"
-#include "common/wrappedtextfit.h"
 
 #include <QDate>
 #include <QDateTime>

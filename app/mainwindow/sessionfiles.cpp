@@ -1,8 +1,8 @@
 #include "mainwindow/sessionfiles.h"
 
 #include "common/applogging.h"
-#include "mainwindow/datafolder.h"
 #include "common/latin1file.h"
+#include "mainwindow/datafolder.h"
 
 
 const QString SessionFiles::LogPattern = QStringLiteral("/Log_%1_%2.txt");

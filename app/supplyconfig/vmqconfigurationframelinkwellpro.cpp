@@ -4,11 +4,11 @@
 
 #include "supplyconfig/vmqconfigurationframe.h"
 
+#include "common/questionbox.h"
+#include "controllers/devicemanager.h"
 #include "supplyconfig/controllerkind.h"
 #include "supplyconfig/controlslock.h"
-#include "controllers/devicemanager.h"
 #include "supplyconfig/linkwellprosettings.h"
-#include "common/questionbox.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QStringList>

@@ -4,10 +4,10 @@
 
 #include "supplyconfig/vmqconfigurationframe.h"
 
+#include "common/questionbox.h"
+#include "controllers/devicemanager.h"
 #include "supplyconfig/controllerkind.h"
 #include "supplyconfig/controlslock.h"
-#include "controllers/devicemanager.h"
-#include "common/questionbox.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QStringList>

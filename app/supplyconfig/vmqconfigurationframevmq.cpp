@@ -5,8 +5,8 @@
 #include "supplyconfig/vmqconfigurationframe.h"
 
 #include "controllers/devicemanager.h"
-#include "ui_vmqconfigurationframe.h"
 #include "supplyconfig/vmqprogrampacket.h"
+#include "ui_vmqconfigurationframe.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "update/updater.h"
 #include "mainwindow/settingskeys.h"
+#include "update/updater.h"
 
 #include "autoupdatetool.h"
 #include "proxypassword.h"

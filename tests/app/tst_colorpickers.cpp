@@ -2,12 +2,12 @@
 // the preview patch, the picker keeping its thirteen controls in step with
 // one hsbColorChanged per user change, and the dialog's report.
 
+#include "common/prompts.h"
 #include "lighttests/colorpatch.h"
 #include "lighttests/colorpickerdialog.h"
 #include "lighttests/hsbpickerwidget.h"
 #include "lighttests/hsbwidget.h"
 #include "promptscript.h"
-#include "common/prompts.h"
 #include "testenvironment.h"
 
 #include <QDialogButtonBox>

@@ -6,11 +6,11 @@
 
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
+#include "controllers/portctrlsmanager.h"
+#include "controllers/rigcoreinterface.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "controllers/portctrlsmanager.h"
 #include "promptscript.h"
-#include "controllers/rigcoreinterface.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "testdevice.h"

@@ -4,10 +4,10 @@
 
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "messagecapture.h"
-#include "controllers/portctrlsmanager.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "testdevice.h"

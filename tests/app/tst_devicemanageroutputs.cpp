@@ -5,10 +5,10 @@
 
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
-#include "devicemanagertestaccess.h"
 #include "controllers/dmxrangectrlsmanager.h"
-#include "fakerigcore.h"
 #include "controllers/portctrlsmanager.h"
+#include "devicemanagertestaccess.h"
+#include "fakerigcore.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"
 #include "testdevice.h"

@@ -3,8 +3,8 @@
 
 #include "common/progressdialog.h"
 #include "common/prompts.h"
-#include "promptscript.h"
 #include "common/questionbox.h"
+#include "promptscript.h"
 #include "testenvironment.h"
 
 #include <QDialog>

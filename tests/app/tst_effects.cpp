@@ -6,8 +6,8 @@
 #include "lighttests/solidcoloreffectnorange.h"
 #include "lighttests/streakeffect.h"
 #include "lighttests/testdmx.h"
-#include "testenvironment.h"
 #include "lighttests/washeffect.h"
+#include "testenvironment.h"
 
 #include <QFrame>
 #include <QSettings>

@@ -9,8 +9,8 @@
 #include "lighttests/solidcoloreffectframe.h"
 #include "lighttests/streakeffect.h"
 #include "lighttests/streakeffectframe.h"
-#include "testenvironment.h"
 #include "lighttests/washeffectframe.h"
+#include "testenvironment.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -5,10 +5,10 @@
 
 #include "consoleprobe.h"
 #include "controllers/devicecodes.h"
+#include "controllers/rigcoreinterface.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
 #include "menukeys.h"
-#include "controllers/rigcoreinterface.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 

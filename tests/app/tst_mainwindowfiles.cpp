@@ -2,13 +2,13 @@
 // session in the data folder (names, the bounded history, the empty list,
 // failures), and the log and controller list the user saves.
 
-#include "mainwindow/datafolder.h"
-#include "datafolderfixture.h"
 #include "controllers/devicecodes.h"
+#include "datafolderfixture.h"
+#include "mainwindow/datafolder.h"
+#include "mainwindow/sessionfiles.h"
 #include "mainwindowtestcase.h"
 #include "messagecapture.h"
 #include "promptscript.h"
-#include "mainwindow/sessionfiles.h"
 #include "startedwindow.h"
 #include "testcontrollers.h"
 #include "testenvironment.h"

@@ -2,9 +2,9 @@
 // entry that needs controllers, the help document, the about box, the
 // options dialog with what the window applies afterwards, and Exit.
 
-#include "datafolderfixture.h"
 #include "controllers/devicecodes.h"
 #include "controllers/displaydevice.h"
+#include "datafolderfixture.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
 #include "menukeys.h"

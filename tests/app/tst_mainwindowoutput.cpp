@@ -3,14 +3,14 @@
 // output to the address map and back, and the end of the output when the
 // window closes or is destroyed.
 
-#include "controllers/devicecodes.h"
 #include "addressing/dmxmapcontroller.h"
+#include "controllers/devicecodes.h"
 #include "fakerigcore.h"
-#include "mainwindowtestcase.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
+#include "lighttests/testdmx.h"
+#include "mainwindowtestcase.h"
 #include "sleeprecorder.h"
 #include "startedwindow.h"
-#include "lighttests/testdmx.h"
 #include "testenvironment.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // frames' own settings in stack order, what the close saves, and the
 // start-up scripts brought into the data folder once per program version.
 
-#include "datafolderfixture.h"
 #include "controllers/devicecodes.h"
+#include "datafolderfixture.h"
 #include "mainwindowtestcase.h"
 #include "messagecapture.h"
 #include "startedwindow.h"

@@ -6,8 +6,8 @@
 #include "controllers/devicecodes.h"
 #include "controllers/displaydevice.h"
 #include "fakerigcore.h"
-#include "mainwindowtestcase.h"
 #include "mainwindow/splashdlg.h"
+#include "mainwindowtestcase.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 

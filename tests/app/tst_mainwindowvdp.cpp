@@ -3,11 +3,11 @@
 // selection, the file dialogs, and the file helpers with their errors.
 
 #include "controllers/devicecodes.h"
+#include "controllers/portctrlsmanager.h"
+#include "mainwindow/settingskeys.h"
 #include "mainwindowtestcase.h"
 #include "messagecapture.h"
-#include "controllers/portctrlsmanager.h"
 #include "promptscript.h"
-#include "mainwindow/settingskeys.h"
 #include "sleeprecorder.h"
 #include "startedwindow.h"
 #include "testenvironment.h"

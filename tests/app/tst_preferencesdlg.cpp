@@ -5,15 +5,15 @@
 // fake facade), and the proxy password, which only the credential store (an
 // in-memory one here) may keep.
 
-#include "credentialstore.h"
+#include "common/prompts.h"
 #include "controllers/devicemanager.h"
+#include "credentialstore.h"
 #include "fakerigcore.h"
 #include "formcontrol.h"
+#include "mainwindow/preferencesdlg.h"
 #include "memorycredentialstore.h"
 #include "messagecapture.h"
-#include "mainwindow/preferencesdlg.h"
 #include "promptscript.h"
-#include "common/prompts.h"
 #include "proxypassword.h"
 #include "secretprobe.h"
 #include "testenvironment.h"

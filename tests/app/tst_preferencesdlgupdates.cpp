@@ -4,12 +4,12 @@
 // a real server on 127.0.0.1:80, directly or through a real authenticating
 // proxy beside it.
 
-#include "credentialstore.h"
 #include "controllers/devicemanager.h"
+#include "credentialstore.h"
 #include "fakerigcore.h"
 #include "formcontrol.h"
-#include "memorycredentialstore.h"
 #include "mainwindow/preferencesdlg.h"
+#include "memorycredentialstore.h"
 #include "proxypassword.h"
 #include "testenvironment.h"
 #include "testhttpserver.h"

@@ -2,9 +2,9 @@
 // the placeholder guard, the placeholders themselves, the lazy reads of
 // Raylink variables, the relays, and the operations with logic of their own.
 
+#include "controllers/rigcoreinterface.h"
 #include "fakerigcore.h"
 #include "port.h"
-#include "controllers/rigcoreinterface.h"
 #include "testdevice.h"
 #include "testenvironment.h"
 

@@ -1,11 +1,11 @@
 // The splash and the about box: the versions they show over the splash
 // picture, and the about box closing on the first click wherever it lands.
 
-#include "mainwindow/aboutdialog.h"
 #include "fakerigcore.h"
+#include "mainwindow/aboutdialog.h"
+#include "mainwindow/splashdlg.h"
 #include "mainwindowtestcase.h"
 #include "promptscript.h"
-#include "mainwindow/splashdlg.h"
 #include "startedwindow.h"
 #include "testenvironment.h"
 

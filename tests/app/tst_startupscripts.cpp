@@ -5,9 +5,9 @@
 
 #include "consoleprobe.h"
 #include "controllers/devicecodes.h"
+#include "controllers/portctrlsmanager.h"
 #include "fakerigcore.h"
 #include "mainwindowtestcase.h"
-#include "controllers/portctrlsmanager.h"
 #include "startedwindow.h"
 #include "testcontrollers.h"
 #include "testenvironment.h"

@@ -3,10 +3,10 @@
 // boxes, the zoom, the keyboard on the grid, and its settings, including
 // stored values that are none of its list's.
 
-#include "controllers/devicemanager.h"
 #include "addressing/dmxmapchannel.h"
 #include "addressing/dmxmapscene.h"
 #include "addressing/dmxmapview.h"
+#include "controllers/devicemanager.h"
 #include "fakerigcore.h"
 #include "lighttests/testdmxframe.h"
 #include "testenvironment.h"

@@ -1,9 +1,9 @@
 // The program's fixed waits reach the process-wide sleeper with their
 // durations; non-positive waits wait nothing.
 
+#include "common/waits.h"
 #include "sleeprecorder.h"
 #include "testenvironment.h"
-#include "common/waits.h"
 
 #include <QtTest>
 

@@ -6,10 +6,10 @@
 
 #include "controllers/devicemanager.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
+#include "fixtureconfig/rgbawdialog.h"
 #include "mainwindow/mainwindow.h"
 #include "programview.h"
 #include "promptscript.h"
-#include "fixtureconfig/rgbawdialog.h"
 #include "simulatedrig.h"
 #include "sleeprecorder.h"
 #include "startedprogram.h"

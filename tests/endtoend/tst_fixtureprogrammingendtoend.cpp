@@ -5,10 +5,10 @@
 // every listed fixture of one model and a fixture's resolution.
 
 #include "controllers/devicemanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "devicemanagertestaccess.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "mainwindow/mainwindow.h"
-#include "controllers/portctrlsmanager.h"
 #include "programview.h"
 #include "promptscript.h"
 #include "simulatedrig.h"

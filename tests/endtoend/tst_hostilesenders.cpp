@@ -7,9 +7,9 @@
 // elsewhere, few diagnostic lines, and no growth of memory.
 
 #include "common/baseframe.h"
-#include "raylink/raylinkmovecheck.h"
 #include "messagecapture.h"
 #include "peakresident.h"
+#include "raylink/raylinkmovecheck.h"
 #include "startedprogram.h"
 #include "testenvironment.h"
 

@@ -8,8 +8,8 @@
 // temporary folder (and into VERDALO_LAYOUT_SHOTS, when set, for a look
 // with one's own eyes).
 
-#include "controllers/customcombobox.h"
 #include "addressing/dmxmapwidget.h"
+#include "controllers/customcombobox.h"
 #include "simulatedrig.h"
 #include "startedprogram.h"
 #include "testenvironment.h"

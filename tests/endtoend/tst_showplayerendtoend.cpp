@@ -6,14 +6,14 @@
 // program runs is reported once and leaves no controller selected.
 
 #include "controllerbar.h"
-#include "cx3usbcommands.h"
+#include "controllerprogram.h"
 #include "controllers/devicemanager.h"
+#include "controllers/portctrlsmanager.h"
+#include "cx3usbcommands.h"
 #include "fakeftdibus.h"
 #include "mainwindow/mainwindow.h"
-#include "controllers/portctrlsmanager.h"
-#include "promptscript.h"
 #include "mainwindow/settingskeys.h"
-#include "controllerprogram.h"
+#include "promptscript.h"
 #include "showplayerpeer.h"
 #include "testenvironment.h"
 #include "verdaloprotestaccess.h"

@@ -1,8 +1,8 @@
 #ifndef VERDALO_TESTS_MAPTESTWINDOW_H
 #define VERDALO_TESTS_MAPTESTWINDOW_H
 
-#include "controllers/devicemanager.h"
 #include "addressing/dmxmapwidget.h"
+#include "controllers/devicemanager.h"
 #include "fakerigcore.h"
 #include "fixturelisttestbed.h"
 #include "promptscript.h"

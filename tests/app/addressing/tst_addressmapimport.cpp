@@ -4,8 +4,8 @@
 // boxes the user answers.
 
 #include "common/lastfilefolder.h"
-#include "maptestwindow.h"
 #include "mainwindow/settingskeys.h"
+#include "maptestwindow.h"
 #include "testenvironment.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // the map and take them off, hand-entered fixtures, the table's identify
 // and closing.
 
-#include "mapcontrollerbed.h"
 #include "controllers/productresourcelibrary.h"
+#include "mapcontrollerbed.h"
 
 #include <QItemSelectionModel>
 #include <QSignalSpy>

@@ -4,12 +4,12 @@
 // file back to the same fixtures and addresses.
 
 #include "addressing/addressmapimportreader.h"
-#include "controllers/devicecodes.h"
-#include "mapcontrollerbed.h"
-#include "controllers/productresourcelibrary.h"
 #include "addressing/serialnumberframe.h"
-#include "serialnumberframetesting.h"
+#include "controllers/devicecodes.h"
+#include "controllers/productresourcelibrary.h"
 #include "mainwindow/settingskeys.h"
+#include "mapcontrollerbed.h"
+#include "serialnumberframetesting.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -9,9 +9,9 @@
 #include "addressing/dmxmapscene.h"
 #include "addressing/dmxmapview.h"
 #include "addressing/fixturetable.h"
-#include "maptestwindow.h"
 #include "addressing/moveallfixturesdlg.h"
 #include "mainwindow/settingskeys.h"
+#include "maptestwindow.h"
 #include "testenvironment.h"
 
 #include <QComboBox>

@@ -5,9 +5,9 @@
 #include "addressing/combodelegate.h"
 #include "addressing/dmxmapfixture.h"
 #include "addressing/dmxmapfixturemodel.h"
-#include "fixturelisttestbed.h"
 #include "addressing/fixturetable.h"
 #include "addressing/sortfilterproxymodel.h"
+#include "fixturelisttestbed.h"
 #include "testenvironment.h"
 
 #include <QApplication>

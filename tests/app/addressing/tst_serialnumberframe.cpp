@@ -2,10 +2,10 @@
 // per fixture, the CSV text, its export through the save dialog, clearing,
 // and the frame's state under "All Supplies".
 
+#include "addressing/serialnumberframe.h"
 #include "controllers/devicemanager.h"
 #include "fakerigcore.h"
 #include "promptscript.h"
-#include "addressing/serialnumberframe.h"
 #include "serialnumberframetestaccess.h"
 #include "serialnumberframetesting.h"
 #include "testenvironment.h"

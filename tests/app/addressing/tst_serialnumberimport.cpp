@@ -4,13 +4,13 @@
 // the rows the list gains, the log lines, the waits left to the fixtures,
 // and that a run is never entered again from inside itself.
 
+#include "addressing/serialnumberframe.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
 #include "managertestbed.h"
 #include "promptscript.h"
-#include "addressing/serialnumberframe.h"
 #include "serialnumberframetesting.h"
 #include "sleeprecorder.h"
 #include "testcontrollers.h"

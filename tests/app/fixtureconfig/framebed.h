@@ -3,9 +3,9 @@
 
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "controllers/portctrlsmanager.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"

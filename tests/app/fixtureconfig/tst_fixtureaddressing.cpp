@@ -5,8 +5,8 @@
 // Flarion HXT controller's own offset; the buttons and output restored on
 // every way out; the RDM tab and its personality Set.
 
-#include "framebed.h"
 #include "controllers/productresourcelibrary.h"
+#include "framebed.h"
 #include "recordedcalls.h"
 
 #include <QSignalSpy>

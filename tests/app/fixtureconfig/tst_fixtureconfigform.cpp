@@ -3,10 +3,10 @@
 // value, items and caption; the tab and page orders; the state setupUi
 // leaves; and what re-applying the texts does.
 
-#include "ui_fixtureconfigurationframe.h"
-#include "formowner.h"
 #include "addressing/hexspinbox.h"
+#include "formowner.h"
 #include "testenvironment.h"
+#include "ui_fixtureconfigurationframe.h"
 
 #include <QCheckBox>
 #include <QComboBox>

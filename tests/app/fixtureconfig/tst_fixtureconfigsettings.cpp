@@ -3,9 +3,9 @@
 // cannot hold, and the reset to defaults.
 
 #include "fixtureconfig/fixtureconfigsettings.h"
-#include "ui_fixtureconfigurationframe.h"
 #include "formowner.h"
 #include "testenvironment.h"
+#include "ui_fixtureconfigurationframe.h"
 
 #include <QCheckBox>
 #include <QComboBox>

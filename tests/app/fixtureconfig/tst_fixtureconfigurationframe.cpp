@@ -3,9 +3,9 @@
 // and page each kind of fixture gets, the search frames and the rules of the
 // serial entry.
 
-#include "framebed.h"
-#include "controllers/productresourcelibrary.h"
 #include "common/serialnumbers.h"
+#include "controllers/productresourcelibrary.h"
+#include "framebed.h"
 
 #include <QTabBar>
 #include <QWheelEvent>

@@ -5,9 +5,9 @@
 // what Program, Program All and Reset write, in what order and pacing.
 
 #include "fixtureconfig/flarioneffectsconfigwidget.h"
+#include "fixtureconfig/pellisbrightness.h"
 #include "framebed.h"
 #include "messagecapture.h"
-#include "fixtureconfig/pellisbrightness.h"
 #include "recordedcalls.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // the wait dialog with its time-out, Cancel and retry, reports that arrive
 // while the dialog runs the event loop, and the fixture list file.
 
-#include "framebed.h"
 #include "controllers/productresourcelibrary.h"
+#include "framebed.h"
 
 #include <QFile>
 #include <QTemporaryDir>

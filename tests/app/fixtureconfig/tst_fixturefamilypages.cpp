@@ -4,9 +4,9 @@
 // programming one or every listed fixture of a family with the waits in
 // between.
 
+#include "controllers/productresourcelibrary.h"
 #include "familybed.h"
 #include "familytimeline.h"
-#include "controllers/productresourcelibrary.h"
 
 #include <QtTest>
 

@@ -3,8 +3,8 @@
 // facade, with recorded waits and scripted questions: reads, program one and
 // program all, and a Flarion HXT controller's own resolution.
 
-#include "framebed.h"
 #include "controllers/productresourcelibrary.h"
+#include "framebed.h"
 #include "recordedcalls.h"
 
 #include <QtTest>

@@ -3,18 +3,18 @@
 // the values controllers report back, and the Lumavet node count window.
 
 #include "controllers/devicemanager.h"
+#include "controllers/portctrlsmanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
+#include "mainwindow/settingskeys.h"
 #include "messagecapture.h"
-#include "controllers/portctrlsmanager.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
-#include "testcontrollers.h"
-#include "supplyframetesting.h"
-#include "mainwindow/settingskeys.h"
-#include "testenvironment.h"
 #include "supplyconfig/vmqconfigurationframe.h"
 #include "supplyconfig/vmqprogrampacket.h"
+#include "supplyframetesting.h"
+#include "testcontrollers.h"
+#include "testenvironment.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

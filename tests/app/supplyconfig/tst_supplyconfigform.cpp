@@ -5,10 +5,10 @@
 #include "controllers/devicemanager.h"
 #include "fakerigcore.h"
 #include "messagecapture.h"
+#include "supplyconfig/vmqconfigurationframe.h"
 #include "supplyframetesting.h"
 #include "testenvironment.h"
 #include "ui_vmqconfigurationframe.h"
-#include "supplyconfig/vmqconfigurationframe.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -7,10 +7,10 @@
 #include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "testcontrollers.h"
-#include "supplyframetesting.h"
-#include "testenvironment.h"
 #include "supplyconfig/vmqconfigurationframe.h"
+#include "supplyframetesting.h"
+#include "testcontrollers.h"
+#include "testenvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,19 +3,19 @@
 // editors, the editors themselves, and programming and resetting one
 // player or every player in turn.
 
-#include "lighttests/colorpickerdialog.h"
 #include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
+#include "lighttests/colorpickerdialog.h"
 #include "messagecapture.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"
-#include "supplyframetesting.h"
-#include "testcontrollers.h"
-#include "testenvironment.h"
 #include "supplyconfig/vmqconfigurationframe.h"
 #include "supplyconfig/vpxpropertylist.h"
 #include "supplyconfig/vpxunits.h"
+#include "supplyframetesting.h"
+#include "testcontrollers.h"
+#include "testenvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>

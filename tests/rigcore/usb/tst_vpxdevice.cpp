@@ -5,8 +5,8 @@
 
 #include "keepawakerecorder.h"
 #include "messagecapture.h"
-#include "qtserialport.h"
 #include "protocolsettings.h"
+#include "qtserialport.h"
 #include "recordingserialport.h"
 #include "testenvironment.h"
 #include "usb/vpxdevice.h"
