@@ -53,8 +53,8 @@
 #include "addressing/fixturetable.h"
 #include "addressing/sortfilterproxymodel.h"
 #include "mapcontrollerbed.h"
+#include "ratiotargets.h"
 #include "sleeprecorder.h"
-#include "targetcheck.h"
 
 #include <benchmark/benchmark.h>
 
@@ -704,16 +704,16 @@ int main(int argc, char* argv[])
     }
 
     // What the program is judged by, medians of three.
-    TargetCheck judged;
+    RatioTargets judged;
     std::printf("\nJudged (medians of three):\n");
     if (reporter.medians.count("BM_ControllerReplies") != 0)
-        judged.atMost("replies per fixture, 10,000 / 100", perFixtureGrowth(reporter, "BM_ControllerReplies"), 2);
+        judged.judge("replies per fixture, 10,000 / 100", perFixtureGrowth(reporter, "BM_ControllerReplies"), 2);
     if (reporter.medians.count("BM_ControllerExport") != 0) {
         for (const char* size : {"100", "1000", "10000"}) {
             const double exported = reporter.median("BM_ControllerExport", size);
             const double plain = reporter.median("BM_ExportPlainFile", size);
             const std::string label = std::string("export / QFile at ") + size;
-            judged.atMost(label.c_str(), exported >= 0 && plain > 0 ? exported / plain : -1, 3);
+            judged.judge(label.c_str(), exported >= 0 && plain > 0 ? exported / plain : -1, 3);
         }
     }
     if (reporter.failed)

@@ -25,9 +25,9 @@
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
+#include "ratiotargets.h"
 #include "serialnumberframetestaccess.h"
 #include "sleeprecorder.h"
-#include "targetcheck.h"
 #include "testcontrollers.h"
 #include "testenvironment.h"
 
@@ -221,25 +221,25 @@ void printPerRowRatios(SizeReporter& reporter, const char* name)
     }
 }
 
-void judgeMappings(SizeReporter& reporter, TargetCheck& judged)
+void judgeMappings(SizeReporter& reporter, RatioTargets& judged)
 {
     const auto& times = reporter.bySize["BM_Mappings"];
     const auto small = times.find(Sizes[0]);
     const auto large = times.find(10000);
     if (small == times.end() || large == times.end())
         return;
-    judged.atMost("mappings per row, 10,000 / 100",
+    judged.judge("mappings per row, 10,000 / 100",
                   small->second > 0 ? (large->second / 10000) / (small->second / Sizes[0]) : -1, 2);
 }
 
-void judgeExports(SizeReporter& reporter, TargetCheck& judged)
+void judgeExports(SizeReporter& reporter, RatioTargets& judged)
 {
     const auto& exports = reporter.bySize["BM_Export"];
     const auto& plain = reporter.bySize["BM_QFileWrite"];
     for (const auto& [rows, time] : exports) {
         const auto baseline = plain.find(rows);
         const std::string label = "export / QFile at " + std::to_string(rows);
-        judged.atMost(label.c_str(), baseline != plain.end() && baseline->second > 0 ? time / baseline->second : -1,
+        judged.judge(label.c_str(), baseline != plain.end() && baseline->second > 0 ? time / baseline->second : -1,
                       3);
     }
 }
@@ -284,7 +284,7 @@ int main(int argc, char* argv[])
     printPerRowRatios(reporter, "BM_Import");
     printExportRatios(reporter);
 
-    TargetCheck judged;
+    RatioTargets judged;
     std::printf("\nJudged (medians of three):\n");
     judgeMappings(reporter, judged);
     judgeExports(reporter, judged);
