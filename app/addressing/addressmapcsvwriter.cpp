@@ -1,6 +1,7 @@
 #include "addressing/addressmapcsvwriter.h"
 
 #include "addressing/csvline.h"
+#include "addressing/dmxmapfixture.h"
 #include "fixtureconfig/fixturelistcsv.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,22 @@
 namespace {
 
 const char* const LinePattern = QT_TRANSLATE_NOOP("DmxMapController", "%1,%2,");
+
+// What QByteArray::number() gives, for the 1-based address.
+void appendNumber(QByteArray& out, int value)
+{
+    char digits[12];
+    char* end = digits + sizeof digits;
+    char* first = end;
+    unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+    do {
+        *--first = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--first = '-';
+    out.append(first, int(end - first));
+}
 
 } // namespace
 
@@ -26,17 +43,26 @@ QByteArray AddressMapCsvWriter::header()
     return FixtureListCsv::header().toLatin1();
 }
 
-void AddressMapCsvWriter::appendLine(QByteArray& out, const QString& serialText, int dmxAddress,
-                                     const QString& fixtureName) const
+void AddressMapCsvWriter::appendLine(QByteArray& out, quint64 serialNumber, int dmxAddress,
+                                     const QString& fixtureName)
 {
     if (plainPattern) {
-        out += CsvLine::field(serialText).toLatin1();
+        // Hexadecimal digits and a colon: the serial never needs quotes.
+        DmxMapFixture::appendSerialText(out, serialNumber);
         out += ',';
-        out += QByteArray::number(dmxAddress + 1);
+        appendNumber(out, dmxAddress + 1);
         out += ',';
     } else {
-        out += linePattern.arg(CsvLine::field(serialText)).arg(dmxAddress + 1).toLatin1();
+        out += linePattern.arg(DmxMapFixture::serialText(serialNumber)).arg(dmxAddress + 1).toLatin1();
     }
-    out += CsvLine::field(fixtureName).toLatin1();
+    out += nameField(fixtureName);
     out += tail;
+}
+
+const QByteArray& AddressMapCsvWriter::nameField(const QString& fixtureName)
+{
+    auto known = nameFields.constFind(fixtureName);
+    if (known == nameFields.constEnd())
+        known = nameFields.insert(fixtureName, CsvLine::field(fixtureName).toLatin1());
+    return *known;
 }

@@ -1,6 +1,7 @@
 #ifndef VERDALO_DMXMAPCONTROLLER_H
 #define VERDALO_DMXMAPCONTROLLER_H
 
+#include "addressing/addressmapcsvwriter.h"
 #include "addressing/fixturefootprint.h"
 
 #include <QItemSelection>
@@ -12,6 +13,8 @@
 #include <QRect>
 #include <QString>
 #include <QVariant>
+
+#include <vector>
 
 class DeviceManager;
 class DmxMapFixture;
@@ -89,7 +92,10 @@ private:
     bool programAddresses();
     bool enterAdvancedModeIfNeeded();
     void countMapFixtures(int& onMap, int& moved) const;
-    void writeAddressMapCsv(QString path);
+    // The fixtures on the map in the table's order, and how many of them
+    // wait to be programmed to their map address.
+    std::vector<AddressMapCsvWriter::Fixture> exportedFixtures(int& moved) const;
+    void writeAddressMapCsv(const QString& path, const std::vector<AddressMapCsvWriter::Fixture>& onMap);
     // The supply column and the supply's address or serial, for the
     // serial-number mapping and the export.
     void supplyTexts(QString& supply, QString& address) const;

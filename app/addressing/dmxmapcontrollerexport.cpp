@@ -19,10 +19,9 @@
 void DmxMapController::attemptExportFixtures()
 {
     Operation operation(this);
-    int onMap = 0;
     int moved = 0;
-    countMapFixtures(onMap, moved);
-    if (onMap == 0) {
+    const std::vector<AddressMapCsvWriter::Fixture> onMap = exportedFixtures(moved);
+    if (onMap.empty()) {
         Verdalo::Prompts::warning(mapWidget, tr("Error"),
                                   tr("This command will only export fixtures that are on the map. Currently the map "
                                      "is empty."),
@@ -56,10 +55,28 @@ void DmxMapController::attemptExportFixtures()
         }
     }
     LastFileFolder::remember(fileName);
-    writeAddressMapCsv(fileName);
+    writeAddressMapCsv(fileName, onMap);
 }
 
-void DmxMapController::writeAddressMapCsv(QString path)
+// One tight pass over the fixtures: with tens of thousands of them each one
+// is a cache miss, and the misses of a short loop overlap where those of the
+// formatting would not.
+std::vector<AddressMapCsvWriter::Fixture> DmxMapController::exportedFixtures(int& moved) const
+{
+    std::vector<AddressMapCsvWriter::Fixture> onMap;
+    onMap.reserve(size_t(fixtureModel->rowCount()));
+    moved = 0;
+    for (const DmxMapFixture* fixture : fixtureModel->fixtures()) {
+        if (!fixture->isOnMap())
+            continue;
+        onMap.push_back({fixture->serialNumber(), fixture->dmxAddress()});
+        if (fixture->storedDmxAddress() != fixture->dmxAddress())
+            ++moved;
+    }
+    return onMap;
+}
+
+void DmxMapController::writeAddressMapCsv(const QString& path, const std::vector<AddressMapCsvWriter::Fixture>& onMap)
 {
     if (path.isEmpty())
         return;
@@ -67,27 +84,23 @@ void DmxMapController::writeAddressMapCsv(QString path)
     QString supply;
     QString supplyAddress;
     supplyTexts(supply, supplyAddress);
-    const AddressMapCsvWriter writer(supply, supplyAddress);
+    AddressMapCsvWriter writer(supply, supplyAddress);
     QByteArray content = AddressMapCsvWriter::header();
     // Roughly what a line of serial, address, name and supply takes.
     const int typicalLineLength = 64;
-    content.reserve(content.size() + fixtureModel->rowCount() * typicalLineLength);
-    int count = 0;
-    for (const DmxMapFixture* fixture : fixtureModel->fixtures()) {
-        if (!fixture->isOnMap())
-            continue;
-        const quint64 sn = fixture->serialNumber();
+    content.reserve(content.size() + int(onMap.size()) * typicalLineLength);
+    for (const AddressMapCsvWriter::Fixture& fixture : onMap) {
         QString name;
-        if (isRdmUid(sn)) {
-            name = deviceManager->getFixtureModelDescription(sn);
+        if (isRdmUid(fixture.serialNumber)) {
+            name = deviceManager->getFixtureModelDescription(fixture.serialNumber);
             if (name.isEmpty())
                 name = QStringLiteral("RDM: Unknown");
         } else {
-            name = ProductResourceLibrary::instance().fixtureModelName(sn);
+            name = ProductResourceLibrary::instance().fixtureModelName(fixture.serialNumber);
         }
-        writer.appendLine(content, fixture->serialNumberString(), fixture->dmxAddress(), name);
-        ++count;
+        writer.appendLine(content, fixture.serialNumber, fixture.dmxAddress, name);
     }
+    const int count = int(onMap.size());
 
     // A list that did not reach the disk is said so, and not logged as
     // exported.

@@ -30,10 +30,30 @@ DmxMapFixture::~DmxMapFixture()
 
 QString DmxMapFixture::serialText(quint64 serialNumber)
 {
-    QString text = QString::number(serialNumber, 16).toUpper();
-    if (text.size() == 12)
-        text.insert(4, QLatin1Char(':'));
-    return text;
+    QByteArray text;
+    appendSerialText(text, serialNumber);
+    return QString::fromLatin1(text);
+}
+
+void DmxMapFixture::appendSerialText(QByteArray& out, quint64 serialNumber)
+{
+    static const char HexDigits[] = "0123456789ABCDEF";
+    char digits[17];
+    char* const end = digits + sizeof digits;
+    char* first = end;
+    int count = 0;
+    do {
+        *--first = HexDigits[serialNumber & 0xf];
+        serialNumber >>= 4;
+        ++count;
+    } while (serialNumber != 0);
+    if (count == 12) {
+        out.append(first, 4);
+        out += ':';
+        out.append(first + 4, 8);
+    } else {
+        out.append(first, count);
+    }
 }
 
 bool DmxMapFixture::hasKnownStoredAddress() const

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QByteArray>
 #include <QString>
 
 class DmxMapChannel;
@@ -30,6 +31,8 @@ public:
     // The serial in upper-case hexadecimal without leading zeros; a text of
     // twelve digits (an RDM UID) reads as four digits, ":" and eight.
     static QString serialText(quint64 serialNumber);
+    // The same text appended as Latin-1, for files of thousands of lines.
+    static void appendSerialText(QByteArray& out, quint64 serialNumber);
 
     QString name() const { return fixtureName; }
     quint64 serialNumber() const { return serial; }
