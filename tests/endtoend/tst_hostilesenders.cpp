@@ -94,17 +94,21 @@ QByteArray discoveryReply(const SupplyConfig& config, const QHostAddress& named,
 }
 
 // Sends junk from the stranger's address as fast as it can, up to a rate,
-// on a thread of its own so that the program's thread only receives.
+// on a thread of its own so that the program's thread only receives. With a
+// burst size the junk comes in bursts of that many, each sent at once and
+// followed by a pause.
 class JunkSender : public QThread
 {
 public:
-    JunkSender(QHostAddress from, QHostAddress to, quint16 port, QHostAddress named, int perSecond, int ms)
+    JunkSender(QHostAddress from, QHostAddress to, quint16 port, QHostAddress named, int perSecond, int ms,
+               int burstSize = 0)
         : source(std::move(from))
         , target(std::move(to))
         , targetPort(port)
         , victim(std::move(named))
         , rate(perSecond)
         , durationMs(ms)
+        , burst(burstSize)
     {
     }
 
@@ -121,8 +125,9 @@ protected:
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < durationMs) {
-            // Paced in steps of a millisecond.
-            const qint64 due = clock.elapsed() * rate / 1000;
+            // Paced in steps of a millisecond, or a burst at a time.
+            const qint64 due = burst > 0 ? (clock.elapsed() * rate / 1000 / burst + 1) * burst
+                                         : clock.elapsed() * rate / 1000;
             if (sent >= due) {
                 QThread::usleep(200);
                 continue;
@@ -147,6 +152,7 @@ private:
     QHostAddress victim;
     int rate;
     int durationMs;
+    int burst;
 };
 
 } // namespace
@@ -331,6 +337,9 @@ private Q_SLOTS:
         QTest::newRow("spoofed discovery reply for the supply's MAC") << QStringLiteral("discovery");
         QTest::newRow("node-count overflow pair, spoofed and from the supply") << QStringLiteral("overflow");
         QTest::newRow("junk at up to 100,000 datagrams a second for 5 s") << QStringLiteral("junk");
+        // A batch larger than the program reads at a time, then quiet: the
+        // rest of each batch is read while the socket may signal once more.
+        QTest::newRow("junk in bursts of 100, 20 a second for 2 s") << QStringLiteral("bursts");
     }
 
     void theDrivenSupplyKeepsItsFrames()
@@ -362,6 +371,11 @@ private Q_SLOTS:
                 QVERIFY(stranger->sendDatagram(overflowList(victim), endpoint, endpointPort));
                 QVERIFY(driven->sendDatagram(overflowList(victim), endpoint, endpointPort));
             }
+        } else if (attack == QLatin1String("bursts")) {
+            measureMs = 2000;
+            junk = std::make_unique<JunkSender>(stranger->config().address, endpoint, endpointPort, victim, 2000,
+                                                measureMs, 100);
+            junk->start();
         } else {
             measureMs = 5000;
             junk = std::make_unique<JunkSender>(stranger->config().address, endpoint, endpointPort, victim, 100000,
@@ -404,6 +418,10 @@ private Q_SLOTS:
 
         const qint64 grownKb = peakResidentKb() - before;
         QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("peak resident size grew by %1 kB").arg(grownKb)));
+
+        // Once the attack is over the program still hears its supplies: each
+        // one's answers to a new discovery are taken.
+        QVERIFY(rig.discoverAll());
     }
 
 };
