@@ -136,6 +136,7 @@ private:
     DroppedReplyLog droppedReplies;
     quint32 sender = 0;
     bool inScanList = false;
+    bool continuationQueued = false;
 };
 
 } // namespace ZRRigcore

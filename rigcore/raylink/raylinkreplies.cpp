@@ -131,15 +131,25 @@ void Raylink::checkSocket()
     qint64 received = 0;
     // A host that sends without pause must not hold the thread in this loop:
     // the effect timer and the window run on it too. After a batch the rest
-    // waits for the next turn of the event loop, where the socket, still
-    // readable, signals again. Reading it from anywhere but that signal
-    // would not do: a signal that then finds the datagrams gone and reads
-    // nothing leaves the socket waiting for a read before it signals again,
-    // deaf to every supply from then on.
+    // waits for the next turn of the event loop. A pass that ends short of
+    // the batch has read until the socket was empty, which keeps the socket
+    // signalling (RSocket::receive); one that ends at the batch goes on from
+    // a queued call, as the socket's own signal may have been spent while a
+    // listener ran the event loop during the batch.
     int taken = 0;
     while (taken < DatagramsPerPass && socket->receive(buffer, sizeof(buffer), &from, &received)) {
         ++taken;
         dispatchDatagram(reinterpret_cast<const uchar*>(buffer), received, from);
+    }
+    if (taken == DatagramsPerPass && !continuationQueued && socket->hasPendingDatagrams()) {
+        continuationQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                continuationQueued = false;
+                checkSocket();
+            },
+            Qt::QueuedConnection);
     }
 }
 

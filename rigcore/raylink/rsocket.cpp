@@ -134,11 +134,11 @@ bool RSocket::broadcast(const char* data, qint64 length)
 bool RSocket::receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received)
 {
     *received = 0;
-    if (!hasPendingDatagrams())
-        return false;
     const qint64 length = readDatagram(buffer, size, sender);
     if (length < 0) {
-        qCWarning(lcRaylink).nospace().noquote() << "RSocket read error: " << errorString();
+        // An empty socket answers with a temporary error: not a fault.
+        if (error() != QAbstractSocket::TemporaryError)
+            qCWarning(lcRaylink).nospace().noquote() << "RSocket read error: " << errorString();
         return false;
     }
     *received = length;

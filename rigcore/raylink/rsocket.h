@@ -37,6 +37,13 @@ public:
     // Reads the next pending datagram into buffer (at most size bytes; the
     // rest of a longer datagram is lost). False when nothing is pending or
     // the read failed; *received is the number of bytes stored.
+    //
+    // It always tries the read, also when nothing is pending: the socket
+    // signals readyRead once and then waits for a read before it signals
+    // again, and a signal that comes after the datagrams were taken
+    // elsewhere would leave it waiting for good. The read that finds the
+    // socket empty ends that wait, so a reader that reads until this
+    // returns false never leaves the socket silent.
     bool receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received);
 
     // The interface's address as recorded at the last successful bind. It

@@ -14,6 +14,8 @@
 
 #include <QNetworkInterface>
 #include <QFile>
+#include <QUdpSocket>
+#include <QtEndian>
 #include <QtTest>
 
 #include <functional>
@@ -222,6 +224,44 @@ private Q_SLOTS:
         QNetworkAddressEntry veth0 = veth0Entry();
         QVERIFY(endpoint->setInterface(veth0));
         QCOMPARE(ZRRigcore::RaylinkTestAccess::receiveBufferSize(*endpoint), expected);
+    }
+
+    // Bursts larger than the endpoint reads in one turn of the event loop,
+    // with quiet between them: every reply is taken, also when whoever
+    // listens runs the event loop while it handles one (as the windows do
+    // while they show a value).
+    void everyReplyOfABurstIsTaken_data()
+    {
+        QTest::addColumn<bool>("listenerRunsEvents");
+        QTest::newRow("bursts of 100") << false;
+        QTest::newRow("bursts of 100, the listener running the event loop") << true;
+    }
+
+    void everyReplyOfABurstIsTaken()
+    {
+        QFETCH(bool, listenerRunsEvents);
+        const int bursts = 20;
+        const int burstSize = 100;
+        QUdpSocket supply;
+        QVERIFY(supply.bind(QHostAddress(QString::fromLatin1(NewSupply)), 0));
+        const quint16 endpointPort = RaylinkTestAccess::localPort(*endpoint);
+        int taken = 0;
+        connect(endpoint, &Raylink::signalDeviceVariableReply, this, [&] {
+            ++taken;
+            if (listenerRunsEvents)
+                QCoreApplication::processEvents();
+        });
+        for (int burst = 0; burst < bursts; ++burst) {
+            for (int i = 0; i < burstSize; ++i) {
+                QByteArray reply = QByteArray::fromHex("0401dc4a0200060100000000");
+                qToBigEndian(QHostAddress(QString::fromLatin1(NewSupply)).toIPv4Address(), reply.data() + 8);
+                reply += QByteArray::fromHex("5802ffff");
+                reply.append(reinterpret_cast<const char*>(&i), 4);
+                QCOMPARE(supply.writeDatagram(reply, QHostAddress::LocalHost, endpointPort), qint64(reply.size()));
+            }
+            QTest::qWait(20);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(taken, bursts * burstSize, 5000);
     }
 
     void failedRebindKeepsTheInterface_data()
