@@ -92,8 +92,8 @@ private:
     bool programAddresses();
     bool enterAdvancedModeIfNeeded();
     void countMapFixtures(int& onMap, int& moved) const;
-    // The fixtures on the map in the table's order, and how many of them
-    // wait to be programmed to their map address.
+    // The fixtures on the map in the order of the fixture list, and how
+    // many of them wait to be programmed to their map address.
     std::vector<AddressMapCsvWriter::Fixture> exportedFixtures(int& moved) const;
     void writeAddressMapCsv(const QString& path, const std::vector<AddressMapCsvWriter::Fixture>& onMap);
     // The supply column and the supply's address or serial, for the
