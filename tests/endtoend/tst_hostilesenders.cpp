@@ -420,8 +420,10 @@ private Q_SLOTS:
         QVERIFY2(grownKb < 64 * 1024, qPrintable(QStringLiteral("peak resident size grew by %1 kB").arg(grownKb)));
 
         // Once the attack is over the program still hears its supplies: each
-        // one's answers to a new discovery are taken.
-        QVERIFY(rig.discoverAll());
+        // one's answers to a new discovery are taken. (Answers that arrive
+        // while the socket's queue is still full of junk are lost before the
+        // program sees them, so a discovery may be asked for again.)
+        QVERIFY(QTest::qWaitFor([this] { return rig.discoverAll(); }, 30000));
     }
 
 };
