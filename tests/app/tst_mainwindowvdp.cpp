@@ -35,6 +35,26 @@ QString run(VerdaloPro& window, const QString& script)
     return VerdaloProTestAccess::latestEngine(window)->evaluate(script).toString();
 }
 
+// A script's result in the console of a started window whose global PATH
+// is path, and the lines it logged when it refused a file.
+struct BoundedRead {
+    QString result;
+    QStringList refusals;
+};
+
+BoundedRead runOnPath(const QString& path, const QString& script)
+{
+    StartedWindow started;
+    VerdaloProTestAccess::openConsole(started.window);
+    VerdaloProTestAccess::latestEngine(started.window)->globalObject().setProperty(QStringLiteral("PATH"), path);
+    MessageCapture capture;
+    BoundedRead read;
+    read.result = run(started.window, script);
+    read.refusals = capture.linesStartingWith(QStringLiteral("Not a regular file"))
+        + capture.linesStartingWith(QStringLiteral("File larger"));
+    return read;
+}
+
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -288,16 +308,10 @@ private Q_SLOTS:
         if (limit.isValid())
             QSettings().setValue(QStringLiteral("script_file_size_limit"), limit);
         path.replace(QLatin1String("DIR"), dir.path());
-        StartedWindow started;
-        VerdaloProTestAccess::openConsole(started.window);
-        VerdaloProTestAccess::latestEngine(started.window)->globalObject().setProperty(QStringLiteral("PATH"), path);
-
-        MessageCapture capture;
-        const QString script =
-            QStringLiteral("try { VDP.readFile(PATH) } catch (e) { e.name + ': ' + e.message }");
-        QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
-        QCOMPARE(capture.linesStartingWith(QStringLiteral("Not a regular file"))
-                     + capture.linesStartingWith(QStringLiteral("File larger")),
+        const BoundedRead read =
+            runOnPath(path, QStringLiteral("try { VDP.readFile(PATH) } catch (e) { e.name + ': ' + e.message }"));
+        QCOMPARE(read.result, result.replace(QLatin1String("DIR"), dir.path()));
+        QCOMPARE(read.refusals,
                  diagnostic.isEmpty() ? QStringList() : QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
     }
 
@@ -338,17 +352,10 @@ private Q_SLOTS:
         QVERIFY(huge.resize(MainWindowKeys::DefaultScriptFileSizeLimit + 1));
         huge.close();
         path.replace(QLatin1String("DIR"), dir.path());
-        StartedWindow started;
-        VerdaloProTestAccess::openConsole(started.window);
-        VerdaloProTestAccess::latestEngine(started.window)->globalObject().setProperty(QStringLiteral("PATH"), path);
-
-        MessageCapture capture;
-        const QString script =
-            QStringLiteral("try { JSON.stringify(%1) } catch (e) { e.name + ': ' + e.message }").arg(call);
-        QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
-        QCOMPARE(capture.linesStartingWith(QStringLiteral("Not a regular file"))
-                     + capture.linesStartingWith(QStringLiteral("File larger")),
-                 QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
+        const BoundedRead read = runOnPath(
+            path, QStringLiteral("try { JSON.stringify(%1) } catch (e) { e.name + ': ' + e.message }").arg(call));
+        QCOMPARE(read.result, result.replace(QLatin1String("DIR"), dir.path()));
+        QCOMPARE(read.refusals, QStringList{diagnostic.replace(QLatin1String("DIR"), dir.path())});
     }
 };
 
