@@ -224,6 +224,11 @@ QStringList Device::getFixturePersonalityList(int, quint64) { return QStringList
 int Device::getFixtureChannelCount(int, quint64) { return 3; }
 bool Device::setFixturePersonality(int, quint64, int) { return false; }
 
+unsigned char* Device::outputFrame(int)
+{
+    return nullptr;
+}
+
 bool Device::sendBufferByPortIndex(int portIndex, QList<unsigned char> buffer)
 {
     if (buffer.size() > MaxScriptChannels) {

@@ -140,6 +140,13 @@ public:
     virtual QStringList getFixturePersonalityList(int idx, quint64 sn);
     virtual int getFixtureChannelCount(int idx, quint64 sn);
     virtual bool setFixturePersonality(int idx, quint64 sn, int personality);
+    // Where the device builds its next frame for an output, for a device
+    // that writes its frames from a buffer of its own: a frame rendered
+    // there and handed to sendBufferByPortIndex is sent without a copy. It
+    // holds at least 512 channels, which stay as rendered while they are
+    // sent, to one output or more, until the device sends anything else.
+    // Null for devices that have no such buffer.
+    virtual unsigned char* outputFrame(int portIndex);
 
     // Blocks the calling thread without running the event loop; returns 0.
     static int sleepMs(int ms);

@@ -162,6 +162,14 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
     return accepted;
 }
 
+uchar* Rigcore::outputFrame(int uid, int portIndex)
+{
+    if (!live)
+        return nullptr;
+    Device* dev = getDevice(uid);
+    return dev ? dev->outputFrame(portIndex) : nullptr;
+}
+
 QList<QNetworkInterface> Rigcore::validNetworkInterfaces()
 {
     return usableNetworkInterfaces();

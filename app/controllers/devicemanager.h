@@ -113,6 +113,11 @@ public:
     // Answers whether the library accepted the frame for at least one output.
     bool sendBuffer(uint startCode, const unsigned char* buffer, int bufferSize);
     void sendBuffer(int uid, int outputIndex, uint startCode, const unsigned char* buffer, int bufferSize);
+    // Where the effect tick renders its frame (512 channels) when it goes to
+    // the selected controller alone and that controller builds its frames in
+    // a buffer of its own: the frame handed back to sendBuffer from there is
+    // not copied. Null otherwise; the tick then uses a buffer of its own.
+    unsigned char* effectFrameBuffer();
     // The 2-byte frame {1, 0}, to every output of every controller but the
     // Flarion HXT devices when uid is All Supplies, then 100 ms.
     void sendShortDmxFrame(int uid);

@@ -47,6 +47,13 @@ bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
     return accepted;
 }
 
+unsigned char* DeviceManager::effectFrameBuffer()
+{
+    if (allSupplies || isFakeDevice(currentUid) || paused || !controllerConnected)
+        return nullptr;
+    return rigcoreInterface->outputFrame(currentUid, allPorts ? 0 : currentPortIndex);
+}
+
 void DeviceManager::sendToEveryOutput(const unsigned char* buffer, int bufferSize, bool leaveOutFlarionHXT)
 {
     const bool previousAllPorts = allPorts;

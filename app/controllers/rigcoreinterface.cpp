@@ -224,6 +224,13 @@ bool RigcoreInterface::sendToEveryOutput(int uid, uint startCode, const unsigned
     return library.sendBufferToEveryOutput(uid, startCode, buffer, bufferSize);
 }
 
+unsigned char* RigcoreInterface::outputFrame(int uid, int outputIndex)
+{
+    if (isPlaceholder(uid) || outputIndex < 0)
+        return nullptr;
+    return library.outputFrame(uid, outputIndex);
+}
+
 void RigcoreInterface::sendScriptBuffer(int uid, int outputIndex, uint startCode, QList<int> intBuffer, int bufferSize)
 {
     if (isPlaceholder(uid))

@@ -39,6 +39,10 @@ public:
     // controller looked up once; not a script function. True when at least
     // one output took the frame.
     bool sendToEveryOutput(int uid, uint startCode, const unsigned char* buffer, int bufferSize);
+    // The controller's own buffer for the output's next frame, where the
+    // tick can render it to spare the controller a copy; null for a
+    // placeholder and for controllers without one. Not a script function.
+    unsigned char* outputFrame(int uid, int outputIndex);
 
 Q_SIGNALS:
     void discoveredFixture(quint32 ip, quint64 sn);

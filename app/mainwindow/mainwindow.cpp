@@ -477,7 +477,11 @@ void VerdaloPro::updateEffect()
     const int endDmx = manager->getEndDmx();
     const bool reducedFrame = manager->isReducedFrame();
 
-    unsigned char buffer[DmxChannels] = {};
+    unsigned char ownBuffer[DmxChannels];
+    unsigned char* buffer = manager->effectFrameBuffer();
+    if (!buffer)
+        buffer = ownBuffer;
+    std::fill_n(buffer, DmxChannels, 0);
     int startCode = 0;
     const int length = currentFrame->fillBuffer(&startCode, buffer, startDmx, endDmx, frameSize, reducedFrame);
     // A frame cannot make the send read past the buffer it filled.

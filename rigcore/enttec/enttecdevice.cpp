@@ -227,6 +227,11 @@ bool EnttecDevice::sendBufferByPortIndex(int, uint startCode, const unsigned cha
     return false;
 }
 
+unsigned char* EnttecDevice::outputFrame(int portIndex)
+{
+    return isConnected() && portIndex == 0 ? engine.frameChannels() : nullptr;
+}
+
 bool EnttecDevice::sendRDMPacket(const uchar* packet, int length)
 {
     return engine.SendData(SendRdm, packet, length);

@@ -69,6 +69,8 @@ public:
     // 1 when the widget took the image; the image is only read during the call.
     int updateFirmware(char* data, int size);
 
+    // The engine's own message: the interface's one output, while connected.
+    unsigned char* outputFrame(int portIndex) override;
     EnttecEngine& widget() { return engine; }
     RDMHelper& rdmHelper() { return rdm; }
 

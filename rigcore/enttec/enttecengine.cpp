@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 
+#include <cstdint>
 #include <cstring>
 
 namespace ZRRigcore {
@@ -146,11 +147,20 @@ bool EnttecEngine::SendData(uchar label, uchar firstByte, const void* data, int 
         qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData buffer too long!";
         return false;
     }
-    // The channels, copied for every frame of every tick, land on an
-    // aligned address, straight into the message that is written.
-    uchar* frame = sendBuffer + FrameAlignment - (HeaderSize + 1);
+    // The channels land on an aligned address, straight into the message
+    // that is written; a frame rendered there already is not copied at all.
+    uchar* channels = frameChannels();
+    const uchar* from = static_cast<const uchar*>(data);
+    const auto at = reinterpret_cast<std::uintptr_t>(from);
+    const auto bufferStart = reinterpret_cast<std::uintptr_t>(sendBuffer);
+    if (at >= bufferStart && at < bufferStart + sizeof sendBuffer) {
+        if (from != channels)
+            memmove(channels, from, size_t(length));
+    } else {
+        copyChannels(channels, from, length);
+    }
+    uchar* frame = channels - (HeaderSize + 1);
     frame[HeaderSize] = firstByte;
-    copyChannels(frame + HeaderSize + 1, static_cast<const uchar*>(data), length);
     return writeFrame(frame, label, length + 1);
 }
 

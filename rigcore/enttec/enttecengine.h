@@ -51,8 +51,13 @@ public:
 
     bool SendData(uchar label, const void* data, int length);
     // The same message with one byte in front of the data (a DMX frame's
-    // start code before its channels), built with a single copy.
+    // start code before its channels), built with a single copy, or none
+    // when the data already stand at frameChannels().
     bool SendData(uchar label, uchar firstByte, const void* data, int length);
+    // Where the next message keeps a DMX frame's channels (room for
+    // EnttecProtocol::MaxFrameChannels): a frame rendered here goes out
+    // without being copied. Any message sent overwrites it.
+    uchar* frameChannels() { return sendBuffer + FrameAlignment; }
     // The data bytes copied (at most capacity), 0 when the message did not come.
     int ReceiveData(uchar label, void* buffer, uint capacity, bool probe);
 

@@ -72,6 +72,10 @@ public:
     // The same frame to each output the device has now, the device looked
     // up once; true when at least one output took it.
     bool sendBufferToEveryOutput(int uid, uint startCode, const uchar* buffer, int size);
+    // The device's own buffer for an output's next frame (Device::outputFrame),
+    // so that a frame rendered there is sent without a copy; null while live
+    // play is off and for devices without one.
+    uchar* outputFrame(int uid, int portIndex);
     bool livePlay() const;
     void setLivePlay(bool on);
     QList<QNetworkInterface> validNetworkInterfaces();

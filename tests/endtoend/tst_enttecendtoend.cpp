@@ -5,6 +5,7 @@
 // the output period of the options reaches the widget, and a widget pulled
 // out ends in one message box. The waits are recorded, not spent.
 
+#include "common/baseframe.h"
 #include "enttecwidgetpeer.h"
 #include "fakeftdibus.h"
 #include "rigcore.h"
@@ -160,6 +161,54 @@ private Q_SLOTS:
         QTRY_VERIFY(widget.peer.dmxFrames().size() >= 6);
 
         QCOMPARE(program.close(), 0);
+    }
+
+    // The tick renders its frame straight into the widget's message. What
+    // goes out is what the effect renders into a cleared frame: no channel
+    // of an earlier, wider frame is left behind when the range narrows, and
+    // a frame sent by hand in between changes nothing.
+    void ticksRenderIntoTheWidgetsMessage()
+    {
+        WidgetRun run(0xE006, 0x0203);
+        QVERIFY2(run.startSelecting(), qPrintable(run.program.rig.errorText()));
+        VerdaloPro& window = *run.program.window;
+        DeviceManager& manager = run.program.manager();
+        EnttecWidgetPeer& peer = run.widget.peer;
+        VerdaloProTestAccess::useTimer(window, false);
+        QVERIFY(manager.effectFrameBuffer());
+
+        BaseFrame* frame = VerdaloProTestAccess::currentFrame(window);
+        QVERIFY(frame);
+        const auto rendered = [&] {
+            QByteArray channels(512, '\0');
+            int startCode = -1;
+            const int length = frame->fillBuffer(&startCode, reinterpret_cast<uchar*>(channels.data()),
+                                                 manager.getStartDmx(), manager.getEndDmx(), manager.getFrameSize(),
+                                                 manager.isReducedFrame());
+            return QByteArray(1, char(startCode)) + channels.left(length);
+        };
+        const auto tickSends = [&](const QByteArray& expected) {
+            peer.clearMessages();
+            VerdaloProTestAccess::tick(window);
+            return peer.messages().size() == 1 && peer.messages().first().label == 6
+                && peer.messages().first().data == expected;
+        };
+
+        QVERIFY(QMetaObject::invokeMethod(&manager, "handleDmxRangeChanged", Q_ARG(int, 0), Q_ARG(int, 511)));
+        const QByteArray wide = rendered();
+        QCOMPARE(wide.size(), 513);
+        QVERIFY2(wide.mid(1 + 100).count('\0') < 412, "the effect lights channels past the narrower range");
+        QVERIFY(tickSends(wide));
+
+        QVERIFY(QMetaObject::invokeMethod(&manager, "handleDmxRangeChanged", Q_ARG(int, 10), Q_ARG(int, 99)));
+        const QByteArray narrow = rendered();
+        QCOMPARE(narrow.mid(1 + 100), QByteArray(narrow.size() - 101, '\0'));
+        QVERIFY(tickSends(narrow));
+
+        const QByteArray byHand(512, '\x5a');
+        manager.sendBuffer(0, reinterpret_cast<const uchar*>(byHand.constData()), byHand.size());
+        QVERIFY(tickSends(narrow));
+        QCOMPARE(run.program.close(), 0);
     }
 
     void firmwareOffer_data()

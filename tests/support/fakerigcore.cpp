@@ -548,6 +548,13 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
     return accepted;
 }
 
+// The fake's devices keep no frame buffers: every frame comes to
+// sendBuffer from the caller's own buffer and is recorded there.
+uchar* Rigcore::outputFrame(int, int)
+{
+    return nullptr;
+}
+
 bool Rigcore::livePlay() const
 {
     return live;

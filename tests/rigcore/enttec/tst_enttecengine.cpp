@@ -122,6 +122,45 @@ private Q_SLOTS:
         QCOMPARE(bench.chip.written(), sent ? message(7, QByteArray(1, '\x7a') + channels) : QByteArray());
     }
 
+    // The tick may render its frame into the engine's own message: it goes
+    // out as rendered, also when handed over from elsewhere in that message,
+    // stays there for the next send and gives way to the next message.
+    void framesRenderedInPlace_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("length");
+        QTest::newRow("at the frame's channels") << 0 << 512;
+        QTest::newRow("largest at the frame's channels") << 0 << 1017;
+        QTest::newRow("one byte on") << 1 << 512;
+        QTest::newRow("one byte before") << -1 << 512;
+        QTest::newRow("where the header goes") << -5 << 512;
+    }
+
+    void framesRenderedInPlace()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, length);
+        Bench bench(false);
+        QVERIFY(bench.open());
+        QByteArray channels = counting(length);
+        for (char& channel : channels)
+            channel = char(~channel);
+        uchar* rendered = bench.engine.frameChannels() + offset;
+        memcpy(rendered, channels.constData(), size_t(length));
+        const QByteArray frame = message(6, QByteArray(1, '\0') + channels);
+
+        QVERIFY(bench.engine.SendData(6, 0, rendered, length));
+        QVERIFY(bench.engine.SendData(6, 0, bench.engine.frameChannels(), length));
+        QCOMPARE(bench.chip.written(), frame + frame);
+
+        bench.chip.clearWritten();
+        const QByteArray request = counting(30);
+        const QByteArray ownFrame = counting(512);
+        QVERIFY(bench.engine.SendData(7, request.constData(), request.size()));
+        QVERIFY(bench.engine.SendData(6, 0, ownFrame.constData(), ownFrame.size()));
+        QCOMPARE(bench.chip.written(), message(7, request) + message(6, QByteArray(1, '\0') + ownFrame));
+    }
+
     void sendFailures()
     {
         Bench bench(false);
