@@ -266,7 +266,40 @@ private Q_SLOTS:
         QCOMPARE(close(), 0);
     }
 
-    // First, while no page has a fixture read of its own under way.
+    void everyPageFitsTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QString>("page");
+        const char* const pages[] = {"fixedColor_Button", "washRainbow_Button", "streak_Button", "DMXButton",
+                                     "VMQButton",         "programming_Button", "SNButton"};
+        for (const Screen& screen : Screens) {
+            for (const char* page : pages)
+                QTest::addRow("%s %s", screen.name, page) << screen.size << QString::fromLatin1(page);
+        }
+    }
+
+    void everyPageFitsTheScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QString, page);
+        closeTheMap();
+        control<QAbstractButton>(page)->click();
+        showMaximised(window.get(), screen, page);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList faults = buttonsOutside(window.get());
+        const QString log = lastLogLineFault();
+        if (!log.isEmpty())
+            faults << log;
+        // On the large screen every page shows whole, as it always has.
+        if (screen.height() >= 1080)
+            faults << scrolledAreas(window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
+    // After every page, the fixtures' own included, was shown at both sizes:
+    // their reads ran the event loop while the supply answered, and the
+    // map's discovery still reaches the supply.
     void theAddressMapFitsWithNamesWhole_data()
     {
         QTest::addColumn<QSize>("screen");
@@ -310,37 +343,6 @@ private Q_SLOTS:
             if (name.data(Qt::ToolTipRole).toString() != text)
                 faults << QStringLiteral("\"%1\" has the tool tip \"%2\"").arg(text, name.data(Qt::ToolTipRole).toString());
         }
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
-    }
-
-    void everyPageFitsTheScreen_data()
-    {
-        QTest::addColumn<QSize>("screen");
-        QTest::addColumn<QString>("page");
-        const char* const pages[] = {"fixedColor_Button", "washRainbow_Button", "streak_Button", "DMXButton",
-                                     "VMQButton",         "programming_Button", "SNButton"};
-        for (const Screen& screen : Screens) {
-            for (const char* page : pages)
-                QTest::addRow("%s %s", screen.name, page) << screen.size << QString::fromLatin1(page);
-        }
-    }
-
-    void everyPageFitsTheScreen()
-    {
-        QFETCH(QSize, screen);
-        QFETCH(QString, page);
-        closeTheMap();
-        control<QAbstractButton>(page)->click();
-        showMaximised(window.get(), screen, page);
-        if (QTest::currentTestFailed())
-            return;
-        QStringList faults = buttonsOutside(window.get());
-        const QString log = lastLogLineFault();
-        if (!log.isEmpty())
-            faults << log;
-        // On the large screen every page shows whole, as it always has.
-        if (screen.height() >= 1080)
-            faults << scrolledAreas(window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 

@@ -52,31 +52,35 @@ SimulatedSupply* RaylinkSimulator::supply(int index) const
 
 void RaylinkSimulator::readBroadcasts()
 {
-    while (listener.hasPendingDatagrams()) {
-        ReceivedDatagram datagram = ReceivedDatagram::take(listener, ReceivedDatagram::ListenerIndex);
-        if (SimulatedSupply* addressed = onListener.value(datagram.destination.toIPv4Address())) {
-            datagram.receiver = addressed->index();
-            recordDatagram(datagram);
-            addressed->answer(datagram);
-            continue;
-        }
+    ReceivedDatagram::takeAll(listener, ReceivedDatagram::ListenerIndex, [this](ReceivedDatagram& datagram) {
+        takeOnListener(datagram);
+    });
+}
+
+void RaylinkSimulator::takeOnListener(ReceivedDatagram& datagram)
+{
+    if (SimulatedSupply* addressed = onListener.value(datagram.destination.toIPv4Address())) {
+        datagram.receiver = addressed->index();
         recordDatagram(datagram);
-        // Of the broadcasts only discovery asks for an answer, and every
-        // supply on the network that is switched on gives one.
-        if (datagram.type() == DiscoverType) {
-            for (SimulatedSupply* supply : supplies) {
-                if (supply->config().answersDiscovery)
-                    supply->answer(datagram);
-            }
-        }
-        // A new address reaches every supply; the one it names moves.
-        if (datagram.type() == SetIPType) {
-            onListener.clear();
-            for (SimulatedSupply* supply : supplies) {
+        addressed->answer(datagram);
+        return;
+    }
+    recordDatagram(datagram);
+    // Of the broadcasts only discovery asks for an answer, and every
+    // supply on the network that is switched on gives one.
+    if (datagram.type() == DiscoverType) {
+        for (SimulatedSupply* supply : supplies) {
+            if (supply->config().answersDiscovery)
                 supply->answer(datagram);
-                if (supply->sharesSocket())
-                    onListener.insert(supply->config().address.toIPv4Address(), supply);
-            }
+        }
+    }
+    // A new address reaches every supply; the one it names moves.
+    if (datagram.type() == SetIPType) {
+        onListener.clear();
+        for (SimulatedSupply* supply : supplies) {
+            supply->answer(datagram);
+            if (supply->sharesSocket())
+                onListener.insert(supply->config().address.toIPv4Address(), supply);
         }
     }
 }

@@ -79,6 +79,9 @@ private Q_SLOTS:
     void readBroadcasts();
 
 private:
+    // A datagram the listener took: for a supply that shares its socket, a
+    // discovery or a new address for every supply, or only recorded.
+    void takeOnListener(ReceivedDatagram& datagram);
     void recordDatagram(const ReceivedDatagram& datagram);
     // Runs the event loop until done() holds after a datagram was recorded,
     // or until timeoutMs have passed; returns done().

@@ -12,18 +12,27 @@ const quint16 DmxOutType = 0x0101;
 const quint16 PortOutType = 0x0108;
 const int DmxOutHeader = 21;
 const int PortOutHeader = 24;
+const qint64 LargestDatagram = 65536;
 } // namespace
 
-ReceivedDatagram ReceivedDatagram::take(QUdpSocket& socket, int receiver)
+void ReceivedDatagram::takeAll(QUdpSocket& socket, int receiver, const std::function<void(ReceivedDatagram&)>& handle)
 {
-    const QNetworkDatagram incoming = socket.receiveDatagram();
-    ReceivedDatagram datagram;
-    datagram.data = incoming.data();
-    datagram.sender = incoming.senderAddress();
-    datagram.senderPort = quint16(incoming.senderPort());
-    datagram.destination = incoming.destinationAddress();
-    datagram.receiver = receiver;
-    return datagram;
+    do {
+        // Without a size, a read on an empty socket returns before it reads,
+        // and the socket stays waiting for a read: the size of the largest
+        // datagram makes it read.
+        const qint64 size = socket.pendingDatagramSize();
+        const QNetworkDatagram incoming = socket.receiveDatagram(size >= 0 ? size : LargestDatagram);
+        if (!incoming.isValid())
+            continue;
+        ReceivedDatagram datagram;
+        datagram.data = incoming.data();
+        datagram.sender = incoming.senderAddress();
+        datagram.senderPort = quint16(incoming.senderPort());
+        datagram.destination = incoming.destinationAddress();
+        datagram.receiver = receiver;
+        handle(datagram);
+    } while (socket.hasPendingDatagrams());
 }
 
 int ReceivedDatagram::type() const

@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QtGlobal>
 
+#include <functional>
+
 class QUdpSocket;
 
 namespace Verdalo {
@@ -17,8 +19,11 @@ struct ReceivedDatagram
     // else the index of the supply whose socket received it.
     static const int ListenerIndex = -1;
 
-    // Takes the next pending datagram of the socket.
-    static ReceivedDatagram take(QUdpSocket& socket, int receiver);
+    // Takes every datagram waiting on the socket, in order, handing each to
+    // handle. The first read is made even when the socket's peek finds
+    // nothing: the event loop can wake a socket with nothing to read, and a
+    // socket whose wake-up is not followed by a read never signals again.
+    static void takeAll(QUdpSocket& socket, int receiver, const std::function<void(ReceivedDatagram&)>& handle);
 
     QByteArray data;
     QHostAddress sender;

@@ -84,12 +84,11 @@ bool SimulatedSupply::bind()
 
 void SimulatedSupply::readPending()
 {
-    while (socket.hasPendingDatagrams()) {
-        const ReceivedDatagram datagram = ReceivedDatagram::take(socket, supplyIndex);
+    ReceivedDatagram::takeAll(socket, supplyIndex, [this](ReceivedDatagram& datagram) {
         if (record)
             record(datagram);
         answer(datagram);
-    }
+    });
 }
 
 bool SimulatedSupply::sendDatagram(const QByteArray& data, const QHostAddress& to, quint16 port)
