@@ -83,6 +83,20 @@ Fixture& theFixture()
     return *fixture;
 }
 
+// Sends one frame per turn through the device, its channels taken from
+// where channelsOf(fixture) points.
+template <typename ChannelSource>
+void sendThroughTheDevice(benchmark::State& state, Fixture& f, ChannelSource channelsOf)
+{
+    int count = 0;
+    for (auto _ : state) {
+        const bool sent = f.device->sendBufferByPortIndex(0, 0, channelsOf(f), Channels);
+        benchmark::DoNotOptimize(sent);
+        if (++count % ClearEvery == 0)
+            f.widgetChip.clearWritten();
+    }
+}
+
 // Each turn asks the device for its frame, as every tick does; the
 // channels were rendered there once, as the raw write's were.
 void BM_EnttecDeviceFrame(benchmark::State& state)
@@ -94,13 +108,7 @@ void BM_EnttecDeviceFrame(benchmark::State& state)
         return;
     }
     memcpy(frame, f.channels, Channels);
-    int count = 0;
-    for (auto _ : state) {
-        const bool sent = f.device->sendBufferByPortIndex(0, 0, f.device->outputFrame(0), Channels);
-        benchmark::DoNotOptimize(sent);
-        if (++count % ClearEvery == 0)
-            f.widgetChip.clearWritten();
-    }
+    sendThroughTheDevice(state, f, [](Fixture& fixture) { return fixture.device->outputFrame(0); });
 }
 
 void BM_EnttecDeviceFrameCopied(benchmark::State& state)
@@ -110,13 +118,7 @@ void BM_EnttecDeviceFrameCopied(benchmark::State& state)
         state.SkipWithError("no connected widget");
         return;
     }
-    int count = 0;
-    for (auto _ : state) {
-        const bool sent = f.device->sendBufferByPortIndex(0, 0, f.channels, Channels);
-        benchmark::DoNotOptimize(sent);
-        if (++count % ClearEvery == 0)
-            f.widgetChip.clearWritten();
-    }
+    sendThroughTheDevice(state, f, [](Fixture& fixture) { return fixture.channels; });
 }
 
 void BM_RawFrameWrite(benchmark::State& state)
@@ -147,8 +149,8 @@ int main(int argc, char* argv[])
     const double device = reporter.medians["BM_EnttecDeviceFrame"];
     const double raw = reporter.medians["BM_RawFrameWrite"];
     RatioTargets targets;
-    targets.judge("512-channel frame rendered in the device's message / raw 518-byte write", raw > 0 && device > 0 ? device / raw : -1,
-                  DeviceOverRawTarget);
+    targets.judge("512-channel frame rendered in the device's message / raw 518-byte write",
+                  raw > 0 && device > 0 ? device / raw : -1, DeviceOverRawTarget);
     const double copied = reporter.medians["BM_EnttecDeviceFrameCopied"];
     if (raw > 0 && copied > 0)
         std::printf("512-channel frame copied from the caller's buffer / raw 518-byte write: %.3f (reported)\n",
