@@ -2,7 +2,10 @@
 # The program of a build, started as scripts/run starts it (through
 # scripts/simulated-rig, beside the simulated rig, in the source tree) on
 # the offscreen platform, as a first start. It passes when
-#   - the main window came up: Qt flushed its backing store to the screen;
+#   - the program's pictures are linked in: the initializer of every
+#     resource list under app/ is among its symbols (without them it starts
+#     and lights all the same, only without its pictures);
+#   - the main window came up: Qt painted it and flushed it to the screen;
 #   - the program found every supply of the rig: it asked each one for its
 #     outputs, which the device library does for every supply it lists;
 #   - the lights were lit: raylink-sim's frame report (--frames) shows an
@@ -69,10 +72,10 @@ trap cleanup EXIT
 
 fail() {
     echo "shipped program: $*" >&2
-    echo "--- the launcher's and simulator's output (end)" >&2
-    tail -n 40 "$work/out" >&2
+    echo "--- the launcher's and simulator's output (end, without the datagrams)" >&2
+    grep -v "^[a-z]* [0-9]* <- \|^listener <- " "$work/out" | tail -n 40 >&2
     echo "--- the program's errors (end)" >&2
-    grep -v "qt.qpa.backingstore" "$work/err" | tail -n 40 >&2
+    grep -v "^qt.widgets.painting" "$work/err" | tail -n 40 >&2
     exit 1
 }
 
@@ -91,36 +94,48 @@ await() {
 }
 
 window_shown() {
-    grep -q 'qt.qpa.backingstore: .*Flushing.*name="VerdaloProClassWindow"' "$work/err"
+    grep -q '^qt.widgets.painting: Flushing .* of VerdaloPro(.*name="VerdaloProClass")' "$work/err"
 }
 
+# Sets unfound to the supplies the program has not asked for their outputs.
 every_supply_found() {
     supplies=$(sed -n 's/^supply \([0-9]*\): .* serial .*/\1/p' "$work/out")
+    unfound="(the simulator listed none)"
     [ -n "$supplies" ] || return 1
+    unfound=""
     for n in $supplies; do
-        grep -q "^supply $n <- .* type 0x000a " "$work/out" || return 1
+        grep -q "^supply $n <- .* type 0x000a " "$work/out" || unfound="$unfound $n"
     done
+    [ -z "$unfound" ]
 }
 
 lights_lit() {
     grep -Eq '^supply [0-9]+ (output [0-9]+|every output): [0-9]+ frames?, first channels .*[1-9a-f]' "$work/out"
 }
 
+for list in $(find app -name '*.qrc'); do
+    name=$(basename "$list" .qrc)
+    nm -C "$bin/VerdaloPro" | grep -q " qInitResources_${name}()" ||
+        { echo "shipped program: the resources of $list are not linked in" >&2; exit 1; }
+done
+
 # A first start: settings, data folder and keys of a home of its own.
 mkdir "$work/home"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 export XDG_CACHE_HOME="$work/home/.cache"
 export QT_QPA_PLATFORM=offscreen
-export QT_LOGGING_RULES="qt.qpa.backingstore.debug=true"
+export QT_LOGGING_RULES="qt.widgets.painting=true"
 export RAYLINK_SIM_OPTIONS="--verbose --frames"
 
-setsid scripts/simulated-rig "$bin" >"$work/out" 2>"$work/err" &
+: >"$work/out"
+: >"$work/err"
+setsid scripts/simulated-rig "$bin" >>"$work/out" 2>>"$work/err" &
 launcher=$!
 # setsid runs the launcher itself as the new session's leader.
 session=$launcher
 
 await "$StartTimeout" window_shown || fail "the main window did not come up"
-await "$StartTimeout" every_supply_found || fail "the program did not find every supply of the rig"
+await "$StartTimeout" every_supply_found || fail "the program did not find every supply of the rig; not found:$unfound"
 await "$StartTimeout" lights_lit || fail "no output of the rig was lit"
 echo "shipped program: window up, $(echo "$supplies" | wc -l) supplies found, lights lit:"
 grep -E '^supply [0-9]+ (output [0-9]+|every output): ' "$work/out" | tail -n 2
