@@ -24,7 +24,7 @@ class FrameReport
 {
 public:
     // The channels a line shows; a frame with more ends its line in "...".
-    static const int ShownChannels = 12;
+    static constexpr int ShownChannels = 12;
 
     // Counts the datagram when it is a frame (DmxOut or PortOut) a supply
     // received.
@@ -39,7 +39,7 @@ public:
 private:
     // A supply's index and its output number; a DmxOut drives every output.
     using OutputKey = QPair<int, int>;
-    static const int EveryOutput = -1;
+    static constexpr int EveryOutput = -1;
 
     struct Output
     {

@@ -128,28 +128,26 @@ private Q_SLOTS:
     {
         QFETCH(Sends, sends);
         QFETCH(QStringList, lines);
-        // Requests that are no frames, to the supplies and to the listener,
-        // are in the report's input too.
-        facade().discoverPorts(uids.at(0));
-        facade().queryDevices();
         QVERIFY(send(sends));
         QCOMPARE(report->endPeriod(), lines);
     }
 
-    // A frame that reached only the broadcast listener lights nothing.
-    void framesOnTheListenerAloneAreLeftOut()
+    // Only frames that a supply received count: not its other requests (a
+    // listing of its outputs here), and not a frame that reached only the
+    // broadcast listener, which no supply puts on its outputs.
+    void onlyFramesASupplyReceivedCount()
     {
+        facade().discoverPorts(uids.at(0));
+        QVERIFY(rig.settle(rig.simulator().supply(0)));
         QVERIFY(send({{0, 0, QByteArray::fromHex("ff")}}));
+        QCOMPARE(report->endPeriod(), QStringList{"supply 1 output 1: 1 frame, first channels ff"});
+
         const QList<ReceivedDatagram> received = rig.simulator().datagramsReceivedBy(0);
-        QVERIFY(!received.isEmpty());
-        FrameReport listenerOnly;
+        QVERIFY(received.size() >= 2);
         ReceivedDatagram broadcast = received.last();
         broadcast.receiver = ReceivedDatagram::ListenerIndex;
-        listenerOnly.take(broadcast);
-        QCOMPARE(listenerOnly.endPeriod(), QStringList{});
-        // The same datagram as the supply received it is a frame.
-        listenerOnly.take(received.last());
-        QCOMPARE(listenerOnly.endPeriod(), QStringList{"supply 1 output 1: 1 frame, first channels ff"});
+        report->take(broadcast);
+        QCOMPARE(report->endPeriod(), QStringList{"supply 1 output 1: no frames"});
     }
 
     // Each period counts its own frames; an output that stops receiving is
