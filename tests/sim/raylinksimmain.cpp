@@ -6,6 +6,7 @@
 //   tests/support/netns-run sh -c 'build/bin/raylink-sim & build/bin/VerdaloPro'
 
 #include "fixtureoption.h"
+#include "framereport.h"
 #include "networkguard.h"
 #include "raylinksimulator.h"
 #include "rigplan.h"
@@ -14,6 +15,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace Verdalo::Testing;
 
@@ -96,6 +98,9 @@ int main(int argc, char* argv[])
                       QStringLiteral("One supply by its serial (repeatable): SERIAL[,NAME[,VERSION]][:ID=VALUE,...]."),
                       QStringLiteral("supply")});
     parser.addOption({QStringLiteral("verbose"), QStringLiteral("Print every datagram received.")});
+    parser.addOption({QStringLiteral("frames"),
+                      QStringLiteral("Print once a second, per output, how many DMX frames it received and the first "
+                                     "channels of the last one.")});
     parser.process(app);
 
     NetworkGuard::requirePrivateNamespace();
@@ -162,6 +167,18 @@ int main(int argc, char* argv[])
                 << " (" << d.data.size() << " bytes) " << d.data.left(32).toHex(' ') << "\n";
             out.flush();
         });
+    }
+    FrameReport frameReport;
+    QTimer frameReportTimer;
+    if (parser.isSet(QStringLiteral("frames"))) {
+        QObject::connect(&simulator, &RaylinkSimulator::datagramRecorded, &simulator,
+                         [&](int position) { frameReport.take(simulator.datagrams().at(position)); });
+        QObject::connect(&frameReportTimer, &QTimer::timeout, &simulator, [&] {
+            for (const QString& line : frameReport.endPeriod())
+                out << line << "\n";
+            out.flush();
+        });
+        frameReportTimer.start(1000);
     }
     // A trial runs for hours at twenty frames a second: keep nothing once
     // it has been printed.
