@@ -2,7 +2,9 @@
 // an endless body, a huge announced length, a huge valid file, a slow drip.
 // Each is served for real over TCP on the namespace's loopback; the fetch
 // must fail within its time-out, read nothing, and keep the process's memory
-// bounded (its peak resident size, reset before each case).
+// bounded (its peak resident size, reset before each case). Files within the
+// size limit that are nested too deep or carry too many attributes on one
+// element arrive, and nothing of them is read.
 
 #include "autoupdatetool.h"
 #include "autoupdatetooltestaccess.h"
