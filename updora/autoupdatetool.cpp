@@ -2,6 +2,7 @@
 
 #include "appvers.h"
 #include "rlsvers.h"
+#include "xmlattributecheck.h"
 #include "xmlnestingcheck.h"
 
 #include <QDir>
@@ -314,9 +315,11 @@ void AutoUpdateTool::parseAppVersFile()
         return;
     const QByteArray content = downloadFile->readAll();
     downloadFile->close();
-    // A file nested too deep for the DOM reader counts as one that is not
-    // well-formed: nothing of it is read.
-    if (!XmlNestingCheck::passes(content))
+    // A file with more attributes on an element than the stream reader can
+    // look over in time, or nested too deep for the DOM reader, counts as
+    // one that is not well-formed: nothing of it is read. The attributes
+    // are counted first, before the stream reader sees the element.
+    if (!XmlAttributeCheck::passes(content) || !XmlNestingCheck::passes(content))
         return;
     QDomDocument document(QStringLiteral("mydocument"));
     if (!document.setContent(content))

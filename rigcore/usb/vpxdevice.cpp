@@ -98,6 +98,14 @@ QString VpxDevice::scanJsonValue(const QString& key, const QByteArray& response)
     return VpxJsonScanner::scan(key, response);
 }
 
+qint64 VpxDevice::waitLeft(const QElapsedTimer& stopwatch) const
+{
+    const qint64 left = WaitMs - stopwatch.elapsed();
+    if (exchangeDeadline.isForever())
+        return left;
+    return qMin(left, exchangeDeadline.remainingTime());
+}
+
 bool VpxDevice::waitForBytes(int n)
 {
     if (!serialPort)
@@ -113,14 +121,17 @@ bool VpxDevice::waitForBytes(int n)
         }
         if (count >= needed)
             return true;
-        const qint64 left = WaitMs - stopwatch.elapsed();
+        const qint64 left = waitLeft(stopwatch);
         // A wait that ends without bytes has used up the time left.
         if (left <= 0 || !serialPort->waitForReadyRead(int(left))) {
             if (serialPort->bytesAvailable() < 0) {
                 writeLine(QStringLiteral("error trying to read bytes\n"));
                 return false;
             }
-            return serialPort->bytesAvailable() >= needed;
+            const bool arrived = serialPort->bytesAvailable() >= needed;
+            if (!arrived)
+                answerMayFollow = true;
+            return arrived;
         }
     }
 }
@@ -133,7 +144,7 @@ QByteArray VpxDevice::readBytes(int n)
     QElapsedTimer stopwatch;
     stopwatch.start();
     while (bytes.size() < n) {
-        const qint64 left = WaitMs - stopwatch.elapsed();
+        const qint64 left = waitLeft(stopwatch);
         if (left <= 0 || !serialPort->waitForReadyRead(int(left)))
             break;
         bytes.append(serialPort->read(n - bytes.size()));
@@ -141,7 +152,47 @@ QByteArray VpxDevice::readBytes(int n)
     // The last wait may have ended with bytes in the buffer.
     if (bytes.size() < n)
         bytes.append(serialPort->read(n - bytes.size()));
+    if (bytes.size() < n)
+        answerMayFollow = true;
     return bytes;
+}
+
+void VpxDevice::settleLine()
+{
+    if (!answerMayFollow)
+        return;
+    answerMayFollow = false;
+    // The waits are counted rather than timed: a wait that ends without
+    // bytes has lasted its whole length.
+    const auto dropWaiting = [this] { return serialPort->read(qMax<qint64>(serialPort->bytesAvailable(), 0)).size(); };
+    qint64 dropped = dropWaiting();
+    int quietMs = 0;
+    int spentMs = 0;
+    while (quietMs < LateAnswerQuietMs && spentMs < SettleLimitMs && !exchangeDeadline.hasExpired()) {
+        const int waitMs = qMin(int(WaitMs), int(LateAnswerQuietMs) - quietMs);
+        spentMs += waitMs;
+        if (!serialPort->waitForReadyRead(waitMs)) {
+            if (serialPort->bytesAvailable() < 0)
+                return;
+            quietMs += waitMs;
+            continue;
+        }
+        quietMs = 0;
+        dropped += dropWaiting();
+    }
+    if (dropped > 0)
+        writeLine(QStringLiteral("%1 bytes that came after a wait ran out dropped").arg(dropped));
+}
+
+void VpxDevice::noteTimeout(const QString& line)
+{
+    if (!exchangeDeadline.hasExpired()) {
+        writeLine(line);
+        return;
+    }
+    // What the player sends on belongs to no request that will be asked.
+    answerMayFollow = true;
+    writeLine(QStringLiteral("exchange not ended within %1 ms, given up").arg(ExchangeDeadlineMs));
 }
 
 void VpxDevice::dropLink()
@@ -160,8 +211,18 @@ QByteArray VpxDevice::exchange(const QString& request)
         dropLink();
         return QByteArray();
     }
+    exchangeDeadline.setRemainingTime(ExchangeDeadlineMs);
+    const QByteArray response = exchangeAttempts(packet);
+    exchangeDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    return response;
+}
 
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+QByteArray VpxDevice::exchangeAttempts(const QByteArray& packet)
+{
+    // The answer of an earlier request, had it come now, would pass for
+    // this one's: the player's answers do not say what they answer.
+    settleLine();
+    for (int attempt = 0; attempt < Attempts && !exchangeDeadline.hasExpired(); ++attempt) {
         // What is still waiting belongs to an earlier exchange or attempt:
         // read now, it would pass for this request's acknowledgement.
         serialPort->discardInput();
@@ -170,7 +231,7 @@ QByteArray VpxDevice::exchange(const QString& request)
             return QByteArray();
         }
         if (!waitForBytes(VpxPacket::HeaderSize)) {
-            writeLine(QStringLiteral("timeout on msg write"));
+            noteTimeout(QStringLiteral("timeout on msg write"));
             continue;
         }
         const QByteArray header = readBytes(VpxPacket::HeaderSize);
@@ -182,7 +243,7 @@ QByteArray VpxDevice::exchange(const QString& request)
             continue;
         }
         if (!waitForBytes(VpxPacket::HeaderSize)) {
-            writeLine(QStringLiteral("timeout waiting to read ack"));
+            noteTimeout(QStringLiteral("timeout waiting to read ack"));
             continue;
         }
         const QByteArray body = readBytes(ack.bodyLength());
@@ -199,23 +260,29 @@ QByteArray VpxDevice::exchange(const QString& request)
                       + QString::fromLatin1(body.toHex(' ')));
             continue;
         }
-        const QByteArray response = readResponse();
+        bool ended = false;
+        const QByteArray response = readResponse(ended);
+        // A whole answer to a request sent once is that request's, late or
+        // not. After a repeat the other copy's answer may still come.
+        if (ended && attempt == 0)
+            answerMayFollow = false;
         serialPort->sendBreak();
         return response;
     }
     return QByteArray();
 }
 
-QByteArray VpxDevice::readResponse()
+QByteArray VpxDevice::readResponse(bool& ended)
 {
     QByteArray result;
     bool seenHeader = false;
     bool ends = false;
+    ended = false;
     // Even packets without a body count against the limit, so a player that
     // never sends the last packet cannot keep the caller here.
     for (int received = 0; received < MaxResponseSize;) {
-        if (!waitForBytes(VpxPacket::HeaderSize)) {
-            writeLine(QStringLiteral("timeout on header read"));
+        if (exchangeDeadline.hasExpired() || !waitForBytes(VpxPacket::HeaderSize)) {
+            noteTimeout(QStringLiteral("timeout on header read"));
             break;
         }
         const QByteArray bytes = readBytes(VpxPacket::HeaderSize);
@@ -229,7 +296,7 @@ QByteArray VpxDevice::readResponse()
                 break;
             }
             if (!waitForBytes(VpxPacket::HeaderSize)) {
-                writeLine(QStringLiteral("timeout on body read"));
+                noteTimeout(QStringLiteral("timeout on body read"));
                 break;
             }
             const QByteArray body = readBytes(header.bodyLength());
@@ -241,6 +308,7 @@ QByteArray VpxDevice::readResponse()
                 break;
             } else {
                 result.append(body);
+                ended = ends;
             }
         } else if (!seenHeader) {
             // No earlier header can tell whether more packets follow.
@@ -261,6 +329,7 @@ bool VpxDevice::sendPassthrough(uchar startCode, const uchar* data, int size)
     const QByteArray body = VpxRequest::passthrough(passthroughHost, startCode, data, size);
     if (body.size() > VpxPacket::MaxBodySize || !serialPort)
         return false;
+    settleLine();
     serialPort->discardInput();
     if (serialPort->write(VpxPacket::build(body)) <= 0)
         return false;
@@ -284,7 +353,12 @@ bool VpxDevice::sendPassthrough(uchar startCode, const uchar* data, int size)
     if (!response.lengthValid())
         return false;
     waitForBytes(VpxPacket::HeaderSize);
-    return readBytes(response.bodyLength()).size() == response.bodyLength();
+    const bool answered = readBytes(response.bodyLength()).size() == response.bodyLength();
+    // The frame's own answer came whole, however late; packets announced
+    // after it may still be on their way.
+    if (answered)
+        answerMayFollow = !response.endsResponse();
+    return answered;
 }
 
 void VpxDevice::clearReadDeviceProperty()
@@ -413,6 +487,13 @@ QVariant VpxDevice::readProperty(const char* name)
     if (key == QLatin1String(VpxProperties::Playback)) {
         outputBlocked = scanJsonValue(QLatin1String(VpxProperties::OutputStreamKey), answer)
             == QLatin1String(VpxProperties::ActiveEffectStream);
+    }
+    // No answer came: the settings are unknown, and a list of empty texts
+    // would read as settings of 0. Kept like an answer, so that a player
+    // that does not answer is not asked again on every read.
+    if (answer.isEmpty()) {
+        cache.store(key, QVariant());
+        return QVariant();
     }
     QStringList values;
     for (const char* readKey : row->readKeys) {

@@ -8,11 +8,14 @@
 #include "usb/vpxpropertycache.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <memory>
+
+class QElapsedTimer;
 
 namespace Verdalo {
 class SerialPort;
@@ -54,6 +57,16 @@ public:
     static const int MaxPassthroughChannels = 512;
     // A response stops gathering here, whatever the player keeps sending.
     static const int MaxResponseSize = 64 * 1024;
+    // The longest one exchange lasts, its repeats and the settling of the
+    // line before it included: a player that keeps sending packets that
+    // never end the answer cannot hold the caller longer.
+    static const int ExchangeDeadlineMs = 5000;
+    // After a wait ran out the player may still answer that request. Before
+    // the next one goes out the line is read and dropped until it has been
+    // quiet this long (and for no longer than SettleLimitMs), so that the
+    // late answer is not taken for the next request's.
+    static const int LateAnswerQuietMs = 1000;
+    static const int SettleLimitMs = 2000;
     static const int NodesPerOutput = 170;
 
     explicit VpxDevice(QObject* parent = nullptr);
@@ -140,8 +153,20 @@ private:
     // Up to n bytes: those already received, then what arrives within one
     // wait, so a packet split by the USB transfers is still read whole.
     QByteArray readBytes(int n);
-    // Reads the answer packets after an accepted acknowledgement.
-    QByteArray readResponse();
+    // The attempts of one exchange, within its deadline.
+    QByteArray exchangeAttempts(const QByteArray& packet);
+    // Reads the answer packets after an accepted acknowledgement; ended
+    // tells whether the last packet of the answer was read whole.
+    QByteArray readResponse(bool& ended);
+    // How long a wait begun at the stopwatch's start may still last: one
+    // wait of the link, cut short by the end of the exchange under way.
+    qint64 waitLeft(const QElapsedTimer& stopwatch) const;
+    // Drops what the player sends after a wait ran out, until the line is
+    // quiet; nothing when no answer can still be coming.
+    void settleLine();
+    // Writes the line of a wait that ran out, or, when the end of the
+    // exchange cut the wait short, that the exchange was given up.
+    void noteTimeout(const QString& line);
     // Ends the link after a failed write: the answers cached may be stale.
     void dropLink();
 
@@ -156,6 +181,11 @@ private:
     VpxPropertyCache cache;
     // DMX frames are refused until the player is switched to pass-through.
     bool outputBlocked = true;
+    // A wait for an answer ran out and no whole answer to a request sent
+    // once has come since: the player may still answer what it was asked.
+    bool answerMayFollow = false;
+    // The end of the exchange under way; never outside one.
+    QDeadlineTimer exchangeDeadline{QDeadlineTimer::Forever};
     quint64 firmware = 0;
     QString playerName;
     QString serial;

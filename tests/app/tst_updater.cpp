@@ -340,19 +340,36 @@ private Q_SLOTS:
         QVERIFY(!QSettings().contains(QStringLiteral("last_check")));
     }
 
-    // Version files nested tens of thousands of levels deep, at an
-    // automatic check as the program starts: the check ends as it does for
-    // files that are not well-formed, the time of the check is written, and
-    // the next start does not fetch them again. Nothing of them was read: the
-    // files read before stay in force.
-    void deeplyNestedFilesEndTheCheck()
+    // Version files nested tens of thousands of levels deep, or with ten
+    // thousand attributes on their root, at an automatic check as the
+    // program starts: the check ends as it does for files that are not
+    // well-formed, the time of the check is written, and the next start does
+    // not fetch them again. Nothing of them was read: the files read before
+    // stay in force.
+    void refusedFilesEndTheCheck_data()
     {
+        QTest::addColumn<QString>("rootAttributes");
+        QTest::addColumn<QString>("afterRelease");
+
+        QString attributes;
+        for (int i = 0; i < 10000; ++i)
+            attributes += QStringLiteral(" a%1=\"%1\"").arg(i);
+        QTest::newRow("nested 40,000 levels") << QString() << Verdalo::Testing::nestedElements(40000);
+        QTest::newRow("10,000 attributes on the root") << attributes << QString();
+    }
+
+    void refusedFilesEndTheCheck()
+    {
+        QFETCH(QString, rootAttributes);
+        QFETCH(QString, afterRelease);
         QSettings().setValue(QStringLiteral("check_updates_vdp"), false);
         // Each names a newer release, which would be offered were it read.
         for (const Published& product : publishedFiles) {
-            const QString release = releaseXml(QStringLiteral("Gold"), 9, 0, 0, 0, QStringLiteral("http://nested"));
-            server.serve(product.path, 200,
-                         versionFile(product.key, release + Verdalo::Testing::nestedElements(40000)));
+            const QString release = releaseXml(QStringLiteral("Gold"), 9, 0, 0, 0, QStringLiteral("http://refused"));
+            QString file = QString::fromUtf8(versionFile(product.key, release + afterRelease));
+            file.replace(QStringLiteral("<Application name=\"%1\"").arg(product.key),
+                         QStringLiteral("<Application name=\"%1\"").arg(product.key) + rootAttributes);
+            server.serve(product.path, 200, file.toUtf8());
         }
 
         const QDateTime start = QDateTime::currentDateTime();

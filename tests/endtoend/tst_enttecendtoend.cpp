@@ -2,8 +2,11 @@
 // widget on the in-process chip bus: the widget is listed and connected on
 // its own, every effect tick reaches it as a DMX message byte for byte, an
 // older firmware is offered and uploaded from the image beside the program,
-// the output period of the options reaches the widget, and a widget pulled
-// out ends in one message box. The waits are recorded, not spent.
+// the output period of the options reaches the widget, a widget pulled
+// out ends in one message box, and one pulled out and plugged in again,
+// round after round, is connected again by a refresh. The waits are
+// recorded, not spent, but for the widget run as enttec-sim on a chip bus
+// folder.
 
 #include "common/baseframe.h"
 #include "enttecwidgetpeer.h"
@@ -16,10 +19,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Verdalo::Testing;
 using Verdalo::Ftdi::FT_IO_ERROR;
@@ -77,6 +83,95 @@ struct WidgetRun {
         return QTest::qWaitFor([&] { return (uid = widgetUid(manager, widget.peer.serial)) >= 0; })
             && QTest::qWaitFor([&] { return manager.getCurrentDeviceUID() == uid; });
     }
+};
+
+// A widget that can be pulled out and plugged in again.
+class PluggableWidget
+{
+public:
+    virtual ~PluggableWidget() = default;
+    // True once the widget is on the bus and answers.
+    virtual bool plugIn() = 0;
+    // Takes the widget off the bus; the DMX frames the host sent it since
+    // it was plugged in, -1 when it was not in.
+    virtual int pull() = 0;
+};
+
+// On the in-process bus from the start, the waits recorded.
+class BusWidget : public PluggableWidget
+{
+public:
+    explicit BusWidget(quint32 serial) : widget(serial, 0x0203) {}
+
+    bool plugIn() override
+    {
+        if (!in)
+            widget.bus.plugIn(widget.chip);
+        in = true;
+        return true;
+    }
+
+    int pull() override
+    {
+        if (!in)
+            return -1;
+        widget.bus.unplug(widget.chip);
+        in = false;
+        const int frames = widget.peer.hostFrames();
+        widget.peer.resetCounts();
+        return frames;
+    }
+
+private:
+    Widget widget;
+    SleepRecorder sleeps;
+    bool in = true;
+};
+
+// enttec-sim on a socket of a chip bus folder, which the program is started
+// with: pulled out, the process ends and its socket goes; plugged in, a new
+// process answers on the same socket. The waits are spent.
+class SocketWidget : public PluggableWidget
+{
+public:
+    explicit SocketWidget(quint32 serial) : serialText(QString::number(serial, 16))
+    {
+        qputenv("VERDALO_FTDI_BUS", QFile::encodeName(folder.path()));
+    }
+
+    ~SocketWidget() override
+    {
+        pull();
+        qunsetenv("VERDALO_FTDI_BUS");
+    }
+
+    bool plugIn() override
+    {
+        if (!folder.isValid())
+            return false;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral(ENTTEC_SIM), {QStringLiteral("--socket"), folder.filePath(QStringLiteral("widget.sock")),
+                                                   QStringLiteral("--serial"), QStringLiteral("0x") + serialText});
+        return process.waitForReadyRead(10000) && process.readLine().trimmed() == "ready";
+    }
+
+    int pull() override
+    {
+        if (process.state() == QProcess::NotRunning)
+            return -1;
+        process.terminate();
+        if (!process.waitForFinished(10000))
+            return -1;
+        // "output N host N out N"
+        const QList<QByteArray> words = process.readAll().simplified().split(' ');
+        const int at = words.indexOf("host");
+        return at >= 0 && at + 1 < words.size() ? words.at(at + 1).toInt() : -1;
+    }
+
+private:
+    QTemporaryDir folder;
+    QString serialText;
+    QProcess process;
 };
 
 QByteArray image()
@@ -278,6 +373,99 @@ private Q_SLOTS:
         QCOMPARE(widget.peer.outputRate(), quint8(25));
         QCOMPARE(widget.peer.messages().last().label, quint8(4));
         QCOMPARE(VerdaloProTestAccess::effectTimer(*program.window)->interval(), 40);
+        QCOMPARE(program.close(), 0);
+    }
+
+    // The widget pulled out and plugged in again, round after round, on the
+    // in-process bus and as enttec-sim on a chip bus folder, then the list
+    // refreshed: after each refresh the widget is connected again and the
+    // effect's frames reach it. The program notices the pull on its next
+    // frame (one box), before or after the widget is back, or not at all
+    // when no frame went out in between; a refresh while the widget is out
+    // leaves it not connected until the next one.
+    void replugRounds_data()
+    {
+        QTest::addColumn<bool>("socketFolder");
+        QTest::addColumn<QString>("order");
+        // The device library keeps its devices for the process: a widget of
+        // its own per row.
+        QTest::addColumn<quint32>("serial");
+        const QList<QPair<const char*, QString>> orders{
+            {"box, plugged in, refresh", QStringLiteral("box plug refresh")},
+            {"plugged in at once, box, refresh", QStringLiteral("plug box refresh")},
+            {"no frame in between: plugged in, refresh", QStringLiteral("quiet plug refresh")},
+            {"box, refresh too early, plugged in, refresh", QStringLiteral("box refresh absent plug refresh")},
+        };
+        quint32 serial = 0xE010;
+        for (bool socketFolder : {false, true}) {
+            for (const auto& order : orders) {
+                QTest::addRow("%s, %s", socketFolder ? "enttec-sim" : "in-process bus", order.first)
+                    << socketFolder << order.second << serial++;
+            }
+        }
+    }
+
+    void replugRounds()
+    {
+        QFETCH(bool, socketFolder);
+        QFETCH(QString, order);
+        QFETCH(quint32, serial);
+        std::unique_ptr<PluggableWidget> widget;
+        if (socketFolder)
+            widget = std::make_unique<SocketWidget>(serial);
+        else
+            widget = std::make_unique<BusWidget>(serial);
+        QVERIFY(widget->plugIn());
+        StartedProgram program;
+        QVERIFY2(program.start(), qPrintable(program.rig.errorText()));
+        QVERIFY(program.openWindow());
+        VerdaloPro& window = *program.window;
+        DeviceManager& manager = program.manager();
+        int uid = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((uid = widgetUid(manager, serial)) >= 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.getCurrentDeviceUID(), uid, 20000);
+
+        // Each round with enttec-sim spends the device library's waits.
+        const int rounds = socketFolder ? 3 : 5;
+        int boxes = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const QString when = QStringLiteral("round %1: ").arg(round);
+            // Some ticks reach the widget before it goes.
+            QTest::qWait(300);
+            program.user->answerButton(QMessageBox::Ok);
+            const bool quiet = order.startsWith(QLatin1String("quiet"));
+            if (quiet)
+                VerdaloProTestAccess::useTimer(window, false);
+            const int frames = widget->pull();
+            QVERIFY2(frames > 0, qPrintable(when + QString::number(frames)));
+            for (const QString& step : order.split(QLatin1Char(' '))) {
+                if (step == QLatin1String("plug")) {
+                    QVERIFY(widget->plugIn());
+                } else if (step == QLatin1String("box")) {
+                    ++boxes;
+                    QTRY_COMPARE_WITH_TIMEOUT(program.user->titles().count(Unavailable), boxes, 20000);
+                    QVERIFY(!manager.getDeviceProperty(uid, QStringLiteral("connected")).toBool());
+                } else if (step == QLatin1String("refresh")) {
+                    manager.on_refreshButton_clicked();
+                } else if (step == QLatin1String("absent")) {
+                    QVERIFY2(manager.currentControllerText().contains(QStringLiteral("(Not Connected)")),
+                             qPrintable(when + manager.currentControllerText()));
+                    QVERIFY(!manager.getDeviceProperty(uid, QStringLiteral("discovered")).toBool());
+                }
+            }
+            if (quiet)
+                VerdaloProTestAccess::useTimer(window, true);
+            QTRY_VERIFY2_WITH_TIMEOUT(manager.getCurrentDeviceUID() == uid
+                                          && manager.getDeviceProperty(uid, QStringLiteral("connected")).toBool(),
+                                      qPrintable(when + manager.currentControllerText()), 20000);
+            QVERIFY2(!manager.currentControllerText().contains(QStringLiteral("(Not Connected)")),
+                     qPrintable(when + manager.currentControllerText()));
+        }
+        QTest::qWait(300);
+        QVERIFY(widget->pull() > 0);
+        QCOMPARE(program.user->titles().count(Unavailable), boxes);
+        program.user->answerButton(QMessageBox::Ok);
+        QTRY_COMPARE_WITH_TIMEOUT(program.user->titles().count(Unavailable), boxes + 1, 20000);
         QCOMPARE(program.close(), 0);
     }
 

@@ -80,6 +80,7 @@ bool VpxPlayerSimulator::start()
     tcsetattr(slave, TCSANOW, &raw);
     if (pipe(wake) != 0)
         return false;
+    clock.start();
     worker = std::thread([this] { run(); });
     return true;
 }
@@ -108,6 +109,18 @@ void VpxPlayerSimulator::setSplitResponses(bool on)
 {
     QMutexLocker lock(&mutex);
     split = on;
+}
+
+void VpxPlayerSimulator::setPacing(const Pacing& value)
+{
+    QMutexLocker lock(&mutex);
+    pacing = value;
+}
+
+int VpxPlayerSimulator::dripPackets() const
+{
+    QMutexLocker lock(&mutex);
+    return drips;
 }
 
 QList<QByteArray> VpxPlayerSimulator::receivedPackets() const
@@ -146,11 +159,11 @@ void VpxPlayerSimulator::setResource(const QString& name, const QByteArray& json
     state.setResource(name, json);
 }
 
-int VpxPlayerSimulator::waitForTerminal(short events)
+int VpxPlayerSimulator::waitForTerminal(short events, int timeoutMs)
 {
     for (;;) {
         pollfd fds[2] = {{master, events, 0}, {wake[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        if (poll(fds, 2, timeoutMs) < 0) {
             if (errno == EINTR)
                 continue;
             return -1;
@@ -163,7 +176,7 @@ void VpxPlayerSimulator::run()
 {
     char buffer[4096];
     for (;;) {
-        const int ready = waitForTerminal(POLLIN);
+        const int ready = waitForTerminal(POLLIN, sendDue());
         if (ready < 0)
             return;
         if (!(ready & POLLIN))
@@ -262,10 +275,56 @@ void VpxPlayerSimulator::handlePacket(const QByteArray& received)
     default:
         break;
     }
-    QByteArray answer = ack;
-    for (const QByteArray& part : response)
-        answer.append(part);
-    send(answer);
+    deliver(QList<QByteArray>{ack} + response);
+}
+
+void VpxPlayerSimulator::deliver(const QList<QByteArray>& packets)
+{
+    Pacing pace;
+    {
+        QMutexLocker lock(&mutex);
+        pace = pacing;
+    }
+    // A new request ends the drip of the one before.
+    nextDripMs = -1;
+    const qint64 now = clock.elapsed();
+    if (pace.dripMs > 0) {
+        scheduled.append({now + pace.ackDelayMs, packets.first()});
+        dripIntervalMs = pace.dripMs;
+        nextDripMs = now + pace.ackDelayMs + pace.dripMs;
+        return;
+    }
+    if (pace.ackDelayMs == 0 && pace.responseDelayMs == 0 && pace.packetGapMs == 0 && scheduled.isEmpty()) {
+        send(packets.join());
+        return;
+    }
+    qint64 due = now + pace.ackDelayMs;
+    scheduled.append({due, packets.first()});
+    due += pace.responseDelayMs;
+    for (int i = 1; i < packets.size(); ++i) {
+        due += pace.packetGapMs;
+        scheduled.append({due, packets.at(i)});
+    }
+}
+
+int VpxPlayerSimulator::sendDue()
+{
+    const qint64 now = clock.elapsed();
+    QByteArray due;
+    while (!scheduled.isEmpty() && scheduled.first().dueMs <= now)
+        due.append(scheduled.takeFirst().bytes);
+    if (nextDripMs >= 0 && nextDripMs <= now && scheduled.isEmpty()) {
+        due.append(packet(1, QByteArray()));
+        nextDripMs = now + dripIntervalMs;
+        QMutexLocker lock(&mutex);
+        ++drips;
+    }
+    if (!due.isEmpty())
+        send(due);
+    qint64 next = scheduled.isEmpty() ? nextDripMs : scheduled.first().dueMs;
+    if (next < 0)
+        return -1;
+    return int(qMax<qint64>(0, next - clock.elapsed()));
 }
 
 void VpxPlayerSimulator::send(const QByteArray& bytes)

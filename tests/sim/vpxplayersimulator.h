@@ -4,6 +4,7 @@
 #include "vpxplayerstate.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -54,6 +55,22 @@ public:
         int value = 0;
     };
 
+    // When the player's packets go out, counted from the request. Without
+    // any of these an answer is written at once, in one piece.
+    struct Pacing
+    {
+        // Before the acknowledgement.
+        int ackDelayMs = 0;
+        // Between the acknowledgement and the first response packet.
+        int responseDelayMs = 0;
+        // Before each response packet (a slow player that keeps within the
+        // link's waits).
+        int packetGapMs = 0;
+        // Above 0: the acknowledgement, then an empty packet that does not
+        // end the response every dripMs, until the next request comes.
+        int dripMs = 0;
+    };
+
     VpxPlayerSimulator();
     ~VpxPlayerSimulator();
     VpxPlayerSimulator(const VpxPlayerSimulator&) = delete;
@@ -70,6 +87,9 @@ public:
     void injectFaults(const QList<Fault>& faults);
     // Answers in three packets of kinds 1, 2 and 3 instead of one of kind 0.
     void setSplitResponses(bool on);
+    void setPacing(const Pacing& pacing);
+    // The empty packets sent in the drip so far.
+    int dripPackets() const;
 
     // Whole request packets received (header and body), in order.
     QList<QByteArray> receivedPackets() const;
@@ -86,10 +106,14 @@ public:
 
 private:
     void run();
-    // The terminal's ready events once it is ready for these, or -1 when
-    // stop() was asked or the wait failed.
-    int waitForTerminal(short events);
+    // The terminal's ready events once it is ready for these (0 when
+    // timeoutMs passed first), or -1 when stop() was asked or the wait failed.
+    int waitForTerminal(short events, int timeoutMs = -1);
     void handlePacket(const QByteArray& packet);
+    // The acknowledgement and the response packets, as the pacing has them.
+    void deliver(const QList<QByteArray>& packets);
+    // Sends what is due; the time until the next packet falls due, or -1.
+    int sendDue();
     void send(const QByteArray& bytes);
     QList<QByteArray> responsePackets(const QByteArray& text) const;
 
@@ -99,11 +123,23 @@ private:
     QString path;
     std::thread worker;
     QByteArray pending;
+    // Worker thread only: packets waiting for their time, in order.
+    struct Timed
+    {
+        qint64 dueMs;
+        QByteArray bytes;
+    };
+    QList<Timed> scheduled;
+    qint64 nextDripMs = -1;
+    int dripIntervalMs = 0;
+    QElapsedTimer clock;
 
     mutable QMutex mutex;
     VpxPlayerState state;
     QList<Fault> faults;
     bool split = false;
+    Pacing pacing;
+    int drips = 0;
     QList<QByteArray> packets;
     QList<QByteArray> requests;
     int badChecksums = 0;

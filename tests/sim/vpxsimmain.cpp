@@ -4,7 +4,7 @@
 // tests/support/netns-run like every simulator; it answers until it is
 // interrupted or terminated:
 //
-//   tests/support/netns-run build-test/bin/vpx-sim [--split]
+//   tests/support/netns-run build-test/bin/vpx-sim [--split] [--late MS] [--drip MS]
 
 #include "networkguard.h"
 #include "vpxplayersimulator.h"
@@ -33,12 +33,27 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("A simulated compact controller on a pseudo-terminal."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("split"), QStringLiteral("Answer in packets of kinds 1, 2 and 3.")});
+    parser.addOption({QStringLiteral("late"), QStringLiteral("Answer every request this many ms late."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("drip"),
+                      QStringLiteral("Acknowledge, then send an empty packet that does not end the answer every ms."),
+                      QStringLiteral("ms"), QStringLiteral("0")});
     parser.process(app);
+    bool lateOk = false;
+    bool dripOk = false;
+    VpxPlayerSimulator::Pacing pacing;
+    pacing.ackDelayMs = parser.value(QStringLiteral("late")).toInt(&lateOk);
+    pacing.dripMs = parser.value(QStringLiteral("drip")).toInt(&dripOk);
+    if (!lateOk || !dripOk || pacing.ackDelayMs < 0 || pacing.dripMs < 0) {
+        QTextStream(stderr) << "vpx-sim: --late and --drip take a number of milliseconds\n";
+        return 2;
+    }
 
     NetworkGuard::requirePrivateNamespace();
 
     VpxPlayerSimulator player;
     player.setSplitResponses(parser.isSet(QStringLiteral("split")));
+    player.setPacing(pacing);
     if (!player.start()) {
         QTextStream(stderr) << "vpx-sim: no pseudo-terminal could be opened\n";
         return 1;

@@ -4,6 +4,7 @@
 #include "fakeftdichip.h"
 #include "ftdibus.h"
 
+#include <QHash>
 #include <QList>
 #include <memory>
 
@@ -20,6 +21,13 @@ public:
 
     FakeFtdiChip& addChip();
     FakeFtdiChip& chip(int index) { return *chips.at(index); }
+    // The chip leaves the bus as a pulled-out one does: it is no longer
+    // counted nor opened, what it held to be read is gone, and every call on
+    // a handle opened before fails with FT_IO_ERROR.
+    void unplug(FakeFtdiChip& chip);
+    // A chip unplugged comes back, last on the bus and closed; handles
+    // opened before it went still fail.
+    void plugIn(FakeFtdiChip& chip);
     // Counting (and listing) fails with status from now on; FT_OK restores it.
     void failCount(Ftdi::FT_STATUS status) { countStatus = status; }
     void setLibraryVersion(Ftdi::DWORD version) { library = version; }
@@ -32,6 +40,10 @@ public:
 private:
     FtdiBus* previous;
     QList<std::shared_ptr<FakeFtdiChip>> chips;
+    QList<std::shared_ptr<FakeFtdiChip>> unplugged;
+    // Per chip, whether the handles opened since it was last plugged in
+    // still reach it.
+    QHash<const FakeFtdiChip*, std::shared_ptr<bool>> plugged;
     Ftdi::FT_STATUS countStatus = Ftdi::FT_OK;
     Ftdi::DWORD library = 0x00030216;
 };

@@ -2,7 +2,9 @@
 // an endless body, a huge announced length, a huge valid file, a slow drip.
 // Each is served for real over TCP on the namespace's loopback; the fetch
 // must fail within its time-out, read nothing, and keep the process's memory
-// bounded (its peak resident size, reset before each case).
+// bounded (its peak resident size, reset before each case). Files within the
+// size limit that are nested too deep or carry too many attributes on one
+// element arrive, and nothing of them is read.
 
 #include "autoupdatetool.h"
 #include "autoupdatetooltestaccess.h"
@@ -12,6 +14,7 @@
 #include "testhttpserver.h"
 #include "updatesignalrecorder.h"
 #include "versionfiles.h"
+#include "xmlattributecheck.h"
 #include "xmlnestingcheck.h"
 
 #include <QFile>
@@ -286,20 +289,22 @@ private Q_SLOTS:
 
 
     // Nesting deep enough to overflow the stack of the DOM reader (and
-    // slow enough to read) is refused before that reader runs: the fetch
-    // ends as one of a file that is not well-formed, with nothing read. A
-    // file nested only as deep as the limit is read.
-    void deeplyNestedFiles_data()
+    // slow enough to read), and more attributes on one element than the
+    // stream reader can compare in time, are refused before either reader
+    // runs: the fetch ends as one of a file that is not well-formed, with
+    // nothing read. A file within both limits is read.
+    void structureLimits_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("read");
 
         const QString release = releaseXml(QStringLiteral("Gold"), 2, 0, 0, 1, QStringLiteral("http://nested"));
         const QString prolog = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+        const QString plain = QString::fromUtf8(versionFile(app, release));
         // Application, OS and Release are three levels; the rest is nesting
         // inside the release, which the reader would otherwise ignore.
         auto nestedInRelease = [&](int extraLevels) {
-            QString file = QString::fromUtf8(versionFile(app, release));
+            QString file = plain;
             file.replace(QStringLiteral("</Release>"), nestedElements(extraLevels) + QStringLiteral("</Release>"));
             return file.toUtf8();
         };
@@ -317,9 +322,61 @@ private Q_SLOTS:
         QTest::newRow("one level past the limit") << nestedInRelease(limit - 3 + 1) << false;
         QTest::newRow("as deep as the limit") << nestedInRelease(limit - 3) << true;
         QTest::newRow("a plain version file") << goldFile(2, QStringLiteral("http://nested")) << true;
+
+        // Attributes added to an element's tag, beside the ones it has.
+        auto withAttributes = [&](const QString& tagStart, int count, const QString& file) {
+            QString attributes;
+            for (int i = 0; i < count; ++i)
+                attributes += QStringLiteral(" a%1=\"\"").arg(i);
+            QString result = file;
+            result.replace(tagStart, tagStart + attributes);
+            return result;
+        };
+        const QString application = QStringLiteral("<Application name=\"VerdaloPro\"");
+        const int attributeLimit = ZRCommonUtils::XmlAttributeCheck::MaxAttributes;
+        QTest::newRow("10,000 attributes on the Application")
+            << withAttributes(application, 10000, plain).toUtf8() << false;
+        // As many as fit in the largest file fetched.
+        const int perAttribute = QStringLiteral(" a99999=\"\"").size();
+        const int filling = int((AutoUpdateTool::DefaultMaxFileSize - plain.size()) / perAttribute) - 1;
+        QTest::newRow("a mebibyte of attributes on the Application")
+            << withAttributes(application, filling, plain).toUtf8() << false;
+        QTest::newRow("10,000 attributes on a Release")
+            << withAttributes(QStringLiteral("<Release type=\"Gold\""), 10000, plain).toUtf8() << false;
+        QTest::newRow("one attribute past the limit")
+            << withAttributes(application, attributeLimit, plain).toUtf8() << false;
+        QTest::newRow("as many attributes as the limit")
+            << withAttributes(application, attributeLimit - 1, plain).toUtf8() << true;
+        // The count is made on the text as the reader decodes it.
+        auto utf16 = [](QString file) {
+            file.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+            return QByteArray("\xff\xfe", 2)
+                + QByteArray(reinterpret_cast<const char*>(file.utf16()), file.size() * 2);
+        };
+        QTest::newRow("10,000 attributes, UTF-16") << utf16(withAttributes(application, 10000, plain)) << false;
+        QTest::newRow("a plain version file, UTF-16") << utf16(plain) << true;
+        // A document type's own declarations give elements attributes too.
+        QString declared = QStringLiteral("<!ATTLIST Application");
+        for (int i = 0; i < 10000; ++i)
+            declared += QStringLiteral(" a%1 CDATA \"v\"").arg(i);
+        QString withDeclarations = plain;
+        withDeclarations.replace(QStringLiteral("?>\n"), QStringLiteral("?>\n<!DOCTYPE Application [") + declared
+                                     + QStringLiteral(">]>\n"));
+        QTest::newRow("10,000 attributes declared by the document type") << withDeclarations.toUtf8() << false;
+        QString external = plain;
+        external.replace(QStringLiteral("?>\n"), QStringLiteral("?>\n<!DOCTYPE Application SYSTEM \"versions.dtd\">\n"));
+        QTest::newRow("a document type without declarations") << external.toUtf8() << true;
+        // "=" is only counted inside a tag, outside its values.
+        const QString equals = QStringLiteral("a=b").repeated(100);
+        QString elsewhere = plain;
+        elsewhere.replace(QStringLiteral("<Release type=\"Gold\">"),
+                          QStringLiteral("<!-- %1 --><Release type=\"Gold\" note='%1>'><Notes>%1</Notes>"
+                                         "<![CDATA[<x %1>]]><?note %1?>")
+                              .arg(equals));
+        QTest::newRow("\"=\" in values, text, comments") << elsewhere.toUtf8() << true;
     }
 
-    void deeplyNestedFiles()
+    void structureLimits()
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, read);

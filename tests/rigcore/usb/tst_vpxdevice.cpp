@@ -1,7 +1,8 @@
 // The compact controller's link against the simulated player on a
 // pseudo-terminal: connecting, one exchange with its repeats and failures,
-// what a chatty or oversized player leaves behind, the pass-through frame,
-// and the computer kept awake while players are connected.
+// what a chatty or oversized player leaves behind, a slow player and one
+// that never ends its answer, the pass-through frame, and the computer kept
+// awake while players are connected.
 
 #include "keepawakerecorder.h"
 #include "messagecapture.h"
@@ -24,7 +25,9 @@ using namespace ZRRigcore;
 using namespace Verdalo::Testing;
 
 using Fault = VpxPlayerSimulator::Fault;
+using Pacing = VpxPlayerSimulator::Pacing;
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Pacing)
 
 namespace {
 
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void leftoversAreNotTakenForTheAnswer_data();
     void leftoversAreNotTakenForTheAnswer();
     void oversizedAnswersKeepMemoryFlat();
+    void pacedAnswers_data();
+    void pacedAnswers();
     void playerGoneDropsTheLink();
     void passthroughFrame();
     void passthroughRefused_data();
@@ -352,6 +357,61 @@ void TestVpxDevice::oversizedAnswersKeepMemoryFlat()
              qPrintable(QString::number(ports.largestBacklog())));
     QVERIFY(ports.largestBacklog() > 0);
     QVERIFY(link.device.isConnected());
+}
+
+void TestVpxDevice::pacedAnswers_data()
+{
+    QTest::addColumn<Pacing>("pacing");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<bool>("answered");
+
+    // Each packet within one wait of the link: slow, but every wait is met.
+    Pacing slow;
+    slow.ackDelayMs = 450;
+    slow.packetGapMs = 450;
+    QTest::newRow("slow player, three packets 450 ms apart") << slow << true << true;
+    slow.ackDelayMs = 550;
+    slow.packetGapMs = 550;
+    QTest::newRow("slow player, one packet 550 ms after its acknowledgement") << slow << false << true;
+    // Acknowledged, then an empty packet that does not end the answer every
+    // 0.55 s: each wait is met, the answer never ends.
+    Pacing drip;
+    drip.dripMs = 550;
+    QTest::newRow("empty packets every 550 ms") << drip << false << false;
+    drip.dripMs = 100;
+    QTest::newRow("empty packets every 100 ms") << drip << false << false;
+}
+
+void TestVpxDevice::pacedAnswers()
+{
+    QFETCH(Pacing, pacing);
+    QFETCH(bool, split);
+    QFETCH(bool, answered);
+    Link link;
+    QVERIFY(link.connect());
+    link.player.setSplitResponses(split);
+    link.player.setPacing(pacing);
+    MessageCapture messages;
+
+    QCOMPARE(link.device.exchange(statusRequest()), answered ? statusAnswer() : QByteArray());
+    const QString cutOff = QStringLiteral("exchange not ended within %1 ms, given up").arg(VpxDevice::ExchangeDeadlineMs);
+    if (answered) {
+        QVERIFY2(messages.lines().isEmpty(), qPrintable(messages.lines().join('\n')));
+    } else {
+        QCOMPARE(messages.lines(), QStringList{cutOff});
+        // Ended by the exchange's deadline, not by the bound on an answer's
+        // size (thousands of packets later).
+        const int bound = VpxDevice::ExchangeDeadlineMs / pacing.dripMs + 2;
+        QVERIFY2(link.player.dripPackets() <= bound, qPrintable(QString::number(link.player.dripPackets())));
+    }
+    QCOMPARE(link.player.receivedPackets().size(), 1);
+    QVERIFY(link.device.isConnected());
+
+    // The player back to prompt answers: the next exchange is in step, and
+    // what the dripping player sent was not taken for its answer.
+    link.player.setPacing(Pacing());
+    link.player.setSplitResponses(false);
+    QCOMPARE(link.device.exchange(statusRequest()), statusAnswer());
 }
 
 void TestVpxDevice::playerGoneDropsTheLink()

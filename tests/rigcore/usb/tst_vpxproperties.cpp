@@ -1,7 +1,8 @@
 // The compact controller's named properties against the simulated player on
 // a pseudo-terminal: the bodies of the writes byte for byte, reads and their
-// caches, the playback switch with the output block, the factory reset, and
-// entries that must not change the shape of a body.
+// caches, reads from a player whose answers come late, the playback switch
+// with the output block, the factory reset, and entries that must not change
+// the shape of a body.
 
 #include "keepawakerecorder.h"
 #include "messagecapture.h"
@@ -17,6 +18,9 @@
 
 using namespace ZRRigcore;
 using namespace Verdalo::Testing;
+
+using Pacing = VpxPlayerSimulator::Pacing;
+Q_DECLARE_METATYPE(Pacing)
 
 namespace {
 
@@ -36,6 +40,12 @@ QByteArray get(const QByteArray& resource)
 QByteArray bodyOf(const QByteArray& request)
 {
     return request.mid(request.indexOf("\r\n\r\n") + 4);
+}
+
+// A value that was not read: no list, or the status's empty text.
+bool unknown(const QVariant& value)
+{
+    return !value.isValid() || (value.type() == QVariant::String && value.toString().isEmpty());
 }
 
 // The link with what the player received.
@@ -74,6 +84,8 @@ private Q_SLOTS:
     void readsAreCached();
     void readLackingAKey();
     void readWhileDisconnected();
+    void lateAnswers_data();
+    void lateAnswers();
     void playbackBodies_data();
     void playbackBodies();
     void outputBlock();
@@ -225,6 +237,65 @@ void TestVpxProperties::readWhileDisconnected()
     // A write while disconnected sends nothing either.
     link.device.setProperty("vpx_color_wash_properties", QStringList{"1", "forward", "2", "3"});
     QVERIFY(link.player.receivedPackets().isEmpty());
+}
+
+void TestVpxProperties::lateAnswers_data()
+{
+    QTest::addColumn<Pacing>("pacing");
+    QTest::addColumn<bool>("read");
+
+    // Answers that come after the link's wait for them ran out. A whole
+    // answer that is late is met by the request sent again; a response
+    // that is late behind its acknowledgement is not waited for.
+    Pacing late;
+    late.ackDelayMs = 700;
+    QTest::newRow("whole answers 700 ms late") << late << true;
+    Pacing lateResponse;
+    lateResponse.responseDelayMs = 700;
+    QTest::newRow("responses 700 ms after prompt acknowledgements") << lateResponse << false;
+}
+
+void TestVpxProperties::lateAnswers()
+{
+    QFETCH(Pacing, pacing);
+    QFETCH(bool, read);
+    Link link;
+    QVERIFY(link.connect());
+    link.device.setProperty("vpx_playback", QStringList{"passthrough"});
+    // Two effects with the same keys: one's answer would pass for the
+    // other's.
+    link.player.setResource(QStringLiteral("color_wash"),
+                            R"({"duration":41,"direction":"reverse","saturation":42,"intensity":43})");
+    const QList<QPair<const char*, QVariant>> reads{
+        {"vpx_status", QStringLiteral("playing")},
+        {"vpx_playback", QStringList{"color_wash", "passthrough"}},
+        {"vpx_chasing_rainbow_properties", QStringList{"8", "reverse", "100", "60", "3"}},
+        {"vpx_color_wash_properties", QStringList{"41", "reverse", "42", "43"}},
+        {"vpx_fixed_color_properties", QStringList{"120", "100", "50"}},
+        {"vpx_status", QStringLiteral("playing")},
+    };
+    link.player.setPacing(pacing);
+    MessageCapture messages;
+
+    // A frame first: its answer is late too.
+    link.sendFrame();
+    for (const auto& property : reads) {
+        link.device.clearReadDeviceProperty();
+        const QVariant value = link.device.property(property.first);
+        // Each value from its own answer, or none.
+        if (read)
+            QCOMPARE(value, property.second);
+        else
+            QVERIFY2(unknown(value), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(property.first),
+                                                                              value.toStringList().join(", ")
+                                                                                  + value.toString())));
+    }
+    QVERIFY(link.device.isConnected());
+
+    // Answers in time again: the next read is in step.
+    link.player.setPacing(Pacing());
+    link.device.clearReadDeviceProperty();
+    QCOMPARE(link.device.property("vpx_fixed_white_properties"), QVariant(QStringList{"warm", "3200", "80"}));
 }
 
 void TestVpxProperties::playbackBodies_data()
