@@ -147,6 +147,10 @@ private:
     int currentDeviceType();
     int currentInterfaceType();
     bool isUsbController();
+    // The Pellis supplies and the Flarion HXT are configured as devices in
+    // their own right, on a page of their own: no fixture is selected on
+    // them, and the fixtures their reads find are only counted.
+    static bool isDevicePageType(int deviceType);
     // The listed controllers of a device type, last listed first: the order
     // in which every "all" operation on them walks.
     QList<int> devicesLastFirst(quint32 deviceType);
