@@ -196,10 +196,11 @@ private:
 
     // The fixture's current values (filled by the reading code).
     void readCurrentValues(quint64 sn);
-    // True with the stored value when the library holds one; otherwise
-    // sends the read (with a serial), processes events and waits.
-    bool askFixture(quint64 sn, const QString& property, const std::function<void()>& read, int waitMs,
-                    QVariant& value);
+    // Shows the stored value when the library holds one; otherwise shows
+    // it unknown, then sends the read (with a serial), processes events and
+    // waits.
+    void askFixture(quint64 sn, const QString& property, const std::function<void(bool, const QVariant&)>& show,
+                    const std::function<void()>& read, int waitMs);
     // What a refresh started on; it stops once any of it changed.
     struct RefreshStamp
     {
