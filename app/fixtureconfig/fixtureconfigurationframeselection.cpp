@@ -9,6 +9,7 @@
 #include "common/progressdialog.h"
 #include "common/prompts.h"
 #include "common/serialnumbers.h"
+#include "common/unwrittenfilewarning.h"
 #include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
@@ -461,6 +462,8 @@ void FixtureConfigurationFrame::on_saveButton_clicked()
         }
         text += FixtureListCsv::line(QStringList{QString::number(sn, 16).toUpper(), address, fixture} + supply);
     }
-    if (!Latin1File::write(path, text))
+    if (!Latin1File::write(path, text)) {
         Q_EMIT logMessage(tr("Unable to write file: %1").arg(path));
+        UnwrittenFileWarning::show(this, path);
+    }
 }

@@ -141,7 +141,7 @@ private:
     // settings.
     void saveOnClose();
     // Writes text to a file the user chooses, starting in the folder last
-    // used; a file that cannot be written is skipped.
+    // used; a file that cannot be written is said in a warning.
     void saveTextAs(const QString& caption, const QString& offeredName, const QString& filter, const QString& text);
     // The folder of the file dialogs, and its update after a choice.
     static QString lastFileFolder();
