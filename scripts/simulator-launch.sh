@@ -48,7 +48,9 @@ fi
 
 # Starts one simulator with its output in "$work/NAME.out", waits until it
 # has printed its first line (each does so once it listens, so the
-# program's first look finds it), and follows that output here.
+# program's first look finds it), and follows that output here. A launcher
+# that starts several simulators sets NAME_LINES=yes: each line followed
+# then begins with the simulator's name ("enttec-sim: ready").
 start_simulator() {
     name=$1
     shift
@@ -67,7 +69,11 @@ start_simulator() {
         tries=$((tries + 1))
         sleep 0.1
     done
-    tail -n +1 -f --pid="$pid" "$out" &
+    if [ "${NAME_LINES:-}" = yes ]; then
+        tail -n +1 -f --pid="$pid" "$out" | sed -u "s|^|$name: |" &
+    else
+        tail -n +1 -f --pid="$pid" "$out" &
+    fi
     followers="$followers $!"
 }
 

@@ -8,11 +8,11 @@
 #include "addressing/dmxmapwidget.h"
 #include "common/fixtureclassifiers.h"
 #include "common/lastfilefolder.h"
+#include "common/latin1file.h"
 #include "common/prompts.h"
 #include "controllers/devicemanager.h"
 #include "controllers/productresourcelibrary.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -103,12 +103,8 @@ void DmxMapController::writeAddressMapCsv(const QString& path, const std::vector
     const int count = int(onMap.size());
 
     // A list that did not reach the disk is said so, and not logged as
-    // exported.
-    QFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(content) == content.size() && file.flush();
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
+    // exported; an earlier file of the name stays as it was.
+    if (!Latin1File::writeBytes(path, content)) {
         Verdalo::Prompts::warning(mapWidget, tr("Error"), tr("Unable to write the file."), QMessageBox::Ok);
         return;
     }

@@ -2,16 +2,46 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// Buffered bytes may fail only when they are flushed, so every step counts.
+bool writeAll(QFileDevice& file, const QByteArray& bytes)
+{
+    return file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
+}
+
+} // namespace
 
 bool Latin1File::write(const QString& path, const QString& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    return writeBytes(path, text.toLatin1());
+}
+
+bool Latin1File::writeBytes(const QString& path, const QByteArray& bytes)
+{
+    // A device or a pipe the user named cannot be replaced by a new file:
+    // it is written where it is.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isFile()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const bool written = writeAll(file, bytes);
+        file.close();
+        return written && file.error() == QFileDevice::NoError;
+    }
+    // The text goes to a file beside the target, which replaces the target
+    // only once all of it is written: a failure leaves the earlier file as
+    // it was and nothing half-written.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = text.toLatin1();
-    const bool written = file.write(bytes) == bytes.size();
-    // Buffered bytes may fail only when they are flushed.
-    const bool flushed = file.flush();
-    file.close();
-    return written && flushed && file.error() == QFileDevice::NoError;
+    if (!writeAll(file, bytes)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }

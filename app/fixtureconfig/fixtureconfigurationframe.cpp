@@ -50,12 +50,6 @@ ModelEntry modelEntry(quint64 sn)
     return ModelTable[code - FirstTableCode];
 }
 
-bool isDevicePageType(int deviceType)
-{
-    return deviceType == int(DeviceType::PellisSupply) || deviceType == int(DeviceType::PellisSupplyB)
-           || deviceType == int(DeviceType::FlarionHXT);
-}
-
 } // namespace
 
 FixtureConfigurationFrame::FixtureConfigurationFrame(DeviceManager* deviceManager, QWidget* parent)
@@ -154,6 +148,12 @@ int FixtureConfigurationFrame::currentInterfaceType()
 bool FixtureConfigurationFrame::isUsbController()
 {
     return currentInterfaceType() == int(InterfaceType::Usb);
+}
+
+bool FixtureConfigurationFrame::isDevicePageType(int deviceType)
+{
+    return deviceType == int(DeviceType::PellisSupply) || deviceType == int(DeviceType::PellisSupplyB)
+           || deviceType == int(DeviceType::FlarionHXT);
 }
 
 QList<int> FixtureConfigurationFrame::devicesLastFirst(quint32 deviceType)

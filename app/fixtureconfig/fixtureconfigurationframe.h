@@ -147,6 +147,10 @@ private:
     int currentDeviceType();
     int currentInterfaceType();
     bool isUsbController();
+    // The Pellis supplies and the Flarion HXT are configured as devices in
+    // their own right, on a page of their own: no fixture is selected on
+    // them, and the fixtures their reads find are only counted.
+    static bool isDevicePageType(int deviceType);
     // The listed controllers of a device type, last listed first: the order
     // in which every "all" operation on them walks.
     QList<int> devicesLastFirst(quint32 deviceType);
@@ -192,10 +196,11 @@ private:
 
     // The fixture's current values (filled by the reading code).
     void readCurrentValues(quint64 sn);
-    // True with the stored value when the library holds one; otherwise
-    // sends the read (with a serial), processes events and waits.
-    bool askFixture(quint64 sn, const QString& property, const std::function<void()>& read, int waitMs,
-                    QVariant& value);
+    // Shows the stored value when the library holds one; otherwise shows
+    // it unknown, then sends the read (with a serial), processes events and
+    // waits.
+    void askFixture(quint64 sn, const QString& property, const std::function<void(bool, const QVariant&)>& show,
+                    const std::function<void()>& read, int waitMs);
     // What a refresh started on; it stops once any of it changed.
     struct RefreshStamp
     {

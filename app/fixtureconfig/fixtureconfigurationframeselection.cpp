@@ -9,6 +9,7 @@
 #include "common/progressdialog.h"
 #include "common/prompts.h"
 #include "common/serialnumbers.h"
+#include "common/unwrittenfilewarning.h"
 #include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
@@ -319,8 +320,10 @@ void FixtureConfigurationFrame::handleDiscoveredFixture(quint64 sn)
                 const QSignalBlocker block(ui.serialCombo);
                 ui.serialCombo->addItem(text, QVariant::fromValue<qulonglong>(sn));
             }
+            // A supply configured on its own page keeps that page: the
+            // fixtures its read finds behind it are no selection.
             quint64 selected = 0;
-            if (getSelectedSerial(selected) && selected == sn)
+            if (getSelectedSerial(selected) && selected == sn && !isDevicePageType(currentDeviceType()))
                 updatePagesForSelection(true, frameLeft);
         }
     }
@@ -335,16 +338,17 @@ void FixtureConfigurationFrame::closeWaitDlg()
     discoveryTimer->stop();
     relabelRdmFixtures();
     dismissWaitDialog();
+    // On a device's own page the list holds the fixtures its read counted:
+    // there is nothing to discover again, and reading "the selected one"
+    // would read the device again (another discovery) and take its page
+    // away.
+    const bool devicePage = isDevicePageType(currentDeviceType());
     if (ui.serialCombo->count() == 0) {
-        const int deviceType = currentDeviceType();
-        const bool devicePage = deviceType == int(DeviceType::PellisSupply)
-                                || deviceType == int(DeviceType::PellisSupplyB)
-                                || deviceType == int(DeviceType::FlarionHXT);
         if (retryDiscovery && !devicePage && !isUsbController()) {
             deviceManager->sendShortDmxFrame(deviceManager->getCurrentDeviceUID());
             discoverFixtures();
         }
-    } else {
+    } else if (!devicePage) {
         const quint64 sn = ui.serialCombo->currentData(Qt::UserRole).toULongLong();
         readCurrentValues(sn);
         msleep(1);
@@ -458,6 +462,8 @@ void FixtureConfigurationFrame::on_saveButton_clicked()
         }
         text += FixtureListCsv::line(QStringList{QString::number(sn, 16).toUpper(), address, fixture} + supply);
     }
-    if (!Latin1File::write(path, text))
+    if (!Latin1File::write(path, text)) {
         Q_EMIT logMessage(tr("Unable to write file: %1").arg(path));
+        UnwrittenFileWarning::show(this, path);
+    }
 }

@@ -41,20 +41,23 @@ QString queriedFlag(const QString& property)
 
 } // namespace
 
-bool FixtureConfigurationFrame::askFixture(quint64 sn, const QString& property, const std::function<void()>& read,
-                                           int waitMs, QVariant& value)
+void FixtureConfigurationFrame::askFixture(quint64 sn, const QString& property,
+                                           const std::function<void(bool, const QVariant&)>& show,
+                                           const std::function<void()>& read, int waitMs)
 {
     if (deviceManager->getFixtureProperty(sn, queriedFlag(property)).toBool()) {
-        value = deviceManager->getFixtureProperty(sn, property);
-        return true;
+        show(true, deviceManager->getFixtureProperty(sn, property));
+        return;
     }
-    value = 0;
+    // "unknown" goes up before the question: a supply that answers while
+    // the read waits has its reply shown in the events processed below,
+    // and nothing may overwrite it afterwards.
+    show(false, QVariant(0));
     if (sn != 0) {
         read();
         QCoreApplication::processEvents();
         msleep(waitMs);
     }
-    return false;
 }
 
 // The events processed after each read may run another selection and its
@@ -98,51 +101,52 @@ void FixtureConfigurationFrame::readCurrentValues(quint64 sn)
         return;
     }
 
-    QVariant value;
-    bool known = askFixture(
+    askFixture(
         sn, QStringLiteral("dmx_address"),
+        [this](bool known, const QVariant& value) { showCurrentDmxAddress(known, quint16(value.toUInt())); },
         [&] {
             quint16 address = 0;
             deviceManager->fixtureReadDMXAddress(sn, address);
         },
-        GenericReadWaitMs, value);
+        GenericReadWaitMs);
     if (!(refreshStamp() == stamp))
         return;
-    showCurrentDmxAddress(known, quint16(value.toUInt()));
 
-    known = askFixture(
+    askFixture(
         sn, QStringLiteral("multi_channel_mode"),
+        [this](bool known, const QVariant& value) { showCurrentMultiChMode(known, value.toBool()); },
         [&] {
             bool mode = false;
             deviceManager->fixtureReadMultiChMode(sn, mode);
         },
-        GenericReadWaitMs, value);
+        GenericReadWaitMs);
     if (!(refreshStamp() == stamp))
         return;
-    showCurrentMultiChMode(known, value.toBool());
 
-    known = askFixture(
+    askFixture(
         sn, QStringLiteral("temperature_mode"),
+        [this](bool known, const QVariant& value) {
+            showCurrentTemperatureMode(known, value.toInt());
+            showCurrentBeamoraG3InputMode(known, value.toInt());
+        },
         [&] {
             int mode = 0;
             deviceManager->fixtureReadTemperatureMode(sn, mode);
         },
-        GenericReadWaitMs, value);
+        GenericReadWaitMs);
     if (!(refreshStamp() == stamp))
         return;
-    showCurrentTemperatureMode(known, value.toInt());
-    showCurrentBeamoraG3InputMode(known, value.toInt());
 
-    known = askFixture(
+    askFixture(
         sn, QStringLiteral("sixteen_bit_mode"),
+        [this](bool known, const QVariant& value) { showCurrentResolution(known, value.toBool()); },
         [&] {
             bool mode = false;
             deviceManager->fixtureRead16BitMode(sn, mode);
         },
-        GenericReadWaitMs, value);
+        GenericReadWaitMs);
     if (!(refreshStamp() == stamp))
         return;
-    showCurrentResolution(known, value.toBool());
 
     if (isRdmUid(sn))
         return;
@@ -214,22 +218,25 @@ void FixtureConfigurationFrame::readFamilyValues(quint64 sn, const RefreshStamp&
     for (const FamilyRead& entry : reads) {
         if ((entry.pivellaOrvelleOnly && !pivellaOrOrvelle) || (entry.beamoraHxtOnly && !beamoraHxt))
             continue;
-        QVariant value;
-        const bool known = askFixture(
-            sn, QString::fromLatin1(entry.property),
+        const QString property = QString::fromLatin1(entry.property);
+        const FamilyDisplays displays = entry.pivellaOrvelleOnly ? FamilyDisplays::PivellaOrvelle
+                                        : entry.beamoraHxtOnly   ? FamilyDisplays::BeamoraHxt
+                                                                 : FamilyDisplays::All;
+        // The fixed colours wait for the fixed-colour button.
+        const bool shown = !property.startsWith(QLatin1String("fixed_"));
+        askFixture(
+            sn, property,
+            [this, shown, displays, property, sn](bool known, const QVariant& value) {
+                if (shown)
+                    showFamilyValue(displays, property, known, value.toInt(), sn);
+            },
             [manager, sn, read = entry.read] {
                 quint8 value = 0;
                 (manager->*read)(sn, value);
             },
-            entry.beamoraHxtOnly ? BeamoraHxtReadWaitMs : GenericReadWaitMs, value);
+            entry.beamoraHxtOnly ? BeamoraHxtReadWaitMs : GenericReadWaitMs);
         if (!(refreshStamp() == stamp))
             return;
-        // The fixed colours wait for the fixed-colour button.
-        if (!QByteArray(entry.property).startsWith("fixed_"))
-            showFamilyValue(entry.pivellaOrvelleOnly ? FamilyDisplays::PivellaOrvelle
-                            : entry.beamoraHxtOnly   ? FamilyDisplays::BeamoraHxt
-                                                     : FamilyDisplays::All,
-                            QString::fromLatin1(entry.property), known, value.toInt(), sn);
     }
 }
 

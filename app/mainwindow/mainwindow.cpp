@@ -21,6 +21,7 @@
 #include "mainwindow/settingskeys.h"
 #include "mainwindow/splashdlg.h"
 #include "mainwindow/storedtimerinterval.h"
+#include "mainwindow/windowplacement.h"
 #include "supplyconfig/vmqconfigurationframe.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,8 @@ VerdaloPro::VerdaloPro(QWidget* parent, Qt::WindowFlags flags)
     , dmxMapController(nullptr)
     , restoreLastPortPending(false)
     , lwg2ButtonsDisabled(false)
+    , geometryRestored(false)
+    , frameFitPending(false)
     , vmqConfigurationFrame(nullptr)
     , fixtureConfigurationFrame(nullptr)
     , serialNumberFrame(nullptr)
@@ -90,7 +93,7 @@ VerdaloPro::VerdaloPro(QWidget* parent, Qt::WindowFlags flags)
 
     QSettings settings;
     if (settings.contains(MainWindowKeys::WindowGeometry))
-        restoreGeometry(settings.value(MainWindowKeys::WindowGeometry).toByteArray());
+        geometryRestored = restoreGeometry(settings.value(MainWindowKeys::WindowGeometry).toByteArray());
 
     showSplash();
 }
@@ -128,10 +131,11 @@ void VerdaloPro::init()
 
     connectControllerManager();
     createFrames();
-    // A first start opens the window as large as its frames need, as far
-    // as the screen allows; a small screen scrolls the frames instead.
-    if (!QSettings().contains(MainWindowKeys::WindowGeometry))
-        resize(sizeHint().boundedTo(screen()->availableGeometry().size()));
+    // The window opens as large as its frames need, as far as the screen
+    // allows; a small screen scrolls the frames instead. A window restored
+    // from a smaller screen grows to that size too.
+    placeOnScreen(geometryRestored ? geometry() : QRect(), screen()->availableGeometry(), windowFrameMargins());
+    frameFitPending = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     deviceManager()->updateDmxControlsStatus(false);
 
     // Connects the bridge and starts the first discovery: controllers may
@@ -250,6 +254,68 @@ void VerdaloPro::detachFromOutput()
         disconnect(frame, nullptr, this, nullptr);
     if (dmxMapController)
         disconnect(dmxMapController, nullptr, this, nullptr);
+}
+
+// Placement on the screen ----------------------------------------------------
+
+void VerdaloPro::placeOnScreen(const QRect& restored, const QRect& available, const QMargins& frame)
+{
+    // A maximised or full-screen window is the window manager's to fit.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    setGeometry(WindowPlacement::opening(restored, sizeHint(), frame, available));
+}
+
+QMargins VerdaloPro::windowFrameMargins() const
+{
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    // Before the window is framed the two may differ by rounding only.
+    return QMargins(std::max(0, frame.left()), std::max(0, frame.top()), std::max(0, frame.right()),
+                    std::max(0, frame.bottom()));
+}
+
+void VerdaloPro::fitFrameOnceFramed()
+{
+    if (!frameFitPending || !isVisible() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    const QMargins frame = windowFrameMargins();
+    // The window manager frames the window some time after it is shown;
+    // by the time it activates the window the frame is there (or there is
+    // none).
+    if (frame.isNull() && !isActiveWindow())
+        return;
+    frameFitPending = false;
+    const QRect fitted = WindowPlacement::fitted(geometry(), frame, screen()->availableGeometry());
+    if (fitted != geometry())
+        setGeometry(fitted);
+}
+
+void VerdaloPro::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    fitFrameOnceFramed();
+}
+
+void VerdaloPro::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    fitFrameOnceFramed();
+}
+
+void VerdaloPro::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    fitFrameOnceFramed();
+}
+
+void VerdaloPro::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        fitFrameOnceFramed();
 }
 
 // Frames -------------------------------------------------------------------

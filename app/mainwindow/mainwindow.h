@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QList>
 #include <QMainWindow>
+#include <QMargins>
+#include <QRect>
 #include <QPointer>
 #include <QScriptValue>
 #include <QScriptable>
@@ -25,6 +27,9 @@ class QAction;
 class QCloseEvent;
 class QDialog;
 class QLineEdit;
+class QMoveEvent;
+class QResizeEvent;
+class QShowEvent;
 class QStackedLayout;
 class QTimer;
 class SerialNumberFrame;
@@ -82,6 +87,12 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The window manager's frame becomes known once it has framed the
+    // shown window; the window then fits it inside the screen.
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private Q_SLOTS:
     void prepareFrame(bool takeFocus, bool is_allSupplies);
@@ -141,7 +152,7 @@ private:
     // settings.
     void saveOnClose();
     // Writes text to a file the user chooses, starting in the folder last
-    // used; a file that cannot be written is skipped.
+    // used; a file that cannot be written is said in a warning.
     void saveTextAs(const QString& caption, const QString& offeredName, const QString& filter, const QString& text);
     // The folder of the file dialogs, and its update after a choice.
     static QString lastFileFolder();
@@ -166,6 +177,17 @@ private:
     // Stops the effect output and cuts every signal path from the
     // controller manager, the frames and the address map into the window.
     void detachFromOutput();
+    // Opens the window on a screen whose available area is given, around
+    // which the window manager draws frame: at least the size its pages
+    // need where there is room, its frame inside the area. restored is
+    // the area the last run left, null at a first start.
+    void placeOnScreen(const QRect& restored, const QRect& available, const QMargins& frame);
+    // The width of the window manager's frame on each side; nothing while
+    // the window is not framed.
+    QMargins windowFrameMargins() const;
+    // Once the shown window is framed: its frame moved (and the window made
+    // smaller where the screen is too small) inside the screen, once.
+    void fitFrameOnceFramed();
 
     std::unique_ptr<Ui::VerdaloProClass> ui;
     QTimer* effectTimer;
@@ -193,6 +215,10 @@ private:
     DmxMapController* dmxMapController;
     bool restoreLastPortPending;
     bool lwg2ButtonsDisabled;
+    // The geometry came from the last run's settings.
+    bool geometryRestored;
+    // The window was placed before the window manager framed it.
+    bool frameFitPending;
     // The frames the window also talks to by their own operations.
     VMQConfigurationFrame* vmqConfigurationFrame;
     FixtureConfigurationFrame* fixtureConfigurationFrame;

@@ -12,6 +12,7 @@
 #include "common/lastfilefolder.h"
 #include "common/latin1file.h"
 #include "common/prompts.h"
+#include "common/unwrittenfilewarning.h"
 #include "controllers/controllerlistcsv.h"
 #include "controllers/devicemanager.h"
 #include "mainwindow/aboutdialog.h"
@@ -212,7 +213,8 @@ void VerdaloPro::saveTextAs(const QString& caption, const QString& offeredName, 
     if (chosen.isEmpty())
         return;
     rememberFileFolder(chosen);
-    Latin1File::write(chosen, text);
+    if (!Latin1File::write(chosen, text))
+        UnwrittenFileWarning::show(this, chosen);
 }
 
 void VerdaloPro::doSaveLogAction()

@@ -190,5 +190,12 @@ bool VerdaloPro::writeFile(QString filePath, QString data)
     }
     QTextStream stream(&file);
     stream << data << '\n';
+    stream.flush();
+    // A file that did not take all of it (a full disk) is an error to the
+    // script, not a success.
+    if (stream.status() != QTextStream::Ok || !file.flush()) {
+        throwFileError(filePath);
+        return false;
+    }
     return true;
 }

@@ -313,6 +313,81 @@ private Q_SLOTS:
         QCOMPARE(written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray(), bytes);
     }
 
+    // A list that cannot be written is said in the program's warning,
+    // naming the file, and nothing is left where it would have gone. The
+    // tests run as root, whom no permission stops: the places fail for
+    // every user.
+    void aSaveThatFailsIsSaid_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("place"); // in the test's folder, or absolute
+        const QPair<const char*, QString> entries[] = {{"log", QStringLiteral("&Save Log...")},
+                                                       {"controllers", QStringLiteral("&Save List of Controllers...")}};
+        for (const auto& entry : entries) {
+            QTest::addRow("%s, a folder that does not exist", entry.first) << entry.second << "missing/list.txt";
+            QTest::addRow("%s, a file where the folder should be", entry.first) << entry.second << "plain/list.txt";
+            QTest::addRow("%s, the name of a folder", entry.first) << entry.second << "folder";
+            QTest::addRow("%s, a folder nobody can write", entry.first) << entry.second << "/proc/verdalo-list.txt";
+        }
+    }
+
+    void aSaveThatFailsIsSaid()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, place);
+
+        StartedWindow started;
+        listControllers(started);
+        appendLog(started, {QStringLiteral("Saved line 1")});
+        QTemporaryDir target;
+        QFile plain(target.filePath(QStringLiteral("plain")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        QVERIFY(QDir(target.path()).mkdir(QStringLiteral("folder")));
+        const QStringList before = QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QString chosenPath = QDir::isAbsolutePath(place) ? place : target.filePath(place);
+        PromptScript prompts;
+        prompts.answerFile(chosenPath);
+
+        menuEntry(started.window, entry)->trigger();
+
+        QCOMPARE(prompts.prompts().size(), 2);
+        const PromptScript::Prompt box = prompts.prompts().at(1);
+        QCOMPARE(box.kind, PromptScript::Message);
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.parent.data(), &started.window);
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.text, QStringLiteral("Unable to write the file:\n\n") + QDir::toNativeSeparators(chosenPath));
+        QVERIFY(!QFileInfo(chosenPath).isFile());
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(QDir(target.filePath(QStringLiteral("folder"))).isEmpty());
+    }
+
+    // A list written over an earlier one replaces it whole; the warning is
+    // only for a failure.
+    void aSaveReplacesAnEarlierFile()
+    {
+        StartedWindow started;
+        appendLog(started, {QStringLiteral("Saved line 1")});
+        QTemporaryDir target;
+        const QString chosenPath = target.filePath(QStringLiteral("log.txt"));
+        QFile earlier(chosenPath);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(QByteArray(4096, 'x'));
+        earlier.close();
+        PromptScript prompts;
+        prompts.answerFile(chosenPath);
+
+        menuEntry(started.window, QStringLiteral("&Save Log..."))->trigger();
+
+        QCOMPARE(prompts.prompts().size(), 1);
+        QFile written(chosenPath);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(),
+                 started.window.findChild<QTextEdit*>(QStringLiteral("logger"))->toPlainText().toLatin1());
+        QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"log.txt"});
+    }
+
 private:
     // Two Raylink supplies around a USB interface, in the manager's order.
     void listControllers(StartedWindow& started)

@@ -119,7 +119,9 @@ private Q_SLOTS:
             StartedWindow started;
             started.selectController(InterfaceType::Raylink, 0);
             QTest::mouseClick(started.button(3), Qt::LeftButton);
-            started.window.setGeometry(140, 120, 820, 660);
+            // Inside the test's screen, frame and all: a window larger than
+            // the screen is fitted to it when it opens.
+            started.window.setGeometry(140, 120, 520, 400);
             placed = started.window.geometry();
             QVERIFY(started.window.close());
         }

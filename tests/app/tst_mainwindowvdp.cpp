@@ -248,6 +248,10 @@ private Q_SLOTS:
         QTest::newRow("writeFile, no such folder")
             << caught("VDP.writeFile(DIR + '/none/made.txt', 'x')") << failed + "none/made.txt" << "none/made.txt"
             << QByteArray("(missing)");
+        // Opened, but nothing reaches it: a failure, not true.
+        QTest::newRow("writeFile, a full device")
+            << caught("VDP.writeFile('/dev/full', 'x')") << "URIError: Failed to open file: /dev/full" << ""
+            << QByteArray();
     }
 
     void fileHelpers()

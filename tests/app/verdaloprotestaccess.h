@@ -25,6 +25,13 @@ public:
     static bool restoreLastPortPending(VerdaloPro& window) { return window.restoreLastPortPending; }
 
     static void tick(VerdaloPro& window) { window.updateEffect(); }
+    // The window's placement as start-up runs it, on a screen of that
+    // available area with a window manager's frame of that width.
+    static void placeOnScreen(VerdaloPro& window, const QRect& restored, const QRect& available,
+                              const QMargins& frame)
+    {
+        window.placeOnScreen(restored, available, frame);
+    }
     // What a click on an enabled frame button, or the start-up restore, runs.
     static void chooseFrame(VerdaloPro& window, int index) { window.handleEffectButtonClicked(index); }
     static void useTimer(VerdaloPro& window, bool useIt) { window.useTimer(useIt); }

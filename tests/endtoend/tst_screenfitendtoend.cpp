@@ -54,6 +54,13 @@ const int FixtureCount = Imported + int(std::size(LongNamedSerials));
 // A maximised window: the screen less a title bar and a desktop panel.
 const int TitleAndPanel = 60;
 
+// The frame a window manager draws around a window: a title bar and thin
+// borders.
+const QMargins WindowManagerFrame(1, 20, 1, 1);
+// The size of the window's form, at which a window that was last closed
+// maximised on a small screen comes back.
+const QSize FormSize(754, 625);
+
 struct Screen
 {
     const char* name;
@@ -294,6 +301,56 @@ private Q_SLOTS:
         // On the large screen every page shows whole, as it always has.
         if (screen.height() >= 1080)
             faults << scrolledAreas(window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
+    }
+
+    // The window opens with its frame inside the screen, at least at the
+    // size its pages need where the screen has room for it: at a first
+    // start, and with the geometry a smaller screen left in the settings.
+    // Where it has room its pages show whole, the fixtures' page (whose
+    // buttons a small window hid behind a scroll bar) included.
+    void theWindowOpensWithItsFrameOnTheScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QRect>("restored");
+        for (const Screen& screen : Screens) {
+            QTest::addRow("first start on %s", screen.name) << screen.size << QRect();
+            QTest::addRow("restored from a smaller screen on %s", screen.name)
+                << screen.size << QRect(QPoint(30, 40), FormSize);
+        }
+    }
+
+    void theWindowOpensWithItsFrameOnTheScreen()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QRect, restored);
+        closeTheMap();
+        control<QAbstractButton>(QStringLiteral("programming_Button"))->click();
+        window->showNormal();
+        window->setGeometry(restored.isNull() ? QRect(QPoint(0, 0), FormSize) : restored);
+        const QRect available(QPoint(0, 0), screen);
+        const QSize needed = window->sizeHint();
+
+        VerdaloProTestAccess::placeOnScreen(*window, restored, available, WindowManagerFrame);
+        QCoreApplication::processEvents();
+        const QRect placed = window->geometry();
+        const QRect framed = placed.marginsAdded(WindowManagerFrame);
+        keepPicture(window.get(), QStringLiteral("opened"));
+        QVERIFY2(available.contains(framed),
+                 qPrintable(QStringLiteral("the frame %1 is not inside the screen %2")
+                                .arg(rectText(framed), rectText(available))));
+
+        const QSize room = available.size().shrunkBy(WindowManagerFrame);
+        QStringList faults;
+        if (needed.width() <= room.width() && placed.width() < needed.width())
+            faults << QStringLiteral("%1 wide, the pages need %2").arg(placed.width()).arg(needed.width());
+        if (needed.height() <= room.height() && placed.height() < needed.height())
+            faults << QStringLiteral("%1 high, the pages need %2").arg(placed.height()).arg(needed.height());
+        // The large screen has room for the pages, which then show whole.
+        if (screen.height() >= 1080) {
+            QVERIFY(needed.width() <= room.width() && needed.height() <= room.height());
+            faults << scrolledAreas(window.get()) << buttonsOutside(window.get());
+        }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n"))));
     }
 

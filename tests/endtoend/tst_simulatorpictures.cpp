@@ -40,6 +40,7 @@ const PictureCase Cases[] = {
     {"linkwell", "linkwellpro.png"},
     {"linkwell:protocol=1", "linkwellpro.png"},
     {"converter", "omnibridge.png"},
+    {"converter-v4", "omnibridge.png"},
 };
 
 const QString Resources = QStringLiteral(":/VerdaloPro/Resources/");

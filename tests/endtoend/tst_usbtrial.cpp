@@ -2,7 +2,8 @@
 // for the program, which writes down its arguments and the variables it
 // was started with and waits to be told to end, the trial's command line
 // is checked (the simulators' sockets and the compact controller's terminal
-// in a fresh folder of the trial's own, the program's arguments passed on).
+// in a fresh folder of the trial's own, the program's arguments passed on),
+// and every line the simulators print names its simulator.
 // The program's code then runs in this process against the very simulators
 // the trial started, with those variables: the Portiva Pro is listed and
 // its address map shows the RDM fixtures on its line. When the stand-in
@@ -113,6 +114,7 @@ class UsbTrialTest : public QObject
     QTemporaryDir bin;
     QTemporaryDir record;
     QProcess trial;
+    QByteArray trialOutput;
 
     QString recorded(const char* name) { return readAll(record.filePath(QLatin1String(name))); }
 
@@ -160,7 +162,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record.filePath(QStringLiteral("started")))
                                      || trial.state() == QProcess::NotRunning,
                                  StartTimeoutMs);
-        QVERIFY2(QFile::exists(record.filePath(QStringLiteral("started"))), trial.readAllStandardOutput().constData());
+        trialOutput = trial.readAllStandardOutput();
+        QVERIFY2(QFile::exists(record.filePath(QStringLiteral("started"))), trialOutput.constData());
     }
 
     void cleanupTestCase()
@@ -205,6 +208,31 @@ private Q_SLOTS:
         QStringList expected = Simulators;
         expected.sort();
         QCOMPARE(started, expected);
+    }
+
+    // What the simulators print reaches the terminal with each line naming
+    // its simulator: a simulator's first line says it is ready (the compact
+    // controller's names its terminal).
+    void eachLineNamesItsSimulator()
+    {
+        const QString terminal = variable(QStringLiteral("VERDALO_SERIAL_PORTS")).section(QLatin1Char(','), 0, 0);
+        const QStringList firstLines{QStringLiteral("showplayer-sim: ready"), QStringLiteral("enttec-sim: ready"),
+                                     QStringLiteral("tetherpod-sim: ready"), QStringLiteral("vpx-sim: ") + terminal};
+        QStringList lines;
+        const auto allPrinted = [&] {
+            trialOutput += trial.readAllStandardOutput();
+            lines = QString::fromUtf8(trialOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& first : firstLines) {
+                if (!lines.contains(first))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allPrinted(), qPrintable(lines.join(QLatin1Char('\n'))), StartTimeoutMs);
+        for (const QString& line : qAsConst(lines)) {
+            const QString simulator = line.section(QStringLiteral(": "), 0, 0);
+            QVERIFY2(Simulators.contains(simulator) && line.size() > simulator.size() + 2, qPrintable(line));
+        }
     }
 
     void theAddressMapListsTheRdmFixturesOfThePortivaPro()

@@ -54,8 +54,15 @@ QList<SupplyClass> makeSupplyClasses()
          353, 354},
         {"linkwell", "a Linkwell G2 controller", 0x7F000000u, "Linkwell G2 #RVN-004390-00 R:02", 2, 2, 1,
          0x7F000000u, {{80, 1}, {81, 0}, {82, 3600}, {83, 2}}, 83, NoVariable},
-        {"converter", "a Raylink to DMX converter", 0xFD5A0000u, "Raylink DMX converter #RVN-004310-00 R:01", 2, 2,
-         1, 0xFD5A0000u, {{601, 170}, {17, 2}, {28, 0}, {600, 2}}, 600, 17},
+        // The program offers the converter's settings page from firmware 5
+        // on: the number after the first "V" of the text behind "#:". The
+        // older firmware keeps a class of its own.
+        {"converter", "a Raylink to DMX converter", 0xFD5A0000u,
+         "Raylink DMX converter #:OBX V05.01 RVN-004310-00 R:01", 2, 2, 1, 0xFD5A0000u,
+         {{601, 170}, {17, 2}, {28, 0}, {600, 2}}, 600, 17},
+        {"converter-v4", "a Raylink to DMX converter on firmware 4, too old for its settings page", 0xFD5A0000u,
+         "Raylink DMX converter #:OBX V04.02 RVN-004310-00 R:01", 2, 2, 1, 0xFD5A0000u,
+         {{601, 170}, {17, 2}, {28, 0}, {600, 2}}, 600, 17},
     };
 }
 

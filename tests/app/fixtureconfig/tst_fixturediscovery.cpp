@@ -345,11 +345,20 @@ private Q_SLOTS:
         Access::exportList(*bed.frame);
         QCOMPARE(log.size(), 1);
         QCOMPARE(log.first().first().toString(), "Unable to write file: " + path);
+        // The user is told too, with the program's warning naming the file.
+        QCOMPARE(bed.prompts->prompts().size(), 2);
+        const auto warning = bed.prompts->prompts().at(1);
+        QCOMPARE(warning.icon, QMessageBox::Warning);
+        QCOMPARE(warning.parent.data(), bed.frame.get());
+        QCOMPARE(warning.title, QStringLiteral("Error"));
+        QCOMPARE(warning.text, "Unable to write the file:\n\n" + path);
 
         // A cancelled dialog writes nothing and says nothing.
         log.clear();
+        bed.prompts->clear();
         Access::exportList(*bed.frame);
         QCOMPARE(log.size(), 0);
+        QCOMPARE(bed.prompts->prompts().size(), 1);
     }
 };
 
