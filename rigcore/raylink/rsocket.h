@@ -43,7 +43,10 @@ public:
     // again, and a signal that comes after the datagrams were taken
     // elsewhere would leave it waiting for good. The read that finds the
     // socket empty ends that wait, so a reader that reads until this
-    // returns false never leaves the socket silent.
+    // returns false never leaves the socket silent. (Datagrams are read
+    // straight from the system, for the drop count that comes with them;
+    // only a read through the socket ends its wait, and that is the read
+    // that finds it empty. A reader that stops early must come back.)
     bool receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received);
 
     // The system drops datagrams that arrive while the receive queue is

@@ -432,26 +432,7 @@ private Q_SLOTS:
         }
 
         // Frames from now on: past the end of the wait for the old address.
-        const int framesBefore = rig.simulator().portOutFrames().size();
-        QElapsedTimer clock;
-        clock.start();
-        QTest::qWait(ZRRigcore::RaylinkMoveCheck::WaitMs + 1000);
-        const double expected = double(clock.elapsed()) / TimerMs;
-        for (SimulatedSupply* each : everyone)
-            QVERIFY(rig.simulator().flush(each->index()));
-        const QList<PortOutFrame> measured = rig.simulator().portOutFrames().mid(framesBefore);
-
-        int startCode = 0;
-        const QByteArray bytes = effectBytes(&startCode);
-        const QList<PortOutFrame> frames = framesAt(expectedAt, measured);
-        QVERIFY2(frames.size() >= 0.5 * expected && frames.size() <= 1.5 * expected,
-                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames.size()).arg(expected)));
-        for (const PortOutFrame& out : frames)
-            QVERIFY(out.channels == bytes && out.startCode == quint16(startCode));
-        int elsewhere = 0;
-        for (SimulatedSupply* each : everyone)
-            elsewhere += each == expectedAt ? 0 : framesAt(each, measured).size();
-        QCOMPARE(elsewhere, 0);
+        expectFramesOnlyAt(expectedAt, everyone, RaylinkMoveCheck::WaitMs + 1000);
         for (SimulatedSupply* each : everyone)
             QCOMPARE(received(each, SetNameType), 0);
         QCOMPARE(manager().getCurrentDeviceUID(), uid);
