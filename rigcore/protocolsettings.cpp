@@ -33,6 +33,13 @@ QByteArray readBytes(const char* key, const char* fallback, int expectedLength)
     return bytes;
 }
 
+int readPositive(const char* key, int fallback)
+{
+    bool ok = false;
+    const int value = readText(key, QByteArray::number(fallback).constData()).toInt(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 } // namespace
 
 quint32 ProtocolSettings::raylinkGuardWord()
@@ -84,18 +91,17 @@ QByteArray ProtocolSettings::vpxHost()
 
 int ProtocolSettings::rdmDiscoveryMaxRequests()
 {
-    const int fallback = 8192;
-    bool ok = false;
-    const int value = readText("rdm_discovery_max_requests", "8192").toInt(&ok);
-    return ok && value > 0 ? value : fallback;
+    return readPositive("rdm_discovery_max_requests", 8192);
 }
 
 int ProtocolSettings::rdmDiscoveryMaxMilliseconds()
 {
-    const int fallback = 20000;
-    bool ok = false;
-    const int value = readText("rdm_discovery_max_milliseconds", "20000").toInt(&ok);
-    return ok && value > 0 ? value : fallback;
+    return readPositive("rdm_discovery_max_milliseconds", 20000);
+}
+
+int ProtocolSettings::raylinkMaxDevices()
+{
+    return readPositive("raylink_max_devices", 20000);
 }
 
 } // namespace ZRRigcore

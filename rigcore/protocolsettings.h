@@ -30,6 +30,9 @@ namespace ZRRigcore {
 //   rdm_discovery_max_milliseconds
 //                                 time one RDM discovery may take, default
 //                                 20000
+//   raylink_max_devices           Raylink devices the library keeps (replies
+//                                 from further MAC addresses are dropped),
+//                                 default 20000, well above the largest rig
 // A value that is missing or malformed falls back to the default.
 class RIGCORE_EXPORT ProtocolSettings
 {
@@ -43,6 +46,7 @@ public:
     static QByteArray vpxHost();
     static int rdmDiscoveryMaxRequests();
     static int rdmDiscoveryMaxMilliseconds();
+    static int raylinkMaxDevices();
 
     static const char* const OrganizationName;
     static const char* const ApplicationName;

@@ -40,8 +40,8 @@ public:
     // Broadcasts Discover, announcing the given address with its network
     // part replaced by that of the chosen interface.
     bool discover(const char* address);
-    // The same request sent to one device only: whether a supply still
-    // answers at the address it is known by.
+    // The same request sent to one address only: whether a supply answers
+    // there (the move check asks a supply's old and new addresses).
     bool discoverAt(const char* address, const char* target);
     // Broadcasts SetIP to the supply with the given six MAC bytes.
     bool setIP(const char* mac, const char* newAddress);
@@ -79,6 +79,12 @@ public:
     // True while the entries of a BlinkScan2 list are being delivered;
     // signalBlinkScan2Response ends the list.
     bool readingScanList() const;
+
+    // Whether the system dropped datagrams meant for the endpoint (a full
+    // receive queue) since the mark was taken: an answer that did not come
+    // may have been among them (see RSocket::dropMark).
+    quint32 receiveDropMark() const;
+    bool droppedSince(quint32 mark) const;
 
     // Lines about replies that were not taken: rate-limited, as anything on
     // the network can send them at any rate.

@@ -92,8 +92,12 @@ void RaylinkDevice::store(T& member, const T& value, bool emitUpdated)
 
 void RaylinkDevice::setIp(const QHostAddress& address, bool emitUpdated)
 {
-    if (address == ip)
+    if (address == ip) {
+        // Heard again where it had left.
+        if (router)
+            router->file(this, networkAddress());
         return;
+    }
     ip = address;
     const QByteArray text = address.toString().toLatin1().left(MaxAddressText);
     std::memcpy(ipTextBytes, text.constData(), size_t(text.size()));
@@ -103,6 +107,12 @@ void RaylinkDevice::setIp(const QHostAddress& address, bool emitUpdated)
         router->file(this, networkAddress());
     if (emitUpdated)
         Q_EMIT updated(uid);
+}
+
+void RaylinkDevice::leaveAddress()
+{
+    if (router)
+        router->withdraw(this);
 }
 
 void RaylinkDevice::setMacAddress(const QString& mac, bool emitUpdated)

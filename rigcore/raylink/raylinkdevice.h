@@ -57,6 +57,10 @@ public:
     // does nothing when the value is unchanged, and emits updated(uid) only
     // when changed and asked.
     void setIp(const QHostAddress& address, bool emitUpdated);
+    // The device no longer answers at its address, where another device
+    // now does: replies from there are no longer handed to it. It keeps
+    // the address text; the next setIp hands it its replies again.
+    void leaveAddress();
     void setMacAddress(const QString& mac, bool emitUpdated);
     // The six MAC bytes as the device reported them (SetIP names the supply
     // by them). Stores only.

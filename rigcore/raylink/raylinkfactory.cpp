@@ -10,6 +10,7 @@
 #include "raylink/raylinkreplyrouter.h"
 #include "raylink/zvmqdevice.h"
 #include "portcapacity.h"
+#include "protocolsettings.h"
 #include "rigcore.h"
 #include "rigcorelogging.h"
 
@@ -60,10 +61,16 @@ RaylinkFactory::RaylinkFactory(Rigcore* parent)
     : QObject(parent)
     , facade(parent)
     , endpoint(new Raylink())
-    , moveCheck(new RaylinkMoveCheck(
-          [this](RaylinkDevice* device, const RaylinkMoveCheck::Reply& reply) { followMove(device, reply); }, this))
+    , moveCheck(nullptr)
+    , maxDevices(ProtocolSettings::raylinkMaxDevices())
 {
     endpoint->setParent(this);
+    moveCheck = new RaylinkMoveCheck(
+        endpoint, addresses,
+        [this](quint32 address) {
+            endpoint->discoverAt(DiscoverAddress, QHostAddress(address).toString().toLatin1().constData());
+        },
+        [this](RaylinkDevice* device, const RaylinkMoveCheck::Reply& reply) { followMove(device, reply); }, this);
     connect(endpoint, &Raylink::signalDiscoverResponse, this, &RaylinkFactory::takeDiscoverResponse);
     connect(endpoint, &Raylink::signalDiscoverPortsResponse, this, &RaylinkFactory::handleDiscoverPortsResponse);
     connect(endpoint, &Raylink::signalBlinkScan2CAResponse, this, &RaylinkFactory::handleDiscoverFixtureCAResponse);
@@ -78,6 +85,9 @@ bool RaylinkFactory::queryDevices()
         device->disconnectFixtures();
         device->setDiscovered(false, true);
     }
+    maxDevices = ProtocolSettings::raylinkMaxDevices();
+    deviceBoundReported = false;
+    moveCheck->newDiscovery();
     if (!endpoint)
         return false;
     return endpoint->discover(DiscoverAddress);
@@ -113,6 +123,11 @@ QString RaylinkFactory::macKey(const char* mac)
     return key;
 }
 
+QString RaylinkFactory::macText(const QString& key)
+{
+    return key.toUpper().chopped(1);
+}
+
 RaylinkDevice* RaylinkFactory::createDevice(quint32 sn, const QString& versionText)
 {
     if ((sn >> 16) == ConverterSerialTag)
@@ -142,95 +157,77 @@ void RaylinkFactory::takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, qui
     const quint32 from = endpoint->replySender();
     const QString key = macKey(mac);
     RaylinkDevice* known = devices.value(key);
-    const QString macText = key.toUpper().chopped(1);
-    if (from != ip && !(known && known->networkAddress() == from)) {
+    const bool knownHere = known && known->networkAddress() == from;
+    if (from != ip && !knownHere) {
         endpoint->reportDroppedReply(QStringLiteral("foreign discovery"),
                                      QStringLiteral("Raylink: dropped discovery reply from %1 speaking for %2 at %3")
-                                         .arg(QHostAddress(from).toString(), macText, QHostAddress(ip).toString()));
-        return;
-    }
-    if (!known) {
-        handleDiscoverResponse(mac, ip, sn, ver, uni, verstring, idstring);
+                                         .arg(QHostAddress(from).toString(), macText(key), QHostAddress(ip).toString()));
         return;
     }
 
-    const quint32 knownAt = known->networkAddress();
-    if (from == knownAt) {
-        // The supply answers where it is known: it has not moved.
-        const RaylinkMoveCheck::OldAddressAnswer answer =
-            moveCheck->answeredFromOldAddress(known, known->getDiscovered());
-        if (answer.refusedMove != 0) {
-            const QString line = QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: it "
-                                                "still answers at %2");
-            endpoint->reportDroppedReply(QStringLiteral("move answered"),
-                                         line.arg(macText, QHostAddress(knownAt).toString(),
-                                                  QHostAddress(answer.refusedMove).toString()));
-        }
-        if (ip != knownAt) {
-            const QString line = QStringLiteral("Raylink: dropped discovery reply from %1 moving %2 to %3: it "
-                                                "still answers at %1");
-            endpoint->reportDroppedReply(QStringLiteral("move from known address"),
-                                         line.arg(QHostAddress(from).toString(), macText, QHostAddress(ip).toString()));
-            return;
-        }
-        if (!answer.answersCheck)
+    // Copied only where a check needs it: replies can come in floods.
+    const auto copied = [&] {
+        RaylinkMoveCheck::Reply reply;
+        reply.mac = QByteArray(mac, MacSize);
+        reply.ip = ip;
+        reply.serial = sn;
+        reply.version = ver;
+        reply.universe = uni;
+        reply.versionText = QByteArray(verstring ? verstring : "");
+        reply.idText = QByteArray(idstring ? idstring : "");
+        return reply;
+    };
+    if (moveCheck->watches(from) && moveCheck->heard(from, macText(key), copied(), knownHere ? known : nullptr))
+        return;
+
+    if (!known) {
+        if (roomForAnotherDevice(from, key))
             handleDiscoverResponse(mac, ip, sn, ver, uni, verstring, idstring);
         return;
     }
-    proposeMove(known, mac, ip, sn, ver, uni, verstring, idstring);
+    if (knownHere) {
+        if (ip != from) {
+            const QString line = QStringLiteral("Raylink: dropped discovery reply from %1 moving %2 to %3: it "
+                                                "still answers at %1");
+            endpoint->reportDroppedReply(QStringLiteral("move from known address"),
+                                         line.arg(QHostAddress(from).toString(), macText(key),
+                                                  QHostAddress(ip).toString()));
+            return;
+        }
+        handleDiscoverResponse(mac, ip, sn, ver, uni, verstring, idstring);
+        return;
+    }
+    // A supply without an address has none that could still answer; only
+    // a supply known at the new address could.
+    if (known->networkAddress() == 0 && !addresses.first(QHostAddress(ip).toString())) {
+        followMove(known, copied());
+        return;
+    }
+    moveCheck->claim(known, macText(key), homeAddresses.value(known), copied());
 }
 
-void RaylinkFactory::proposeMove(RaylinkDevice* device, char* mac, quint32 ip, quint32 sn, quint16 ver,
-                                 quint32 uni, char* verstring, char* idstring)
+bool RaylinkFactory::roomForAnotherDevice(quint32 from, const QString& key)
 {
-    const QString macText = macKey(mac).toUpper().chopped(1);
-    const QString newText = QHostAddress(ip).toString();
-    const RaylinkDevice* holder = addresses.first(newText);
-    if (holder && holder != device) {
-        endpoint->reportDroppedReply(QStringLiteral("move onto another supply"),
-                                     QStringLiteral("Raylink: dropped discovery reply moving %1 to %2, the address of "
-                                                    "another supply")
-                                         .arg(macText, newText));
-        return;
+    if (devices.size() < maxDevices)
+        return true;
+    if (!deviceBoundReported) {
+        deviceBoundReported = true;
+        endpoint->reportDroppedReply(QStringLiteral("device bound"),
+                                     QStringLiteral("Raylink: dropped discovery reply from %1 for %2: %3 Raylink "
+                                                    "devices are known, as many as are kept")
+                                         .arg(QHostAddress(from).toString(), macText(key))
+                                         .arg(maxDevices));
     }
-    RaylinkMoveCheck::Reply reply;
-    reply.mac = QByteArray(mac, MacSize);
-    reply.ip = ip;
-    reply.serial = sn;
-    reply.version = ver;
-    reply.universe = uni;
-    reply.versionText = QByteArray(verstring ? verstring : "");
-    reply.idText = QByteArray(idstring ? idstring : "");
-    // A supply without an address has none that could still answer.
-    if (device->networkAddress() == 0) {
-        followMove(device, reply);
-        return;
-    }
-    switch (moveCheck->propose(device, reply)) {
-    case RaylinkMoveCheck::Proposal::Started:
-        endpoint->discoverAt(DiscoverAddress, device->ipText().toLatin1().constData());
-        break;
-    case RaylinkMoveCheck::Proposal::Waiting:
-        break;
-    case RaylinkMoveCheck::Proposal::Refused: {
-        const QString line = QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: its old "
-                                            "address answered or another address was claimed");
-        endpoint->reportDroppedReply(QStringLiteral("move disputed"), line.arg(macText, device->ipText(), newText));
-        break;
-    }
-    }
+    return false;
 }
 
 void RaylinkFactory::followMove(RaylinkDevice* device, const RaylinkMoveCheck::Reply& reply)
 {
-    // Another supply may have taken the address during the wait.
-    const RaylinkDevice* holder = addresses.first(QHostAddress(reply.ip).toString());
-    if (holder && holder != device) {
-        endpoint->reportDroppedReply(QStringLiteral("move onto another supply"),
-                                     QStringLiteral("Raylink: dropped discovery reply moving %1 to %2, the address of "
-                                                    "another supply")
-                                         .arg(device->macAddress(), QHostAddress(reply.ip).toString()));
-        return;
+    const QString newText = QHostAddress(reply.ip).toString();
+    while (RaylinkDevice* holder = addresses.firstOther(newText, device)) {
+        addresses.withdraw(holder);
+        holder->leaveAddress();
+        holder->setDiscovered(false, true);
     }
     QByteArray mac = reply.mac;
     QByteArray versionText = reply.versionText;
@@ -238,6 +235,23 @@ void RaylinkFactory::followMove(RaylinkDevice* device, const RaylinkMoveCheck::R
     device->setDiscovered(false, false);
     handleDiscoverResponse(mac.data(), reply.ip, reply.serial, reply.version, reply.universe, versionText.data(),
                            idText.data());
+}
+
+void RaylinkFactory::placeDevice(RaylinkDevice* device, quint32 ip)
+{
+    device->setIp(QHostAddress(ip), false);
+    addresses.update(device);
+    if (ip != 0 && !homeAddresses.contains(device))
+        homeAddresses.insert(device, ip);
+}
+
+void RaylinkFactory::forgetDevice(const QString& key, RaylinkDevice* device)
+{
+    if (devices.value(key) == device)
+        devices.remove(key);
+    creationOrder.removeOne(device);
+    addresses.withdraw(device);
+    homeAddresses.remove(device);
 }
 
 void RaylinkFactory::handleDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni,
@@ -260,7 +274,15 @@ void RaylinkFactory::handleDiscoverResponse(char* mac, quint32 ip, quint32 sn, q
         // A write of the device's address announces itself this way. (The
         // device is captured rather than asked for with sender(), which
         // walks every device connected to the factory.)
-        connect(created, qOverload<int>(&Device::updated), this, [this, created] { addresses.update(created); });
+        connect(created, qOverload<int>(&Device::updated), this, [this, created] {
+            // Only the user changes the address this way (SetIP): the
+            // supply is where the user put it.
+            if (addresses.refresh(created) && created->networkAddress() != 0)
+                homeAddresses.insert(created, created->networkAddress());
+        });
+        // Devices are kept for the life of the process; one deleted all the
+        // same must not be left behind in the tables.
+        connect(created, &QObject::destroyed, this, [this, key, created] { forgetDevice(key, created); });
         created->setRaylink(endpoint);
     }
     RaylinkDevice* device = devices.value(key);
@@ -269,8 +291,7 @@ void RaylinkFactory::handleDiscoverResponse(char* mac, quint32 ip, quint32 sn, q
         return;
     }
 
-    device->setIp(QHostAddress(ip), false);
-    addresses.update(device);
+    placeDevice(device, ip);
     device->setMacBytes(mac);
     // Sends the name back only to a device already discovered in this
     // round, that is on a second reply from it.

@@ -66,21 +66,30 @@ private:
     // speaks for: sent from the address it names (a supply that moved
     // answers from its new address) or from the address the supply with
     // that MAC address already has. A reply that would move a known supply
-    // is followed only once its old address stays silent, and never onto
-    // the address of another supply.
+    // goes to the move check, which follows the move only on evidence.
+    // Replies from MAC addresses not yet known are dropped once the library
+    // keeps as many devices as its setting allows.
     void takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni, char* verstring,
                               char* idstring);
-    // The reply was sent from the address it names, which the supply does
-    // not have.
-    void proposeMove(RaylinkDevice* device, char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni,
-                     char* verstring, char* idstring);
-    // A move whose old address stayed silent. The supply has not been heard
-    // at its new address before this reply, so it is not sent its name.
+    // Whether a device may be created for a reply from another MAC address;
+    // writes the line about a refused one once per discovery.
+    bool roomForAnotherDevice(quint32 from, const QString& key);
+    // The one place where a known supply is followed to another address
+    // (a move the check decided, or one of a supply without an address).
+    // A known supply that had that address no longer answers there: it
+    // counts as gone from it. The supply has not been heard at its new
+    // address before this reply, so it is not sent its name.
     void followMove(RaylinkDevice* device, const RaylinkMoveCheck::Reply& reply);
+    // Every address the factory gives a device goes through here.
+    void placeDevice(RaylinkDevice* device, quint32 ip);
+    // Takes a device that is being destroyed out of every table.
+    void forgetDevice(const QString& key, RaylinkDevice* device);
 
     // "00:1a:2b:3c:4d:5e:": each byte in lower-case hexadecimal, each
     // followed by a colon.
     static QString macKey(const char* mac);
+    // "00:1A:2B:3C:4D:5E", as the device shows it.
+    static QString macText(const QString& key);
     // The class of the model that the serial number and version text name.
     RaylinkDevice* createDevice(quint32 sn, const QString& versionText);
 
@@ -91,7 +100,14 @@ private:
     // mark them in a fixed order.
     QVector<RaylinkDevice*> creationOrder;
     RaylinkAddressIndex addresses;
+    // Where each device was first known in this run (or placed by the
+    // user since): the address it keeps when several answer as it.
+    QHash<const RaylinkDevice*, quint32> homeAddresses;
     RaylinkMoveCheck* moveCheck;
+    // The most devices kept (read at each discovery), and whether a reply
+    // beyond it has been reported in this discovery.
+    int maxDevices;
+    bool deviceBoundReported = false;
 };
 
 } // namespace ZRRigcore

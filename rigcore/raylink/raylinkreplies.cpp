@@ -96,6 +96,16 @@ bool Raylink::readingScanList() const
     return inScanList;
 }
 
+quint32 Raylink::receiveDropMark() const
+{
+    return socket->dropMark();
+}
+
+bool Raylink::droppedSince(quint32 mark) const
+{
+    return socket->droppedSince(mark);
+}
+
 void Raylink::reportDroppedReply(const QString& kind, const QString& line)
 {
     droppedReplies.write(kind, line);
@@ -134,14 +144,16 @@ void Raylink::checkSocket()
     // waits for the next turn of the event loop. A pass that ends short of
     // the batch has read until the socket was empty, which keeps the socket
     // signalling (RSocket::receive); one that ends at the batch goes on from
-    // a queued call, as the socket's own signal may have been spent while a
-    // listener ran the event loop during the batch.
+    // a queued call, also when nothing seems pending now: the socket signals
+    // again only after a read has found it empty, and the socket's own
+    // signal may have been spent while a listener ran the event loop during
+    // the batch.
     int taken = 0;
     while (taken < DatagramsPerPass && socket->receive(buffer, sizeof(buffer), &from, &received)) {
         ++taken;
         dispatchDatagram(reinterpret_cast<const uchar*>(buffer), received, from);
     }
-    if (taken == DatagramsPerPass && !continuationQueued && socket->hasPendingDatagrams()) {
+    if (taken == DatagramsPerPass && !continuationQueued) {
         continuationQueued = true;
         QMetaObject::invokeMethod(
             this,

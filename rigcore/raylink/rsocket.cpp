@@ -28,6 +28,8 @@ RSocket::RSocket(QObject* parent)
     , broadcastAddr(QHostAddress::Broadcast)
     , netmaskValue(0)
     , sendsDirectly(false)
+    , readsDirectly(false)
+    , droppedDatagrams(0)
     , cachedText{}
     , cachedDestination(0)
     , cachedReadable(false)
@@ -42,8 +44,15 @@ RSocket::RSocket(QObject* parent)
 
 void RSocket::noteBinding()
 {
-    sendsDirectly = state() == QAbstractSocket::BoundState && socketDescriptor() != -1
-        && QUdpSocket::localAddress().protocol() == QAbstractSocket::IPv4Protocol;
+    const bool bound = state() == QAbstractSocket::BoundState && socketDescriptor() != -1;
+    sendsDirectly = bound && QUdpSocket::localAddress().protocol() == QAbstractSocket::IPv4Protocol;
+    readsDirectly = false;
+#if defined(Q_OS_LINUX) && defined(SO_RXQ_OVFL)
+    // With this option every datagram read carries the system's count of
+    // the datagrams it dropped on this socket so far.
+    const int on = 1;
+    readsDirectly = bound && ::setsockopt(int(socketDescriptor()), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+#endif
 }
 
 bool RSocket::bindToInterface(QNetworkAddressEntry& entry)
@@ -131,9 +140,53 @@ bool RSocket::broadcast(const char* data, qint64 length)
     return sendTo(broadcastAddr.toString().toLatin1().constData(), data, length);
 }
 
+bool RSocket::receiveDirectly(char* buffer, qint64 size, QHostAddress* sender, qint64* received)
+{
+#if defined(Q_OS_LINUX) && defined(SO_RXQ_OVFL)
+    if (!readsDirectly)
+        return false;
+    sockaddr_storage from;
+    iovec data = {buffer, size_t(size)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(quint32))];
+    msghdr message = {};
+    message.msg_name = &from;
+    message.msg_namelen = sizeof from;
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t length;
+    do {
+        length = ::recvmsg(int(socketDescriptor()), &message, MSG_DONTWAIT);
+    } while (length < 0 && errno == EINTR);
+    if (length < 0)
+        return false;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL
+            && header->cmsg_len >= CMSG_LEN(sizeof droppedDatagrams))
+            std::memcpy(&droppedDatagrams, CMSG_DATA(header), sizeof droppedDatagrams);
+    }
+    if (sender)
+        *sender = QHostAddress(reinterpret_cast<const sockaddr*>(&from));
+    *received = length;
+    return true;
+#else
+    Q_UNUSED(buffer)
+    Q_UNUSED(size)
+    Q_UNUSED(sender)
+    Q_UNUSED(received)
+    return false;
+#endif
+}
+
 bool RSocket::receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received)
 {
     *received = 0;
+    if (receiveDirectly(buffer, size, sender, received))
+        return true;
+    // Nothing there (or a read error, which the socket's own read reports):
+    // the socket's own read ends its wait for a read, as described above,
+    // and takes a datagram that arrived in between.
     const qint64 length = readDatagram(buffer, size, sender);
     if (length < 0) {
         // An empty socket answers with a temporary error: not a fault.

@@ -43,8 +43,20 @@ public:
     // again, and a signal that comes after the datagrams were taken
     // elsewhere would leave it waiting for good. The read that finds the
     // socket empty ends that wait, so a reader that reads until this
-    // returns false never leaves the socket silent.
+    // returns false never leaves the socket silent. (Datagrams are read
+    // straight from the system, for the drop count that comes with them;
+    // only a read through the socket ends its wait, and that is the read
+    // that finds it empty. A reader that stops early must come back.)
     bool receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received);
+
+    // The system drops datagrams that arrive while the receive queue is
+    // full, before the program sees them; a reply that was awaited may be
+    // among them. The system's running count of such drops comes with the
+    // datagrams read after them: a mark taken now, and whether that count
+    // has changed since a mark. (Where the system does not report drops,
+    // none are ever seen.)
+    quint32 dropMark() const { return droppedDatagrams; }
+    bool droppedSince(quint32 mark) const { return droppedDatagrams != mark; }
 
     // The interface's address as recorded at the last successful bind. It
     // deliberately hides the socket's own localAddress(): after a failed
@@ -60,13 +72,19 @@ private:
     bool destinationFor(const char* address, quint32* destination);
     // Whether datagrams can go straight to the system: the socket is bound
     // to an IPv4 address. Otherwise they take the socket's own way, which
-    // binds an unbound socket first.
+    // binds an unbound socket first. Also asks the system to report drops
+    // on a socket just bound.
     void noteBinding();
+    // A read straight from the system, which also gives the drop count;
+    // false when nothing was read this way.
+    bool receiveDirectly(char* buffer, qint64 size, QHostAddress* sender, qint64* received);
 
     QHostAddress interfaceAddress;
     QHostAddress broadcastAddr;
     quint32 netmaskValue;
     bool sendsDirectly;
+    bool readsDirectly;
+    quint32 droppedDatagrams;
 
     // The DMX path sends to the same address many times a second; the text
     // is read once. The cache starts with the empty text, which is no

@@ -1,15 +1,21 @@
 // Another host on the LAN sends the program replies in the name of the
 // supply it drives: spoofed scan lists, a spoofed discovery reply for the
-// supply's MAC address, the node-count overflow pair, and a flood of junk.
-// Through the real program and library beside simulated supplies, the
-// driven supply must go on receiving the effect's frames at the timer's
-// rate with the effect's bytes: no black frame, no rename, no frames sent
-// elsewhere, few diagnostic lines, and no growth of memory.
+// supply's MAC address, claims of its MAC address (also while the supply is
+// silent, and under a flood), the node-count overflow pair, a flood of junk
+// and one of ever new MAC addresses. Through the real program and library
+// beside simulated supplies, the driven supply must go on receiving the
+// effect's frames at the timer's rate with the effect's bytes: no black
+// frame, no rename, no frames sent elsewhere, few diagnostic lines, and no
+// growth of memory. A supply that really moves is still followed.
 
 #include "common/baseframe.h"
 #include "messagecapture.h"
 #include "peakresident.h"
+#include "protocolsettings.h"
+#include "raylink/raylinkfactory.h"
 #include "raylink/raylinkmovecheck.h"
+#include "raylinktestaccess.h"
+#include "rigcore.h"
 #include "startedprogram.h"
 #include "testenvironment.h"
 
@@ -18,6 +24,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QFile>
+#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -31,9 +38,11 @@ using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::peakResidentKb;
 using Verdalo::Testing::resetPeakResident;
 using Verdalo::Testing::PortOutFrame;
+using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SimulatedSupply;
 using Verdalo::Testing::SupplyConfig;
+using ZRRigcore::RaylinkMoveCheck;
 
 namespace {
 
@@ -155,6 +164,72 @@ private:
     int burst;
 };
 
+// Discovery replies from ever new MAC addresses, each naming its sender's
+// address, at a steady rate, on a thread of its own.
+class NewMacSender : public QThread
+{
+public:
+    NewMacSender(SupplyConfig from, QHostAddress to, quint16 port, int perSecond, int ms)
+        : sender(std::move(from))
+        , target(std::move(to))
+        , targetPort(port)
+        , rate(perSecond)
+        , durationMs(ms)
+    {
+    }
+
+    std::atomic<qint64> sent{0};
+
+protected:
+    void run() override
+    {
+        QUdpSocket socket;
+        if (!socket.bind(sender.address, 0))
+            return;
+        SupplyConfig stranger = sender;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < durationMs) {
+            if (sent >= clock.elapsed() * rate / 1000) {
+                QThread::usleep(200);
+                continue;
+            }
+            const quint32 n = quint32(sent);
+            stranger.mac = QByteArray::fromHex("0299") + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n);
+            stranger.serial = 0x80F00000u + n;
+            socket.writeDatagram(discoveryReply(stranger, sender.address), target, targetPort);
+            ++sent;
+        }
+    }
+
+private:
+    SupplyConfig sender;
+    QHostAddress target;
+    quint16 targetPort;
+    int rate;
+    int durationMs;
+};
+
+// A datagram of a type the program does not read: it is dropped without a
+// line, and fills the receive queue as well as any.
+const QByteArray QueueFiller = QByteArray::fromHex("0401dc4a01007777000000000000000000000000");
+
+// The device library's bound on kept Raylink devices; 0 removes it.
+void setMaxDevices(int count)
+{
+    QSettings settings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
+                       QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName));
+    if (count > 0)
+        settings.setValue(QStringLiteral("rigcore/raylink_max_devices"), count);
+    else
+        settings.remove(QStringLiteral("rigcore/raylink_max_devices"));
+}
+
+QString macText(const SupplyConfig& config)
+{
+    return QString::fromLatin1(config.mac.toHex(':').toUpper());
+}
+
 } // namespace
 
 class HostileSendersTest : public QObject, private StartedProgram
@@ -165,6 +240,7 @@ class HostileSendersTest : public QObject, private StartedProgram
     SimulatedSupply* stranger = nullptr;
     SimulatedSupply* hijackTarget = nullptr;
     SimulatedSupply* neighbour = nullptr;
+    int twins = 0;
 
     QList<PortOutFrame> framesAt(SimulatedSupply* supply)
     {
@@ -192,6 +268,74 @@ class HostileSendersTest : public QObject, private StartedProgram
         for (const ReceivedDatagram& datagram : rig.simulator().datagramsReceivedBy(supply->index()))
             count += datagram.type() == type ? 1 : 0;
         return count;
+    }
+
+    // The devices the library keeps for Raylink controllers.
+    int raylinkDevices()
+    {
+        int count = 0;
+        for (int uid : rig.facade().listDevices())
+            count += rig.facade().getDeviceProperty(uid, "interface_type").toUInt() == 1 ? 1 : 0;
+        return count;
+    }
+
+    RaylinkMoveCheck& moveCheck() { return *rig.factory().findChild<RaylinkMoveCheck*>(); }
+
+    // Another host that reports exactly what the supply reports, at an
+    // address of its own; it answers a Discover only when asked to.
+    SimulatedSupply* addTwin(const SimulatedSupply* original, bool answers)
+    {
+        SupplyConfig twin = original->config();
+        twin.address = QHostAddress(QStringLiteral("10.1.3.%1").arg(++twins));
+        twin.answersDiscovery = answers;
+        return rig.addSupply(twin);
+    }
+
+    // Measures the frames for ms: all of them at the target, at the timer's
+    // rate, with the effect's bytes.
+    void expectFramesOnlyAt(SimulatedSupply* target, const QList<SimulatedSupply*>& everyone, int ms)
+    {
+        for (SimulatedSupply* each : everyone)
+            QVERIFY(rig.simulator().flush(each->index()));
+        const int framesBefore = rig.simulator().portOutFrames().size();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(ms);
+        const double expected = double(clock.elapsed()) / TimerMs;
+        for (SimulatedSupply* each : everyone)
+            QVERIFY(rig.simulator().flush(each->index()));
+        const QList<PortOutFrame> measured = rig.simulator().portOutFrames().mid(framesBefore);
+        int startCode = 0;
+        const QByteArray bytes = effectBytes(&startCode);
+        const QList<PortOutFrame> frames = framesAt(target, measured);
+        QVERIFY2(frames.size() >= 0.5 * expected && frames.size() <= 1.5 * expected,
+                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames.size()).arg(expected)));
+        for (const PortOutFrame& out : frames)
+            QVERIFY(out.channels == bytes && out.startCode == quint16(startCode));
+        int elsewhere = 0;
+        for (SimulatedSupply* each : everyone)
+            elsewhere += each == target ? 0 : framesAt(each, measured).size();
+        QCOMPARE(elsewhere, 0);
+    }
+
+    // Whether a check of that supply ended with a move.
+    static bool movedIn(const QSignalSpy& ended, const QString& mac)
+    {
+        for (const QList<QVariant>& check : ended) {
+            if (check.at(0).toString() == mac && check.at(1).value<RaylinkMoveCheck::Outcome>() == RaylinkMoveCheck::Outcome::Moved)
+                return true;
+        }
+        return false;
+    }
+
+    // One discovery, and the checks it starts, until each supply named has
+    // been followed: within the wait of one check.
+    void discoverUntilMoved(const QList<const SimulatedSupply*>& movers)
+    {
+        QSignalSpy ended(&moveCheck(), &RaylinkMoveCheck::ended);
+        QVERIFY(rig.discoverAll());
+        for (const SimulatedSupply* mover : movers)
+            QTRY_VERIFY_WITH_TIMEOUT(movedIn(ended, macText(mover->config())), RaylinkMoveCheck::WaitMs + 1500);
     }
 
     QByteArray effectBytes(int* startCode)
@@ -288,26 +432,7 @@ private Q_SLOTS:
         }
 
         // Frames from now on: past the end of the wait for the old address.
-        const int framesBefore = rig.simulator().portOutFrames().size();
-        QElapsedTimer clock;
-        clock.start();
-        QTest::qWait(ZRRigcore::RaylinkMoveCheck::WaitMs + 1000);
-        const double expected = double(clock.elapsed()) / TimerMs;
-        for (SimulatedSupply* each : everyone)
-            QVERIFY(rig.simulator().flush(each->index()));
-        const QList<PortOutFrame> measured = rig.simulator().portOutFrames().mid(framesBefore);
-
-        int startCode = 0;
-        const QByteArray bytes = effectBytes(&startCode);
-        const QList<PortOutFrame> frames = framesAt(expectedAt, measured);
-        QVERIFY2(frames.size() >= 0.5 * expected && frames.size() <= 1.5 * expected,
-                 qPrintable(QStringLiteral("%1 frames, %2 expected").arg(frames.size()).arg(expected)));
-        for (const PortOutFrame& out : frames)
-            QVERIFY(out.channels == bytes && out.startCode == quint16(startCode));
-        int elsewhere = 0;
-        for (SimulatedSupply* each : everyone)
-            elsewhere += each == expectedAt ? 0 : framesAt(each, measured).size();
-        QCOMPARE(elsewhere, 0);
+        expectFramesOnlyAt(expectedAt, everyone, RaylinkMoveCheck::WaitMs + 1000);
         for (SimulatedSupply* each : everyone)
             QCOMPARE(received(each, SetNameType), 0);
         QCOMPARE(manager().getCurrentDeviceUID(), uid);
@@ -315,8 +440,9 @@ private Q_SLOTS:
                  expectedAt->config().address.toString());
         QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("name")).toString(),
                  QString::fromLatin1(driven->config().name));
-        // The supply's old address was asked whether it still answers.
-        QCOMPARE(received(driven, DiscoverType), sender == QLatin1String("neighbour") ? 0 : 1);
+        // The supply's old address was asked whether it still answers, until
+        // it did.
+        QCOMPARE(received(driven, DiscoverType), sender == QLatin1String("moved") ? RaylinkMoveCheck::ProbesPerRound : 1);
         const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
         QCOMPARE(dropped.size(), expectedAt == driven ? 1 : 0);
 
@@ -328,6 +454,254 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
                                       driven->config().address.toString(), 4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
         }
+    }
+
+    // The supply goes silent for 3 s (a reboot, a pulled cable) and meanwhile
+    // another host claims its MAC address from that host's own address; then
+    // the supply answers a discovery again. A claim may hold the supply only
+    // while the supply is silent: once it answers again its frames come back
+    // at the timer's rate, and the claimant is never sent a name. In the last
+    // row the supply is never silent while another host answers as it all
+    // along: nothing moves, and one line per discovery names both addresses.
+    void aClaimHoldsTheSupplyOnlyWhileItIsSilent_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<bool>("claimantAnswers");
+        QTest::addColumn<bool>("heldWhileSilent");
+        QTest::addColumn<int>("conflictLines");
+
+        QTest::newRow("silent 3 s, claimed by a host answering as it") << true << true << true << 1;
+        QTest::newRow("silent 3 s, claimed by a host that does not answer") << true << false << false << 0;
+        QTest::newRow("never silent, another host answering as it") << false << true << false << 2;
+    }
+
+    void aClaimHoldsTheSupplyOnlyWhileItIsSilent()
+    {
+        QFETCH(bool, silent);
+        QFETCH(bool, claimantAnswers);
+        QFETCH(bool, heldWhileSilent);
+        QFETCH(int, conflictLines);
+        const int uid = rig.uidOf(driven->config().serial);
+        SimulatedSupply* claimant = addTwin(driven, claimantAnswers);
+        QVERIFY2(claimant, qPrintable(rig.errorText()));
+        const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour, claimant};
+        QVERIFY(rig.simulator().flush(driven->index()));
+        rig.simulator().clearDatagrams();
+        MessageCapture capture;
+        QSignalSpy ended(&moveCheck(), &RaylinkMoveCheck::ended);
+
+        driven->config().answersDiscovery = !silent;
+        QElapsedTimer silence;
+        silence.start();
+        QVERIFY(claimant->sendDatagram(claimant->discoverResponse(), rig.endpointAddress(), rig.endpointPort()));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 4 * RaylinkMoveCheck::WaitMs);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                 (heldWhileSilent ? claimant : driven)->config().address.toString());
+        if (silent)
+            QTest::qWait(int(qMax<qint64>(0, 3000 - silence.elapsed())));
+
+        // Back: the next discovery finds the supply where it was.
+        driven->config().answersDiscovery = true;
+        ended.clear();
+        QVERIFY(rig.discoverAll());
+        if (claimantAnswers)
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, RaylinkMoveCheck::WaitMs + 1500);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                 driven->config().address.toString());
+        expectFramesOnlyAt(driven, everyone, MeasureMs);
+
+        QCOMPARE(received(claimant, SetNameType), 0);
+        QCOMPARE(received(driven, SetNameType), 0);
+        QCOMPARE(manager().getCurrentDeviceUID(), uid);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("name")).toString(),
+                 QString::fromLatin1(driven->config().name));
+        const QStringList conflicts =
+            capture.linesStartingWith(QStringLiteral("Raylink: dropped discovery replies for ") + macText(driven->config()));
+        QCOMPARE(conflicts.size(), conflictLines);
+        for (const QString& line : conflicts) {
+            QVERIFY2(line.contains(driven->config().address.toString()) && line.contains(claimant->config().address.toString()),
+                     qPrintable(line));
+        }
+        claimant->config().answersDiscovery = false;
+    }
+
+    // A supply that really moves is followed within one discovery after the
+    // wait: also when another host claims it, without answering as it,
+    // after each of its announcements; when its new address is that of a
+    // supply that has gone (the address server handed it on), which then
+    // counts as gone from it; and when two supplies swap addresses.
+    void aSupplyThatMovesIsFollowed_data()
+    {
+        QTest::addColumn<QString>("move");
+        QTest::newRow("to a free address") << QStringLiteral("free");
+        QTest::newRow("to a free address, a silent host claiming it after each announcement")
+            << QStringLiteral("claimed");
+        QTest::newRow("to the address of a supply that has gone") << QStringLiteral("gone");
+        QTest::newRow("two supplies swapping addresses") << QStringLiteral("swap");
+    }
+
+    void aSupplyThatMovesIsFollowed()
+    {
+        QFETCH(QString, move);
+        const int uid = rig.uidOf(driven->config().serial);
+        const int neighbourUid = rig.uidOf(neighbour->config().serial);
+        const SupplyConfig drivenConfig = driven->config();
+        const SupplyConfig neighbourConfig = neighbour->config();
+        QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
+        QList<const SimulatedSupply*> movers;
+
+        // The host the supply answers from after the move.
+        SimulatedSupply* movedTo = nullptr;
+        SimulatedSupply* claimant = nullptr;
+        QMetaObject::Connection claiming;
+        if (move == QLatin1String("free") || move == QLatin1String("claimed")) {
+            movedTo = addTwin(driven, true);
+            QVERIFY2(movedTo, qPrintable(rig.errorText()));
+            everyone << movedTo;
+            driven->config().answersDiscovery = false;
+            if (move == QLatin1String("claimed")) {
+                claimant = addTwin(driven, false);
+                QVERIFY2(claimant, qPrintable(rig.errorText()));
+                everyone << claimant;
+                claiming = connect(&rig.simulator(), &RaylinkSimulator::datagramRecorded, this, [this, claimant](int position) {
+                    const ReceivedDatagram& datagram = rig.simulator().datagrams().at(position);
+                    if (datagram.receiver != ReceivedDatagram::ListenerIndex || datagram.type() != DiscoverType)
+                        return;
+                    // Right behind the supply's own answer.
+                    QTimer::singleShot(0, claimant, [this, claimant] {
+                        claimant->sendDatagram(claimant->discoverResponse(), rig.endpointAddress(), rig.endpointPort());
+                    });
+                });
+            }
+        } else if (move == QLatin1String("gone")) {
+            // The neighbour is gone; its address now belongs to the supply.
+            movedTo = neighbour;
+            SupplyConfig there = drivenConfig;
+            there.address = neighbourConfig.address;
+            neighbour->config() = there;
+            driven->config().answersDiscovery = false;
+        } else {
+            movedTo = neighbour;
+            SupplyConfig there = drivenConfig;
+            there.address = neighbourConfig.address;
+            SupplyConfig here = neighbourConfig;
+            here.address = drivenConfig.address;
+            neighbour->config() = there;
+            driven->config() = here;
+            movers << driven;
+        }
+        movers << movedTo;
+        QVERIFY(rig.simulator().flush(driven->index()));
+        rig.simulator().clearDatagrams();
+        MessageCapture capture;
+
+        discoverUntilMoved(movers);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(), movedTo->config().address.toString());
+        if (move == QLatin1String("gone"))
+            QCOMPARE(manager().getDeviceProperty(neighbourUid, QStringLiteral("discovered")).toBool(), false);
+        if (move == QLatin1String("swap")) {
+            QCOMPARE(manager().getDeviceProperty(neighbourUid, QStringLiteral("ip")).toString(),
+                     drivenConfig.address.toString());
+            QCOMPARE(manager().getDeviceProperty(neighbourUid, QStringLiteral("discovered")).toBool(), true);
+        }
+        expectFramesOnlyAt(movedTo, everyone, MeasureMs);
+        for (SimulatedSupply* each : everyone)
+            QCOMPARE(received(each, SetNameType), 0);
+        QCOMPARE(manager().getCurrentDeviceUID(), uid);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("name")).toString(),
+                 QString::fromLatin1(drivenConfig.name));
+        const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
+        QVERIFY2(dropped.size() == (claimant ? 1 : 0), qPrintable(dropped.join(QLatin1Char('\n'))));
+
+        // Back where they were, for the tests that follow: the same way.
+        disconnect(claiming);
+        if (move == QLatin1String("free") || move == QLatin1String("claimed"))
+            movedTo->config().answersDiscovery = false;
+        driven->config() = drivenConfig;
+        neighbour->config() = neighbourConfig;
+        QList<const SimulatedSupply*> back{driven};
+        if (move == QLatin1String("swap"))
+            back << neighbour;
+        discoverUntilMoved(back);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(), drivenConfig.address.toString());
+        QCOMPARE(manager().getDeviceProperty(neighbourUid, QStringLiteral("ip")).toString(),
+                 neighbourConfig.address.toString());
+        QCOMPARE(manager().getDeviceProperty(neighbourUid, QStringLiteral("discovered")).toBool(), true);
+    }
+
+    // Junk floods the program's small receive queue while a host claims the
+    // supply every 0.25 s. The supply's answers to the checks always meet a
+    // full queue (it is filled as the supply records each ask, before it
+    // answers), so the system drops them: no move may be decided on answers
+    // that were dropped, and the supply keeps its frames.
+    void claimsDuringAJunkFloodMoveNothing_data()
+    {
+        QTest::addColumn<bool>("claimantAnswers");
+        QTest::newRow("a claimant that does not answer") << false;
+        QTest::newRow("a claimant answering as the supply") << true;
+    }
+
+    void claimsDuringAJunkFloodMoveNothing()
+    {
+        QFETCH(bool, claimantAnswers);
+        const int uid = rig.uidOf(driven->config().serial);
+        const QHostAddress endpoint = rig.endpointAddress();
+        const quint16 endpointPort = rig.endpointPort();
+        SimulatedSupply* claimant = addTwin(driven, claimantAnswers);
+        QVERIFY2(claimant, qPrintable(rig.errorText()));
+        const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour, claimant};
+        QUdpSocket filler;
+        QVERIFY(filler.bind(QHostAddress(QStringLiteral("10.1.3.250")), 0));
+
+        ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(rig.endpoint(), 2048);
+        const QMetaObject::Connection filling = connect(
+            &rig.simulator(), &RaylinkSimulator::datagramRecorded, this, [&](int position) {
+                const ReceivedDatagram& datagram = rig.simulator().datagrams().at(position);
+                if (datagram.receiver == driven->index() && datagram.type() == DiscoverType) {
+                    for (int i = 0; i < 300; ++i)
+                        filler.writeDatagram(QueueFiller, endpoint, endpointPort);
+                }
+            });
+        QVERIFY(rig.simulator().flush(driven->index()));
+        rig.simulator().clearDatagrams();
+        QSignalSpy ended(&moveCheck(), &RaylinkMoveCheck::ended);
+        const quint32 dropMark = rig.endpoint().receiveDropMark();
+
+        const int measureMs = 6000;
+        JunkSender junk(stranger->config().address, endpoint, endpointPort, driven->config().address, 20000,
+                        measureMs);
+        QTimer claims;
+        connect(&claims, &QTimer::timeout, claimant, [claimant, endpoint, endpointPort] {
+            claimant->sendDatagram(claimant->discoverResponse(), endpoint, endpointPort);
+        });
+        junk.start();
+        claims.start(250);
+        expectFramesOnlyAt(driven, everyone, measureMs);
+        claims.stop();
+        QVERIFY(junk.wait(10000));
+        const bool dropsSeen = rig.endpoint().droppedSince(dropMark);
+        // The last check ends once the queue is quiet.
+        QTRY_VERIFY_WITH_TIMEOUT(!moveCheck().watches(driven->config().address.toIPv4Address()),
+                                 (RaylinkMoveCheck::MaxRounds + 1) * RaylinkMoveCheck::WaitMs);
+        disconnect(filling);
+        ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(rig.endpoint(), 4 << 20);
+
+        QVERIFY(dropsSeen);
+        int undecided = 0;
+        for (const QList<QVariant>& check : qAsConst(ended)) {
+            const auto outcome = check.at(1).value<RaylinkMoveCheck::Outcome>();
+            QVERIFY(outcome != RaylinkMoveCheck::Outcome::Moved);
+            undecided += outcome == RaylinkMoveCheck::Outcome::Undecided ? 1 : 0;
+        }
+        QVERIFY(undecided > 0);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                 driven->config().address.toString());
+        QCOMPARE(received(claimant, SetNameType), 0);
+        QCOMPARE(received(claimant, PortOutType), 0);
+        QCOMPARE(manager().getCurrentDeviceUID(), uid);
+        claimant->config().answersDiscovery = false;
+        // Once the flood is over the program still hears its supplies.
+        QVERIFY(QTest::qWaitFor([this] { return rig.discoverAll(); }, 30000));
     }
 
     void theDrivenSupplyKeepsItsFrames_data()
@@ -426,6 +800,39 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return rig.discoverAll(); }, 30000));
     }
 
+    // Last, as it fills the library's table of devices: discovery replies
+    // from ever new MAC addresses, each naming its sender. The library keeps
+    // no more devices than its setting allows (a small bound here), memory
+    // stays flat once the bound is reached, the driven supply keeps its
+    // frames, and the drops are reported once per discovery.
+    void newMacsBeyondTheBoundAreDropped()
+    {
+        const int bound = raylinkDevices() + 20;
+        setMaxDevices(bound);
+        QVERIFY(rig.discoverAll()); // the bound is read at each discovery
+        const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
+        MessageCapture capture;
+
+        const int floodMs = 5000;
+        NewMacSender flood(stranger->config(), rig.endpointAddress(), rig.endpointPort(), 5000, floodMs);
+        flood.start();
+        QTRY_COMPARE(raylinkDevices(), bound);
+        QVERIFY2(resetPeakResident(), "the peak resident size cannot be reset");
+        const qint64 before = peakResidentKb();
+        expectFramesOnlyAt(driven, everyone, floodMs - 1000);
+        QVERIFY(flood.wait(10000));
+        const qint64 grownKb = peakResidentKb() - before;
+
+        QCOMPARE(raylinkDevices(), bound);
+        QVERIFY2(grownKb < 32 * 1024, qPrintable(QStringLiteral("peak resident size grew by %1 kB").arg(grownKb)));
+        const QString boundLine =
+            QStringLiteral("Raylink: dropped discovery reply from %1 for ").arg(stranger->config().address.toString());
+        QCOMPARE(capture.linesStartingWith(boundLine).size(), 1);
+        qInfo("%lld replies from new MAC addresses sent", qint64(flood.sent));
+
+        setMaxDevices(0);
+        QVERIFY(rig.discoverAll());
+    }
 };
 
 VERDALO_TEST_MAIN(HostileSendersTest)

@@ -232,16 +232,20 @@ private Q_SLOTS:
     // while they show a value).
     void everyReplyOfABurstIsTaken_data()
     {
+        QTest::addColumn<int>("burstSize");
         QTest::addColumn<bool>("listenerRunsEvents");
-        QTest::newRow("bursts of 100") << false;
-        QTest::newRow("bursts of 100, the listener running the event loop") << true;
+        QTest::newRow("bursts of 100") << 100 << false;
+        QTest::newRow("bursts of 100, the listener running the event loop") << 100 << true;
+        // What the endpoint reads in one turn (64): each turn ends with the
+        // queue empty, before a read has found it so.
+        QTest::newRow("bursts of exactly one turn's reading") << 64 << false;
     }
 
     void everyReplyOfABurstIsTaken()
     {
+        QFETCH(int, burstSize);
         QFETCH(bool, listenerRunsEvents);
         const int bursts = 20;
-        const int burstSize = 100;
         QUdpSocket supply;
         QVERIFY(supply.bind(QHostAddress(QString::fromLatin1(NewSupply)), 0));
         const quint16 endpointPort = RaylinkTestAccess::localPort(*endpoint);
@@ -262,6 +266,52 @@ private Q_SLOTS:
             QTest::qWait(20);
         }
         QTRY_COMPARE_WITH_TIMEOUT(taken, bursts * burstSize, 5000);
+    }
+
+    // The system drops datagrams that find the receive queue full, before
+    // the endpoint can see them: the endpoint tells so, from the first
+    // datagram it reads after them, and tells no drop where none happened.
+    void droppedDatagramsAreReported_data()
+    {
+        QTest::addColumn<int>("burstSize");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("a burst the queue holds") << 2 << false;
+        QTest::newRow("a burst that overflows the queue") << 400 << true;
+    }
+
+    void droppedDatagramsAreReported()
+    {
+        QFETCH(int, burstSize);
+        QFETCH(bool, dropped);
+        RaylinkTestAccess::setReceiveBufferSize(*endpoint, 2048);
+        QUdpSocket supply;
+        QVERIFY(supply.bind(QHostAddress(QString::fromLatin1(NewSupply)), 0));
+        const quint16 endpointPort = RaylinkTestAccess::localPort(*endpoint);
+        const auto variableReply = [](quint32 value) {
+            QByteArray reply = QByteArray::fromHex("0401dc4a0200060100000000");
+            qToBigEndian(QHostAddress(QString::fromLatin1(NewSupply)).toIPv4Address(), reply.data() + 8);
+            reply += QByteArray::fromHex("5802ffff");
+            reply.append(reinterpret_cast<const char*>(&value), 4);
+            return reply;
+        };
+        QList<quint32> taken;
+        connect(endpoint, &Raylink::signalDeviceVariableReply, this,
+                [&](quint32, quint16, quint32 value) { taken.append(value); });
+
+        const quint32 mark = endpoint->receiveDropMark();
+        for (int i = 0; i < burstSize; ++i) {
+            const QByteArray reply = variableReply(quint32(i));
+            QCOMPARE(supply.writeDatagram(reply, QHostAddress::LocalHost, endpointPort), qint64(reply.size()));
+        }
+        // Read the queue empty, then one more behind it.
+        QTRY_VERIFY(!taken.isEmpty());
+        const quint32 last = 0xFFFFFFFFu;
+        supply.writeDatagram(variableReply(last), QHostAddress::LocalHost, endpointPort);
+        QTRY_VERIFY(taken.contains(last));
+
+        QCOMPARE(taken.size() < burstSize + 1, dropped);
+        QCOMPARE(endpoint->droppedSince(mark), dropped);
+        QVERIFY(!endpoint->droppedSince(endpoint->receiveDropMark()));
     }
 
     void failedRebindKeepsTheInterface_data()

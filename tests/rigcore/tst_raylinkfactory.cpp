@@ -6,6 +6,7 @@
 
 #include "messagecapture.h"
 #include "port.h"
+#include "protocolsettings.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkdevice.h"
 #include "raylink/raylinkfactory.h"
@@ -15,6 +16,8 @@
 #include "simulatedrig.h"
 #include "testenvironment.h"
 
+#include <QSettings>
+#include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
 
@@ -107,6 +110,17 @@ QStringList outputsOf(const RaylinkDevice* device)
     return outputs;
 }
 
+// The device library's bound on kept Raylink devices; 0 removes it.
+void setMaxDevices(int count)
+{
+    QSettings settings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
+                       QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName));
+    if (count > 0)
+        settings.setValue(QStringLiteral("rigcore/raylink_max_devices"), count);
+    else
+        settings.remove(QStringLiteral("rigcore/raylink_max_devices"));
+}
+
 } // namespace
 
 class RaylinkFactoryTest : public QObject
@@ -128,6 +142,17 @@ class RaylinkFactoryTest : public QObject
             count += datagram.type() == type ? 1 : 0;
         return count;
     }
+
+    // The devices the library keeps for Raylink controllers.
+    int raylinkDevices()
+    {
+        int count = 0;
+        for (int uid : facade().listDevices())
+            count += facade().getDeviceProperty(uid, "interface_type").toUInt() == 1 ? 1 : 0;
+        return count;
+    }
+
+    ZRRigcore::RaylinkMoveCheck& moveCheck() { return *rig.factory().findChild<ZRRigcore::RaylinkMoveCheck*>(); }
 
     SimulatedSupply* supplyAt(const QString& address)
     {
@@ -566,36 +591,50 @@ private Q_SLOTS:
     }
 
     // A discovery reply with a known supply's MAC address that would move
-    // the supply: followed only when the supply's old address has gone
-    // silent and the new address is no other supply's. No row sends anyone
-    // a SetName.
-    void aSupplyIsMovedOnlyWhenItsOldAddressIsSilent_data()
+    // the supply: followed only when the new address answers as the supply,
+    // the old one does not, and no other supply still answers at the new
+    // one. Each claimant is judged on its own. No row sends anyone a SetName.
+    void aSupplyIsMovedOnlyOnEvidence_data()
     {
         QTest::addColumn<QString>("sender");
         QTest::addColumn<bool>("oldAddressAnswers");
+        QTest::addColumn<bool>("claimantAnswers");
         QTest::addColumn<bool>("inDiscovery");
         QTest::addColumn<bool>("followed");
         QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("lines");
 
-        QTest::newRow("another host, naming itself") << "host" << true << false << false << 1;
+        const int silent = ZRRigcore::RaylinkMoveCheck::ProbesPerRound;
+        QTest::newRow("another host, naming itself") << "host" << true << false << false << false << 1 << 1;
         QTest::newRow("another host, naming itself, after the supply answered a discovery")
-            << "host" << true << true << false << 1;
-        QTest::newRow("another supply, naming itself") << "neighbour" << true << false << false << 0;
-        QTest::newRow("another supply, naming itself, the supply silent") << "neighbour" << false << false << false << 0;
-        QTest::newRow("the supply, naming another address") << "supply" << true << false << false << 0;
-        QTest::newRow("the supply moved, its old address silent") << "host" << false << false << true << 1;
+            << "host" << true << false << true << false << 1 << 1;
+        QTest::newRow("another host answering as the supply, naming itself")
+            << "host" << true << true << false << false << 1 << 1;
+        QTest::newRow("another supply, naming itself") << "neighbour" << true << false << false << false << 1 << 1;
+        QTest::newRow("another supply, naming itself, the supply silent")
+            << "neighbour" << false << false << false << false << silent << 1;
+        QTest::newRow("the supply, naming another address") << "supply" << true << false << false << false << 0 << 1;
+        QTest::newRow("the supply moved, its old address silent")
+            << "host" << false << true << false << true << silent << 0;
         QTest::newRow("the supply moved during a discovery, its old address silent")
-            << "host" << false << true << true << 1;
-        QTest::newRow("two hosts, each naming itself, the supply silent") << "two hosts" << false << false << false << 1;
+            << "host" << false << true << true << true << silent << 0;
+        QTest::newRow("a host claiming it, silent, the supply silent")
+            << "host" << false << false << false << false << silent << 1;
+        QTest::newRow("two hosts, each naming itself, the supply silent")
+            << "two hosts" << false << false << false << false << silent << 2;
+        QTest::newRow("the supply moved, a silent host claiming it too")
+            << "two hosts" << false << true << false << true << silent << 1;
     }
 
-    void aSupplyIsMovedOnlyWhenItsOldAddressIsSilent()
+    void aSupplyIsMovedOnlyOnEvidence()
     {
         QFETCH(QString, sender);
         QFETCH(bool, oldAddressAnswers);
+        QFETCH(bool, claimantAnswers);
         QFETCH(bool, inDiscovery);
         QFETCH(bool, followed);
         QFETCH(int, asked);
+        QFETCH(int, lines);
 
         const SupplyConfig config = rig.nextSupply(0x80006500u + quint32(rig.simulator().supplyCount()), PlainVersion);
         const int uid = rig.discover(config);
@@ -622,6 +661,7 @@ private Q_SLOTS:
         supply->config().answersDiscovery = oldAddressAnswers;
         if (inDiscovery)
             QVERIFY(rig.discoverAll());
+        host->config().answersDiscovery = claimantAnswers;
 
         SupplyConfig claim = config;
         SimulatedSupply* from = supply;
@@ -636,6 +676,7 @@ private Q_SLOTS:
         }
         ZRRigcore::RaylinkTestAccess::writeEveryDropLine(rig.endpoint());
         MessageCapture capture;
+        QSignalSpy ended(&moveCheck(), &ZRRigcore::RaylinkMoveCheck::ended);
         QVERIFY(from->sendDatagram(discoveryReply(claim), rig.endpointAddress(), rig.endpointPort()));
         QVERIFY(rig.settle(from));
         if (sender == QLatin1String("two hosts")) {
@@ -647,12 +688,12 @@ private Q_SLOTS:
         QVERIFY(rig.settle(supply));
 
         const QString expected = (followed ? claim.address : config.address).toString();
-        if (followed) {
-            QTRY_COMPARE_WITH_TIMEOUT(facade().getDeviceProperty(uid, "ip").toString(), expected,
-                                      4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
-        } else {
-            // Past the end of any check the reply started.
-            QTest::qWait(ZRRigcore::RaylinkMoveCheck::WaitMs + 500);
+        if (sender != QLatin1String("supply")) {
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+            QCOMPARE(ended.first().at(0).toString(), QString::fromLatin1(config.mac.toHex(':').toUpper()));
+            QCOMPARE(ended.first().at(1).value<ZRRigcore::RaylinkMoveCheck::Outcome>(),
+                     followed ? ZRRigcore::RaylinkMoveCheck::Outcome::Moved
+                              : ZRRigcore::RaylinkMoveCheck::Outcome::Stayed);
         }
         for (SimulatedSupply* each : everyone)
             QVERIFY(rig.settle(each));
@@ -662,15 +703,125 @@ private Q_SLOTS:
         QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), true);
         for (SimulatedSupply* each : everyone)
             QCOMPARE(receivedBy(each, SetNameType), 0);
-        // The old address was asked once for each reply that would move the
-        // supply off it, and nothing else was.
-        int discovers = 0;
-        for (const ReceivedDatagram& datagram : rig.simulator().datagramsReceivedBy(supply->index()))
-            discovers += datagram.type() == DiscoverType ? 1 : 0;
-        QCOMPARE(discovers, asked);
+        // The old address was asked until it answered, and nothing else was.
+        QCOMPARE(receivedBy(supply, DiscoverType), asked);
         const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
-        QCOMPARE(dropped.size(), followed ? 0 : 1);
+        QVERIFY2(dropped.size() == lines, qPrintable(dropped.join(QLatin1Char('\n'))));
         supply->config().answersDiscovery = false;
+        host->config().answersDiscovery = false;
+    }
+
+    // A check during which the system dropped datagrams for want of room
+    // decides nothing (the supply's answer may have been among them) and
+    // runs again, a bounded number of times. The supply's answers to the
+    // check are made to meet a full queue: the supply records each ask
+    // before it answers, and the test fills the endpoint's small queue
+    // right then. The host that claims the supply answers as it, so a check
+    // that took the lost answers for silence would move the supply there.
+    void aCheckThatSawDropsDecidesNothing_data()
+    {
+        using ZRRigcore::RaylinkMoveCheck;
+        QTest::addColumn<int>("roundsWithDrops");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<ZRRigcore::RaylinkMoveCheck::Outcome>("outcome");
+        QTest::addColumn<int>("lines");
+
+        QTest::newRow("drops in every round")
+            << RaylinkMoveCheck::MaxRounds << RaylinkMoveCheck::MaxRounds * RaylinkMoveCheck::ProbesPerRound
+            << RaylinkMoveCheck::Outcome::Undecided << 1;
+        QTest::newRow("drops in the first round only")
+            << 1 << RaylinkMoveCheck::ProbesPerRound + 1 << RaylinkMoveCheck::Outcome::Stayed << 1;
+    }
+
+    void aCheckThatSawDropsDecidesNothing()
+    {
+        QFETCH(int, roundsWithDrops);
+        QFETCH(int, asked);
+        QFETCH(ZRRigcore::RaylinkMoveCheck::Outcome, outcome);
+        QFETCH(int, lines);
+
+        const SupplyConfig config = rig.nextSupply(0x80006900u + quint32(rig.simulator().supplyCount()), PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        SupplyConfig hostConfig = rig.nextSupply(config.serial, config.versionText);
+        hostConfig.mac = config.mac;
+        SimulatedSupply* host = rig.addSupply(hostConfig);
+        QVERIFY(host);
+        QUdpSocket flooder;
+        QVERIFY(flooder.bind(QHostAddress(QStringLiteral("10.1.250.252")), 0));
+        // A type the endpoint does not read: dropped without a line.
+        const QByteArray junk = QByteArray::fromHex("0401dc4a01007777000000000000000000000000");
+        const int burst = 300;
+
+        ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(rig.endpoint(), 2048);
+        int asks = 0;
+        const QMetaObject::Connection flooding = connect(
+            &rig.simulator(), &RaylinkSimulator::datagramRecorded, this, [&](int position) {
+                const ReceivedDatagram& datagram = rig.simulator().datagrams().at(position);
+                if (datagram.receiver != supply->index() || datagram.type() != DiscoverType)
+                    return;
+                if (asks++ >= roundsWithDrops * ZRRigcore::RaylinkMoveCheck::ProbesPerRound)
+                    return;
+                for (int i = 0; i < burst; ++i)
+                    flooder.writeDatagram(junk, rig.endpointAddress(), rig.endpointPort());
+                // One more once the endpoint has read the queue again: the
+                // count of drops comes with the datagrams read after them.
+                QTimer::singleShot(20, &flooder, [&] {
+                    flooder.writeDatagram(junk, rig.endpointAddress(), rig.endpointPort());
+                });
+            });
+        ZRRigcore::RaylinkTestAccess::writeEveryDropLine(rig.endpoint());
+        MessageCapture capture;
+        QSignalSpy ended(&moveCheck(), &ZRRigcore::RaylinkMoveCheck::ended);
+        QVERIFY(rig.announce(host));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1,
+                                  (ZRRigcore::RaylinkMoveCheck::MaxRounds + 1) * ZRRigcore::RaylinkMoveCheck::WaitMs);
+        disconnect(flooding);
+        ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(rig.endpoint(), 4 << 20);
+
+        QCOMPARE(ended.first().at(1).value<ZRRigcore::RaylinkMoveCheck::Outcome>(), outcome);
+        QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), config.address.toString());
+        QCOMPARE(receivedBy(supply, DiscoverType), asked);
+        QCOMPARE(receivedBy(host, SetNameType), 0);
+        const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
+        QVERIFY2(dropped.size() == lines, qPrintable(dropped.join(QLatin1Char('\n'))));
+        host->config().answersDiscovery = false;
+        supply->config().answersDiscovery = false;
+    }
+
+    // Devices live as long as the process; one deleted all the same while
+    // a check of it runs is let go: the check ends without touching it, and
+    // the factory forgets it, so its MAC address makes a new device.
+    void aDeviceDeletedDuringItsCheckIsLetGo()
+    {
+        const SupplyConfig config = rig.nextSupply(0x80006A00u, PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        supply->config().answersDiscovery = false;
+        SupplyConfig hostConfig = rig.nextSupply(config.serial, config.versionText);
+        hostConfig.mac = config.mac;
+        SimulatedSupply* host = rig.addSupply(hostConfig);
+        QVERIFY(host);
+
+        QSignalSpy ended(&moveCheck(), &ZRRigcore::RaylinkMoveCheck::ended);
+        QVERIFY(rig.announce(host));
+        delete deviceOf(uid);
+        QCOMPARE(facade().device(uid), nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+        QCOMPARE(ended.first().at(1).value<ZRRigcore::RaylinkMoveCheck::Outcome>(),
+                 ZRRigcore::RaylinkMoveCheck::Outcome::Gone);
+        QCOMPARE(rig.factory().deviceByIp(config.address), nullptr);
+
+        QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
+        QVERIFY(rig.announce(host));
+        QCOMPARE(announced.count(), 1);
+        const int renewed = announced.first().first().toInt();
+        QVERIFY(renewed != uid);
+        QCOMPARE(facade().getDeviceProperty(renewed, "ip").toString(), hostConfig.address.toString());
+        QCOMPARE(rig.factory().deviceByIp(hostConfig.address), deviceOf(renewed));
+        host->config().answersDiscovery = false;
     }
 
     void oneScanListChangesTheSupplyOnce()
@@ -902,6 +1053,53 @@ private Q_SLOTS:
         QVERIFY(rig.discoverAll());
         QCOMPARE(announced.count(), 1);
         QVERIFY(rig.uidOf(config.serial) >= 0);
+    }
+
+    // Replies from MAC addresses beyond the bound of kept devices are
+    // dropped, with one line per discovery; the devices kept already are
+    // still heard.
+    void devicesBeyondTheBoundAreNotKept()
+    {
+        const int known = raylinkDevices();
+        setMaxDevices(known + 3);
+        QVERIFY(rig.discoverAll()); // the bound is read at each discovery
+        SupplyConfig senderConfig = rig.nextSupply(0x80006B00u, PlainVersion);
+        senderConfig.answersDiscovery = false;
+        SimulatedSupply* sender = rig.addSupply(senderConfig);
+        QVERIFY(sender);
+        int newMacs = 0;
+        const auto sendNewMacs = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                SupplyConfig stranger = senderConfig;
+                stranger.mac = QByteArray::fromHex("02524e0000") + char(++newMacs);
+                stranger.serial = 0x80006B00u + quint32(newMacs);
+                QVERIFY(sender->sendDatagram(discoveryReply(stranger), rig.endpointAddress(), rig.endpointPort()));
+            }
+            QVERIFY(rig.settle(sender));
+        };
+
+        ZRRigcore::RaylinkTestAccess::writeEveryDropLine(rig.endpoint());
+        MessageCapture capture;
+        QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
+        sendNewMacs(10);
+        QCOMPARE(announced.count(), 3);
+        QCOMPARE(raylinkDevices(), known + 3);
+        const QString boundLine = QStringLiteral("Raylink: dropped discovery reply from %1 for ")
+                                      .arg(senderConfig.address.toString());
+        QCOMPARE(capture.linesStartingWith(boundLine).size(), 1);
+
+        QVERIFY(rig.discoverAll());
+        sendNewMacs(2);
+        QCOMPARE(raylinkDevices(), known + 3);
+        QCOMPARE(capture.linesStartingWith(boundLine).size(), 2);
+        // A kept supply still answers and is still taken.
+        const int first = rig.uidOf(EveryModel.first().serial);
+        QVERIFY(facade().getDeviceProperty(first, "discovered").toBool());
+
+        setMaxDevices(0);
+        QVERIFY(rig.discoverAll());
+        sendNewMacs(1);
+        QCOMPARE(announced.count(), 4);
     }
 
     // Last: the endpoint cannot send any more afterwards.

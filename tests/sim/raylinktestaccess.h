@@ -44,6 +44,14 @@ public:
         return endpoint.socket->socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
     }
 
+    // A queue that holds only a few datagrams: a burst sent while the
+    // endpoint does not read overflows it, so the system drops datagrams
+    // whenever a test wants it to.
+    static void setReceiveBufferSize(Raylink& endpoint, int bytes)
+    {
+        endpoint.socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
+    }
+
     // The port the endpoint's socket is bound to now.
     static quint16 localPort(Raylink& endpoint) { return endpoint.socket->localPort(); }
 
