@@ -4,26 +4,41 @@
 // to 200, 1,000, 4,000 and 5,200 simulated supplies of 2 outputs each (one
 // PortOut datagram of 512 channels per output and tick). The manager found
 // the supplies by its own discovery and was switched to All Supplies and all
-// outputs as the user would. Prints, per size, the CPU time of one tick per
-// output and as a share of the 50 ms tick, the ratio against the same
-// datagrams written with plain QUdpSocket::writeDatagram calls, timed beside
-// it (target at most 1.1), and the ratio of the per-output cost at each
-// larger size to that at 200 (target at most 1.3). Exits non-zero when a
-// median misses its target.
+// outputs as the user would.
+//
+// Beside the tick, two floors send the very datagrams of a tick (the bytes
+// the program sent, captured once) to the same addresses in the same order:
+// a loop of raw sendto calls, one per datagram, as the program's socket
+// sends a single datagram, and a loop of raw sendmmsg calls, 64 prepared
+// datagrams per call. Prints, per size, the CPU time of one tick per output
+// and as a share of the 50 ms tick, and judges:
+//   tick / sendto loop at most 1.1 at every size, at most 0.9 at 4,000 and
+//   5,200 (the batched tick below the one-call-per-datagram floor);
+//   tick / sendmmsg loop at most 1.1 at every size;
+//   per-output cost at each larger size / at 200 at most 1.3.
+// Exits non-zero when a median misses its target.
+//
+// All sizes live in one process and are measured in turns: the device
+// library is a process singleton that announces a device once, so the
+// manager discovers the largest rig, and a size is the first supplies of
+// its controller list. The benchmarks' repetitions are interleaved at
+// random, so that a change in the machine's load falls on every size and
+// every floor alike. Before each run a tick of its size is sent untimed:
+// the program works out what a tick needs when its list changes, which in
+// use happens when a controller comes, not between ticks.
 //
 // The supplies sit on this machine, so the kernel's delivery of each
 // datagram to them is charged to the sending thread: on a real network the
-// share is lower, which is why the share is reported and not judged. Between ticks, with the clock stopped, the simulated
-// supplies take what arrived, so every tick meets empty receive queues.
+// share is lower, which is why the share is reported and not judged.
+// Between ticks, with the clock stopped, the simulated supplies take what
+// arrived, so every tick meets empty receive queues.
 //
-// The device library is a process singleton and announces a device once,
-// so each size is set up and measured in a process of its own, forked
-// before Qt starts there. It opens sockets and broadcasts, so it runs only
-// inside tests/support/netns-run:
+// It opens sockets and broadcasts, so it runs only inside
+// tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_devicemanagertick
 
 #include "controllers/devicemanager.h"
-#include "forkedrun.h"
+#include "devicemanagertestaccess.h"
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
@@ -36,40 +51,58 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QHostAddress>
-#include <QPair>
-#include <QSet>
+#include <QMap>
 #include <QUdpSocket>
-#include <QtEndian>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
 using Verdalo::Testing::RaylinkSimulator;
+using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SimulatedPort;
 using Verdalo::Testing::SupplyConfig;
 
 const int Sizes[] = {200, 1000, 4000, 5200};
+const int LargestSize = 5200;
 const int OutputsPerSupply = 2;
 const int Channels = 512;
-const int PortOutHeader = 24;
 const quint16 PortOutType = 0x0108;
+const int PortOutPortNumber = 16;
 const quint16 RaylinkPort = 6038;
+const int Batch = 64;
 const double TickMs = 50.0;
-const double ProgramOverBareTarget = 1.1;
+const double TickOverSendtoTarget = 1.1;
+const double BatchedTickOverSendtoTarget = 0.9;
+const int FirstBatchedSize = 4000;
+const double TickOverSendmmsgTarget = 1.1;
 const double PerOutputGrowthTarget = 1.3;
 const int SetUpMs = 180000;
-
-// The size the benchmarks of this process measure.
-int Supplies = 0;
-int Datagrams = 0;
-QList<QHostAddress> supplyAddresses;
+const int Repetitions = 9;
 
 RaylinkSimulator* network = nullptr;
 DeviceManager* manager = nullptr;
-QUdpSocket* bareSocket = nullptr;
+// The manager's controllers in its order, as discovery left them.
+QList<int> allControllers;
+// The size whose controllers the manager's list holds now.
+int listedSize = 0;
+unsigned char frame[Channels];
+
+// One tick's datagrams as the program sent them, in its order: for each
+// controller of the manager's list, its outputs' datagrams.
+std::vector<QByteArray> tickDatagrams;
+std::vector<sockaddr_in> tickDestinations;
+int bareSocket = -1;
 
 // Lets the supplies read what has arrived, then forgets it.
 void drain()
@@ -82,42 +115,102 @@ void drain()
     network->clearDatagrams();
 }
 
-void BM_TickAllSupplies(benchmark::State& state)
+void listFirst(int supplies)
 {
-    unsigned char frame[Channels];
-    for (int i = 0; i < Channels; ++i)
-        frame[i] = static_cast<unsigned char>(i);
+    if (listedSize == supplies)
+        return;
+    DeviceManagerTestAccess::setKnownControllers(*manager, allControllers.mid(0, supplies));
+    listedSize = supplies;
+}
+
+void tickAllSupplies(benchmark::State& state, int supplies)
+{
+    listFirst(supplies);
+    manager->sendBuffer(0, frame, Channels);
     drain();
     for (auto _ : state) {
-        manager->sendBuffer(0, frame, Channels);
+        benchmark::DoNotOptimize(manager->sendBuffer(0, frame, Channels));
         state.PauseTiming();
         drain();
         state.ResumeTiming();
     }
-    state.counters["datagrams"] = Datagrams;
+    state.counters["datagrams"] = supplies * OutputsPerSupply;
 }
 
-// The same datagrams, prepared once, from one plain socket.
-void BM_BareSends(benchmark::State& state)
+// One raw sendto per datagram, as the program's socket sends one.
+void sendtoLoop(benchmark::State& state, int supplies)
 {
-    QByteArray datagram(PortOutHeader + Channels, '\0');
-    for (int i = 0; i < datagram.size(); ++i)
-        datagram[i] = char(i);
+    const int datagrams = supplies * OutputsPerSupply;
     drain();
     for (auto _ : state) {
-        for (const QHostAddress& address : qAsConst(supplyAddresses)) {
-            for (int output = 0; output < OutputsPerSupply; ++output)
-                benchmark::DoNotOptimize(bareSocket->writeDatagram(datagram, address, RaylinkPort));
+        for (int i = 0; i < datagrams; ++i) {
+            const QByteArray& datagram = tickDatagrams[size_t(i)];
+            benchmark::DoNotOptimize(::sendto(bareSocket, datagram.constData(), size_t(datagram.size()), 0,
+                                              reinterpret_cast<const sockaddr*>(&tickDestinations[size_t(i)]),
+                                              sizeof(sockaddr_in)));
         }
         state.PauseTiming();
         drain();
         state.ResumeTiming();
     }
-    state.counters["datagrams"] = Datagrams;
+    state.counters["datagrams"] = datagrams;
 }
 
-BENCHMARK(BM_BareSends)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickAllSupplies)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+// Raw sendmmsg calls of up to 64 datagrams, prepared before the clock runs.
+void sendmmsgLoop(benchmark::State& state, int supplies)
+{
+    const int datagrams = supplies * OutputsPerSupply;
+    std::vector<iovec> pieces(size_t(datagrams));
+    std::vector<mmsghdr> messages(size_t(datagrams));
+    for (int i = 0; i < datagrams; ++i) {
+        pieces[size_t(i)].iov_base = tickDatagrams[size_t(i)].data();
+        pieces[size_t(i)].iov_len = size_t(tickDatagrams[size_t(i)].size());
+        msghdr& header = messages[size_t(i)].msg_hdr;
+        header = msghdr();
+        header.msg_name = &tickDestinations[size_t(i)];
+        header.msg_namelen = sizeof(sockaddr_in);
+        header.msg_iov = &pieces[size_t(i)];
+        header.msg_iovlen = 1;
+    }
+    drain();
+    for (auto _ : state) {
+        for (int next = 0; next < datagrams;) {
+            const int sent = ::sendmmsg(bareSocket, &messages[size_t(next)], unsigned(qMin(Batch, datagrams - next)), 0);
+            if (sent <= 0) {
+                state.SkipWithError("sendmmsg failed");
+                return;
+            }
+            next += sent;
+        }
+        state.PauseTiming();
+        drain();
+        state.ResumeTiming();
+    }
+    state.counters["datagrams"] = datagrams;
+}
+
+std::string nameOf(const char* what, int supplies)
+{
+    return std::string(what) + "/" + std::to_string(supplies);
+}
+
+void registerBenchmarks()
+{
+    for (const int supplies : Sizes) {
+        benchmark::RegisterBenchmark(nameOf("Tick", supplies).c_str(), tickAllSupplies, supplies)
+            ->Repetitions(Repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(nameOf("SendtoLoop", supplies).c_str(), sendtoLoop, supplies)
+            ->Repetitions(Repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(nameOf("SendmmsgLoop", supplies).c_str(), sendmmsgLoop, supplies)
+            ->Repetitions(Repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMicrosecond);
+    }
+}
 
 // Runs the event loop until done() or the deadline.
 template<typename Condition>
@@ -135,7 +228,7 @@ bool runUntil(Condition done)
 bool everySupplyListsItsOutputs()
 {
     const QList<int> uids = manager->listDevicesIDs();
-    if (uids.size() != Supplies)
+    if (uids.size() != LargestSize)
         return false;
     for (int uid : uids) {
         if (manager->getNumberOfOutputs(uid) != OutputsPerSupply)
@@ -144,19 +237,38 @@ bool everySupplyListsItsOutputs()
     return true;
 }
 
-// One tick, checked: a PortOut for every output of every supply.
-bool oneTickReachesEveryOutput()
+// One tick to every supply, checked (a PortOut for every output of every
+// supply) and kept, in the program's order, for the floors.
+bool captureOneTick()
 {
     drain();
-    unsigned char frame[Channels] = {};
+    for (int i = 0; i < Channels; ++i)
+        frame[i] = static_cast<unsigned char>(i);
     manager->sendBuffer(0, frame, Channels);
-    if (!runUntil([] { return network->countOfType(PortOutType) >= Datagrams; }))
+    const int datagrams = LargestSize * OutputsPerSupply;
+    if (!runUntil([=] { return network->countOfType(PortOutType) >= datagrams; }))
         return false;
-    QSet<QPair<int, int>> outputs;
-    for (const auto& out : network->portOutFrames())
-        outputs.insert({out.receiver, out.port});
+    // By address, then by output number.
+    QHash<quint32, QMap<int, QByteArray>> byAddress;
+    for (const ReceivedDatagram& datagram : network->datagramsOfType(PortOutType))
+        byAddress[datagram.destination.toIPv4Address()].insert(quint8(datagram.data.at(PortOutPortNumber)),
+                                                               datagram.data);
     drain();
-    return outputs.size() == Datagrams;
+    for (const int uid : qAsConst(allControllers)) {
+        const QHostAddress address(manager->getDeviceProperty(uid, QStringLiteral("ip")).toString());
+        const QMap<int, QByteArray> outputs = byAddress.value(address.toIPv4Address());
+        if (outputs.size() != OutputsPerSupply)
+            return false;
+        sockaddr_in destination{};
+        destination.sin_family = AF_INET;
+        destination.sin_port = htons(RaylinkPort);
+        destination.sin_addr.s_addr = htonl(address.toIPv4Address());
+        for (const QByteArray& datagram : outputs) {
+            tickDatagrams.push_back(datagram);
+            tickDestinations.push_back(destination);
+        }
+    }
+    return int(tickDatagrams.size()) == datagrams;
 }
 
 SupplyConfig supplyWithOutputs(int n)
@@ -172,26 +284,28 @@ SupplyConfig supplyWithOutputs(int n)
     return config;
 }
 
-bool fail(const char* what)
+int fail(const char* what)
 {
     std::fprintf(stderr, "bench_devicemanagertick: %s\n", what);
-    return false;
+    return 1;
 }
 
-// Median CPU times in microseconds of one tick through the program and of
-// the same datagrams sent bare.
-struct TickFigures {
-    double tickUs;
-    double bareUs;
-};
-
-// Sets up the given number of supplies in this process, runs both
-// benchmarks in turns and hands back their medians; false when something
-// failed. Prints the figures of this size.
-bool measureSize(int supplies, int argc, char* argv[], TickFigures* figures)
+double medianOf(const MedianReporter& reporter, const char* what, int supplies)
 {
-    Supplies = supplies;
-    Datagrams = supplies * OutputsPerSupply;
+    const auto found = reporter.cpuMedians.find(nameOf(what, supplies));
+    return found == reporter.cpuMedians.end() ? -1 : found->second;
+}
+
+double ratio(double numerator, double denominator)
+{
+    return numerator > 0 && denominator > 0 ? numerator / denominator : -1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    Verdalo::Testing::NetworkGuard::requirePrivateNamespace();
     // A temporary home for the settings the manager reads and writes.
     Verdalo::Testing::TestEnvironment environment;
     QApplication app(argc, argv);
@@ -202,11 +316,9 @@ bool measureSize(int supplies, int argc, char* argv[], TickFigures* figures)
     RaylinkSimulator simulator;
     if (!simulator.listen())
         return fail("cannot listen on 0.0.0.0:6038");
-    for (int n = 1; n <= Supplies; ++n) {
-        const SupplyConfig config = supplyWithOutputs(n);
-        if (!simulator.addSupply(config))
+    for (int n = 1; n <= LargestSize; ++n) {
+        if (!simulator.addSupply(supplyWithOutputs(n)))
             return fail("cannot bind a supply's address");
-        supplyAddresses << config.address;
     }
     network = &simulator;
 
@@ -222,72 +334,52 @@ bool measureSize(int supplies, int argc, char* argv[], TickFigures* figures)
     if (!allOutputs)
         return fail("no All check box");
     allOutputs->setChecked(true);
-    if (!oneTickReachesEveryOutput())
+    allControllers = manager->listDevicesIDs();
+    listedSize = LargestSize;
+    if (!captureOneTick())
         return fail("a tick does not reach every output of every supply");
 
+    // A socket like the program's: bound to any address, non-blocking.
     QUdpSocket bare;
-    bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    bareSocket = &bare;
+    if (!bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        return fail("cannot bind the floors' socket");
+    bareSocket = int(bare.socketDescriptor());
 
-    std::printf("--- %d supplies x %d outputs ---\n", Supplies, OutputsPerSupply);
+    registerBenchmarks();
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
     if (user.unanswered() > 0)
         return fail("the program asked the user something");
 
-    const auto tick = reporter.cpuMedians.find("BM_TickAllSupplies");
-    const auto sends = reporter.cpuMedians.find("BM_BareSends");
-    if (tick == reporter.cpuMedians.end() || sends == reporter.cpuMedians.end() || sends->second <= 0)
-        return fail("no median of the tick or of the bare sends");
-    // Medians in microseconds.
-    std::printf("Through the program and the library / bare writeDatagram of the same %d datagrams (%.3f ms): %.2f\n",
-                Datagrams, sends->second / 1000.0, tick->second / sends->second);
-    figures->tickUs = tick->second;
-    figures->bareUs = sends->second;
-    return true;
-}
-
-} // namespace
-
-int main(int argc, char* argv[])
-{
-    Verdalo::Testing::NetworkGuard::requirePrivateNamespace();
-
-    struct Figure {
-        int supplies;
-        TickFigures medians;
-        double perOutputUs;
-    };
-    QList<Figure> figures;
-    for (int supplies : Sizes) {
-        TickFigures medians{};
-        const bool measured = measureFiguresInChild<TickFigures>(
-            [=](TickFigures* out) { return measureSize(supplies, argc, argv, out); }, &medians);
-        if (!measured)
-            return 1;
-        figures.append({supplies, medians, medians.tickUs / (supplies * OutputsPerSupply)});
-    }
-
     std::printf("\n");
-    for (const Figure& figure : qAsConst(figures)) {
-        const double tickMs = figure.medians.tickUs / 1000.0;
-        std::printf("%5d supplies x %d outputs: %.2f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick"
-                    " (reported, not judged: the supplies' receiving is charged to the sender here)\n",
-                    figure.supplies, OutputsPerSupply, figure.perOutputUs, tickMs, 100.0 * tickMs / TickMs, TickMs);
-    }
+    const double smallestPerOutput = medianOf(reporter, "Tick", Sizes[0]) / (Sizes[0] * OutputsPerSupply);
     RatioTargets targets;
-    char what[160];
-    for (const Figure& figure : qAsConst(figures)) {
-        std::snprintf(what, sizeof what, "%5d supplies: through the program / bare sends", figure.supplies);
-        targets.judge(what, figure.medians.tickUs / figure.medians.bareUs, ProgramOverBareTarget);
+    char what[200];
+    for (const int supplies : Sizes) {
+        const int datagrams = supplies * OutputsPerSupply;
+        const double tickUs = medianOf(reporter, "Tick", supplies);
+        const double sendtoUs = medianOf(reporter, "SendtoLoop", supplies);
+        const double sendmmsgUs = medianOf(reporter, "SendmmsgLoop", supplies);
+        std::printf("%5d supplies x %d outputs: %.3f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick"
+                    " (reported, not judged: the supplies' receiving is charged to the sender here); floors:"
+                    " sendto loop %.3f ms, sendmmsg loop %.3f ms\n",
+                    supplies, OutputsPerSupply, tickUs / datagrams, tickUs / 1000.0, 100.0 * tickUs / 1000.0 / TickMs,
+                    TickMs, sendtoUs / 1000.0, sendmmsgUs / 1000.0);
+        std::snprintf(what, sizeof what, "%5d supplies: tick through the program / raw sendto loop", supplies);
+        targets.judge(what, ratio(tickUs, sendtoUs), TickOverSendtoTarget);
+        if (supplies >= FirstBatchedSize) {
+            std::snprintf(what, sizeof what, "%5d supplies: batched tick below the raw sendto loop", supplies);
+            targets.judge(what, ratio(tickUs, sendtoUs), BatchedTickOverSendtoTarget);
+        }
+        std::snprintf(what, sizeof what, "%5d supplies: tick through the program / raw sendmmsg loop", supplies);
+        targets.judge(what, ratio(tickUs, sendmmsgUs), TickOverSendmmsgTarget);
     }
-    const Figure& smallest = figures.first();
-    for (const Figure& figure : qAsConst(figures)) {
-        if (figure.supplies == smallest.supplies)
+    for (const int supplies : Sizes) {
+        if (supplies == Sizes[0])
             continue;
-        std::snprintf(what, sizeof what, "Per-output cost at %d / at %d supplies", figure.supplies,
-                      smallest.supplies);
-        targets.judge(what, figure.perOutputUs / smallest.perOutputUs, PerOutputGrowthTarget);
+        std::snprintf(what, sizeof what, "Per-output cost at %d / at %d supplies", supplies, Sizes[0]);
+        targets.judge(what, ratio(medianOf(reporter, "Tick", supplies) / (supplies * OutputsPerSupply), smallestPerOutput),
+                      PerOutputGrowthTarget);
     }
     return targets.exitCode();
 }

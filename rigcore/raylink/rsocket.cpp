@@ -4,6 +4,9 @@
 #include "raylink/raylinkprotocol.h"
 #include "rigcorelogging.h"
 
+#include <QVarLengthArray>
+
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -129,6 +132,111 @@ bool RSocket::sendTo(quint32 address, const char* data, qint64 length)
 bool RSocket::broadcast(const char* data, qint64 length)
 {
     return sendTo(broadcastAddr.toString().toLatin1().constData(), data, length);
+}
+
+namespace {
+
+#ifdef Q_OS_LINUX
+RSocket::BatchSend batchSend = ::sendmmsg;
+// Set once the system has refused a batch where a lone datagram went: the
+// call is missing or forbidden, and every batch would only cost a failed
+// call before its datagrams go one by one.
+std::atomic<bool> batchesRefused{false};
+
+// A full buffer refuses a batch and a lone datagram alike, and only for
+// the moment: no reason to stop batching.
+bool momentary(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
+}
+#else
+RSocket::BatchSend batchSend = nullptr;
+std::atomic<bool> batchesRefused{true};
+#endif
+
+} // namespace
+
+RSocket::BatchSend RSocket::installBatchSend(BatchSend call)
+{
+    const BatchSend previous = batchSend;
+#ifdef Q_OS_LINUX
+    batchSend = call ? call : ::sendmmsg;
+    batchesRefused = false;
+#else
+    batchSend = call;
+    batchesRefused = call == nullptr;
+#endif
+    return previous;
+}
+
+bool RSocket::sendJoined(const OutgoingDatagram& datagram)
+{
+    if (datagram.pieceCount == 1)
+        return sendTo(datagram.destination, datagram.pieces[0].data, datagram.pieces[0].length);
+    QVarLengthArray<char, RaylinkWire::LargeRequestSize> joined;
+    for (int i = 0; i < datagram.pieceCount; ++i)
+        joined.append(datagram.pieces[i].data, int(datagram.pieces[i].length));
+    return sendTo(datagram.destination, joined.constData(), joined.size());
+}
+
+int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
+{
+    int taken = 0;
+    int next = 0;
+#ifdef Q_OS_LINUX
+    while (next < count && sendsDirectly && !batchesRefused.load(std::memory_order_relaxed)) {
+        const int size = qMin(count - next, MaxBatch);
+        mmsghdr messages[MaxBatch];
+        iovec pieces[MaxBatch][MaxPieces];
+        sockaddr_in destinations[MaxBatch];
+        std::memset(messages, 0, sizeof(mmsghdr) * size_t(size));
+        for (int i = 0; i < size; ++i) {
+            const OutgoingDatagram& datagram = datagrams[next + i];
+            sockaddr_in& destination = destinations[i];
+            std::memset(&destination, 0, sizeof destination);
+            destination.sin_family = AF_INET;
+            destination.sin_port = htons(RaylinkWire::Port);
+            destination.sin_addr.s_addr = htonl(datagram.destination);
+            const int pieceCount = qBound(0, datagram.pieceCount, int(MaxPieces));
+            for (int p = 0; p < pieceCount; ++p) {
+                pieces[i][p].iov_base = const_cast<char*>(datagram.pieces[p].data);
+                pieces[i][p].iov_len = size_t(datagram.pieces[p].length);
+            }
+            messages[i].msg_hdr.msg_name = &destination;
+            messages[i].msg_hdr.msg_namelen = sizeof destination;
+            messages[i].msg_hdr.msg_iov = pieces[i];
+            messages[i].msg_hdr.msg_iovlen = size_t(pieceCount);
+        }
+        int sent;
+        do {
+            sent = batchSend(int(socketDescriptor()), messages, unsigned(size), 0);
+        } while (sent < 0 && errno == EINTR);
+        if (sent > 0) {
+            taken += sent;
+            next += sent;
+            continue;
+        }
+        // The batch's first datagram did not go. On its own it takes the way
+        // of every other datagram, which sends it or reports why not; if it
+        // goes that way, the system refuses batches as such.
+        const int error = sent < 0 ? errno : 0;
+        const bool alone = sendJoined(datagrams[next]);
+        if (alone) {
+            ++taken;
+            if (!momentary(error)) {
+                batchesRefused = true;
+                qCDebug(lcRaylink).nospace().noquote() << "RSocket: batched sends refused (" << qt_error_string(error)
+                                                       << "); sending one datagram at a time";
+            }
+        }
+        ++next;
+    }
+#endif
+    for (; next < count; ++next) {
+        if (sendJoined(datagrams[next]))
+            ++taken;
+    }
+    return taken;
 }
 
 bool RSocket::receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received)

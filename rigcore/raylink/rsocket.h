@@ -7,6 +7,8 @@
 #include <QNetworkAddressEntry>
 #include <QUdpSocket>
 
+struct mmsghdr;
+
 namespace ZRRigcore {
 
 // The UDP socket of the Raylink endpoint. Besides the socket it keeps the
@@ -33,6 +35,32 @@ public:
     bool sendTo(quint32 address, const char* data, qint64 length);
     // sendTo the broadcast address of the chosen interface.
     bool broadcast(const char* data, qint64 length);
+
+    // A datagram to port 6038 of an address (host order), given in pieces
+    // that go out one after another: a header, a frame that many datagrams
+    // share, padding. No piece needs copying beside the others first.
+    static constexpr int MaxPieces = 3;
+    struct Piece {
+        const char* data;
+        qint64 length;
+    };
+    struct OutgoingDatagram {
+        quint32 destination;
+        int pieceCount;
+        Piece pieces[MaxPieces];
+    };
+    // Sends the datagrams in order, up to MaxBatch of them in one system
+    // call (sendmmsg) where the system takes batches, each on its own with
+    // sendTo where it does not. Returns how many the socket took; one it
+    // refused is reported as sendTo reports it.
+    static constexpr int MaxBatch = 64;
+    int sendEach(const OutgoingDatagram* datagrams, int count);
+    // The call that hands a batch to the system (sendmmsg's form). A test
+    // puts one in its place that refuses, as a system without it does; null
+    // puts the system's back. Returns the one it replaces. Either way the
+    // next batch tries the call again.
+    using BatchSend = int (*)(int descriptor, ::mmsghdr* messages, unsigned int count, int flags);
+    static BatchSend installBatchSend(BatchSend call);
 
     // Reads the next pending datagram into buffer (at most size bytes; the
     // rest of a longer datagram is lost). False when nothing is pending or
@@ -62,6 +90,8 @@ private:
     // to an IPv4 address. Otherwise they take the socket's own way, which
     // binds an unbound socket first.
     void noteBinding();
+    // One datagram of a batch with sendTo, its pieces joined first.
+    bool sendJoined(const OutgoingDatagram& datagram);
 
     QHostAddress interfaceAddress;
     QHostAddress broadcastAddr;

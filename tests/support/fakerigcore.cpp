@@ -548,6 +548,14 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
     return accepted;
 }
 
+bool Rigcore::sendBufferToEveryOutput(const QList<int>& uids, uint startCode, const uchar* buffer, int size)
+{
+    bool accepted = false;
+    for (const int uid : uids)
+        accepted |= sendBufferToEveryOutput(uid, startCode, buffer, size);
+    return accepted;
+}
+
 // The fake's devices keep no frame buffers: every frame comes to
 // sendBuffer from the caller's own buffer and is recorded there.
 uchar* Rigcore::outputFrame(int, int)
