@@ -18,20 +18,21 @@
 //   per-output cost at each larger size / at 200 at most 1.3.
 // Exits non-zero when a median misses its target.
 //
-// All sizes live in one process and are measured in turns: the device
-// library is a process singleton that announces a device once, so the
-// manager discovers the largest rig, and a size is the first supplies of
-// its controller list. The benchmarks' repetitions are interleaved at
-// random, so that a change in the machine's load falls on every size and
-// every floor alike. Before each run a tick of its size is sent untimed:
-// the program works out what a tick needs when its list changes, which in
-// use happens when a controller comes, not between ticks.
+// All sizes live in one process: the device library is a process singleton
+// that announces a device once, so the manager discovers the largest rig,
+// and a size is the first supplies of its controller list. Each iteration
+// of a size's benchmark is a round of the tick and both floors side by
+// side, and the sizes' repetitions are interleaved at random, so that a
+// change in the machine's load falls on every size and every way alike.
+// Before a size's rounds a tick of that size is sent untimed: the program
+// works out what a tick needs when its list changes, which in use happens
+// when a controller comes, not between ticks.
 //
 // The supplies sit on this machine, so the kernel's delivery of each
 // datagram to them is charged to the sending thread: on a real network the
 // share is lower, which is why the share is reported and not judged.
-// Between ticks, with the clock stopped, the simulated supplies take what
-// arrived, so every tick meets empty receive queues.
+// Between the sends, with no clock running, the simulated supplies take
+// what arrived, so every send meets empty receive queues.
 //
 // It opens sockets and broadcasts, so it runs only inside
 // tests/support/netns-run:
@@ -56,8 +57,9 @@
 #include <QMap>
 #include <QUdpSocket>
 
-#include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +90,7 @@ const int FirstBatchedSize = 4000;
 const double TickOverSendmmsgTarget = 1.1;
 const double PerOutputGrowthTarget = 1.3;
 const int SetUpMs = 180000;
-const int Repetitions = 9;
+const int Repetitions = 25;
 
 RaylinkSimulator* network = nullptr;
 DeviceManager* manager = nullptr;
@@ -123,94 +125,148 @@ void listFirst(int supplies)
     listedSize = supplies;
 }
 
-void tickAllSupplies(benchmark::State& state, int supplies)
+// The prepared sendmmsg messages of a size's datagrams.
+struct PreparedBatches {
+    std::vector<iovec> bytes;
+    std::vector<mmsghdr> messages;
+
+    explicit PreparedBatches(int datagrams)
+        : bytes(static_cast<size_t>(datagrams))
+        , messages(static_cast<size_t>(datagrams))
+    {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i].iov_base = tickDatagrams[i].data();
+            bytes[i].iov_len = size_t(tickDatagrams[i].size());
+            msghdr& header = messages[i].msg_hdr;
+            header = msghdr();
+            header.msg_name = &tickDestinations[i];
+            header.msg_namelen = sizeof(sockaddr_in);
+            header.msg_iov = &bytes[i];
+            header.msg_iovlen = 1;
+        }
+    }
+};
+
+// One raw sendto per datagram, as the program's socket sends one.
+void sendtoLoop(int datagrams)
 {
+    for (int i = 0; i < datagrams; ++i) {
+        const QByteArray& datagram = tickDatagrams[size_t(i)];
+        benchmark::DoNotOptimize(::sendto(bareSocket, datagram.constData(), size_t(datagram.size()), 0,
+                                          reinterpret_cast<const sockaddr*>(&tickDestinations[size_t(i)]),
+                                          sizeof(sockaddr_in)));
+    }
+}
+
+// Raw sendmmsg calls of up to 64 datagrams; false when one failed.
+bool sendmmsgLoop(PreparedBatches& batches, int datagrams)
+{
+    for (int next = 0; next < datagrams;) {
+        const int sent = ::sendmmsg(bareSocket, &batches.messages[size_t(next)], unsigned(qMin(Batch, datagrams - next)), 0);
+        if (sent <= 0)
+            return false;
+        next += sent;
+    }
+    return true;
+}
+
+double cpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+enum Way { ThroughTheProgram, SendtoFloor, SendmmsgFloor, Ways };
+const char* const WayNames[Ways] = {"tick_us", "sendto_us", "sendmmsg_us"};
+
+// One round is the tick through the program and both floors, once each,
+// in an order that turns from round to round; each is timed alone on the
+// process's CPU clock, and the supplies drain between them with no clock
+// running. So the three of a round meet the same load, and a ratio of
+// their medians compares them side by side.
+void round(benchmark::State& state, int supplies)
+{
+    const int datagrams = supplies * OutputsPerSupply;
+    PreparedBatches batches(datagrams);
     listFirst(supplies);
     manager->sendBuffer(0, frame, Channels);
     drain();
+    double spent[Ways] = {};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(manager->sendBuffer(0, frame, Channels));
-        state.PauseTiming();
-        drain();
-        state.ResumeTiming();
-    }
-    state.counters["datagrams"] = supplies * OutputsPerSupply;
-}
-
-// One raw sendto per datagram, as the program's socket sends one.
-void sendtoLoop(benchmark::State& state, int supplies)
-{
-    const int datagrams = supplies * OutputsPerSupply;
-    drain();
-    for (auto _ : state) {
-        for (int i = 0; i < datagrams; ++i) {
-            const QByteArray& datagram = tickDatagrams[size_t(i)];
-            benchmark::DoNotOptimize(::sendto(bareSocket, datagram.constData(), size_t(datagram.size()), 0,
-                                              reinterpret_cast<const sockaddr*>(&tickDestinations[size_t(i)]),
-                                              sizeof(sockaddr_in)));
-        }
-        state.PauseTiming();
-        drain();
-        state.ResumeTiming();
-    }
-    state.counters["datagrams"] = datagrams;
-}
-
-// Raw sendmmsg calls of up to 64 datagrams, prepared before the clock runs.
-void sendmmsgLoop(benchmark::State& state, int supplies)
-{
-    const int datagrams = supplies * OutputsPerSupply;
-    std::vector<iovec> pieces(size_t(datagrams));
-    std::vector<mmsghdr> messages(size_t(datagrams));
-    for (int i = 0; i < datagrams; ++i) {
-        pieces[size_t(i)].iov_base = tickDatagrams[size_t(i)].data();
-        pieces[size_t(i)].iov_len = size_t(tickDatagrams[size_t(i)].size());
-        msghdr& header = messages[size_t(i)].msg_hdr;
-        header = msghdr();
-        header.msg_name = &tickDestinations[size_t(i)];
-        header.msg_namelen = sizeof(sockaddr_in);
-        header.msg_iov = &pieces[size_t(i)];
-        header.msg_iovlen = 1;
-    }
-    drain();
-    for (auto _ : state) {
-        for (int next = 0; next < datagrams;) {
-            const int sent = ::sendmmsg(bareSocket, &messages[size_t(next)], unsigned(qMin(Batch, datagrams - next)), 0);
-            if (sent <= 0) {
-                state.SkipWithError("sendmmsg failed");
-                return;
+        // Which way goes first turns over every round of every size: a
+        // repetition may be as short as one round.
+        static int turn = 0;
+        ++turn;
+        for (int k = 0; k < Ways; ++k) {
+            const int way = (turn + k) % Ways;
+            const double before = cpuMicroseconds();
+            switch (way) {
+            case ThroughTheProgram:
+                benchmark::DoNotOptimize(manager->sendBuffer(0, frame, Channels));
+                break;
+            case SendtoFloor:
+                sendtoLoop(datagrams);
+                break;
+            case SendmmsgFloor:
+                if (!sendmmsgLoop(batches, datagrams)) {
+                    state.SkipWithError("sendmmsg failed");
+                    return;
+                }
+                break;
             }
-            next += sent;
+            spent[way] += cpuMicroseconds() - before;
+            drain();
         }
-        state.PauseTiming();
-        drain();
-        state.ResumeTiming();
     }
+    for (int way = 0; way < Ways; ++way)
+        state.counters[WayNames[way]] = spent[way] / double(state.iterations());
     state.counters["datagrams"] = datagrams;
 }
 
-std::string nameOf(const char* what, int supplies)
+std::string nameOf(int supplies)
 {
-    return std::string(what) + "/" + std::to_string(supplies);
+    return "Round/" + std::to_string(supplies);
 }
 
 void registerBenchmarks()
 {
     for (const int supplies : Sizes) {
-        benchmark::RegisterBenchmark(nameOf("Tick", supplies).c_str(), tickAllSupplies, supplies)
+        benchmark::RegisterBenchmark(nameOf(supplies).c_str(), round, supplies)
             ->Repetitions(Repetitions)
             ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(nameOf("SendtoLoop", supplies).c_str(), sendtoLoop, supplies)
-            ->Repetitions(Repetitions)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(nameOf("SendmmsgLoop", supplies).c_str(), sendmmsgLoop, supplies)
-            ->Repetitions(Repetitions)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMillisecond);
     }
 }
+
+// Keeps the medians of the rounds' counters, by benchmark name.
+class RoundReporter : public MedianReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name != "median")
+                continue;
+            for (const auto& counter : run.counters)
+                counterMedians[run.run_name.function_name][counter.first] = counter.second.value;
+        }
+        MedianReporter::ReportRuns(runs);
+    }
+
+    // Negative when not measured.
+    double median(int supplies, Way way) const
+    {
+        const auto rounds = counterMedians.find(nameOf(supplies));
+        if (rounds == counterMedians.end())
+            return -1;
+        const auto found = rounds->second.find(WayNames[way]);
+        return found == rounds->second.end() ? -1 : found->second;
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> counterMedians;
+};
 
 // Runs the event loop until done() or the deadline.
 template<typename Condition>
@@ -290,12 +346,6 @@ int fail(const char* what)
     return 1;
 }
 
-double medianOf(const MedianReporter& reporter, const char* what, int supplies)
-{
-    const auto found = reporter.cpuMedians.find(nameOf(what, supplies));
-    return found == reporter.cpuMedians.end() ? -1 : found->second;
-}
-
 double ratio(double numerator, double denominator)
 {
     return numerator > 0 && denominator > 0 ? numerator / denominator : -1;
@@ -346,20 +396,20 @@ int main(int argc, char* argv[])
     bareSocket = int(bare.socketDescriptor());
 
     registerBenchmarks();
-    MedianReporter reporter;
+    RoundReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
     if (user.unanswered() > 0)
         return fail("the program asked the user something");
 
     std::printf("\n");
-    const double smallestPerOutput = medianOf(reporter, "Tick", Sizes[0]) / (Sizes[0] * OutputsPerSupply);
+    const double smallestPerOutput = reporter.median(Sizes[0], ThroughTheProgram) / (Sizes[0] * OutputsPerSupply);
     RatioTargets targets;
     char what[200];
     for (const int supplies : Sizes) {
         const int datagrams = supplies * OutputsPerSupply;
-        const double tickUs = medianOf(reporter, "Tick", supplies);
-        const double sendtoUs = medianOf(reporter, "SendtoLoop", supplies);
-        const double sendmmsgUs = medianOf(reporter, "SendmmsgLoop", supplies);
+        const double tickUs = reporter.median(supplies, ThroughTheProgram);
+        const double sendtoUs = reporter.median(supplies, SendtoFloor);
+        const double sendmmsgUs = reporter.median(supplies, SendmmsgFloor);
         std::printf("%5d supplies x %d outputs: %.3f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick"
                     " (reported, not judged: the supplies' receiving is charged to the sender here); floors:"
                     " sendto loop %.3f ms, sendmmsg loop %.3f ms\n",
@@ -378,7 +428,7 @@ int main(int argc, char* argv[])
         if (supplies == Sizes[0])
             continue;
         std::snprintf(what, sizeof what, "Per-output cost at %d / at %d supplies", supplies, Sizes[0]);
-        targets.judge(what, ratio(medianOf(reporter, "Tick", supplies) / (supplies * OutputsPerSupply), smallestPerOutput),
+        targets.judge(what, ratio(reporter.median(supplies, ThroughTheProgram) / (supplies * OutputsPerSupply), smallestPerOutput),
                       PerOutputGrowthTarget);
     }
     return targets.exitCode();

@@ -14,18 +14,6 @@ namespace {
 
 namespace R = RaylinkRequestLayout;
 
-// What a full frame of at most MaxFrame channels is padded with.
-const int MaxPadding = 256;
-
-const char* padding()
-{
-    static const struct Padding {
-        char bytes[MaxPadding];
-        Padding() { std::memset(bytes, 0xFF, sizeof bytes); }
-    } filled;
-    return filled.bytes;
-}
-
 } // namespace
 
 bool PortOutPlan::sendsThrough(Raylink* through)
@@ -94,7 +82,8 @@ int PortOutPlan::send(int first, int count)
 {
     if (!endpoint || !headersFramed || first < 0 || count <= 0 || first + count > entries.size())
         return 0;
-    Q_ASSERT(fullFrameSize - frameSize <= MaxPadding);
+    const size_t largest = size_t(RaylinkWire::PortOutHeaderSize + qMax(frameSize, fullFrameSize));
+    batchBytes.resize(largest * RSocket::MaxBatch);
     RSocket::OutgoingDatagram batch[RSocket::MaxBatch];
     int sent = 0;
     const int end = first + count;
@@ -102,15 +91,16 @@ int PortOutPlan::send(int first, int count)
         const int size = qMin(int(RSocket::MaxBatch), end - start);
         for (int i = 0; i < size; ++i) {
             const Entry& entry = entries.at(start + i);
-            RSocket::OutgoingDatagram& datagram = batch[i];
-            datagram.destination = entry.destination;
-            datagram.pieces[0] = {reinterpret_cast<const char*>(entry.header), RaylinkWire::PortOutHeaderSize};
-            int pieces = 1;
+            char* bytes = batchBytes.data() + size_t(i) * largest;
+            std::memcpy(bytes, entry.header, RaylinkWire::PortOutHeaderSize);
             if (frameSize > 0)
-                datagram.pieces[pieces++] = {reinterpret_cast<const char*>(frame), frameSize};
-            if (entry.fullFrame && fullFrameSize > frameSize)
-                datagram.pieces[pieces++] = {padding(), fullFrameSize - frameSize};
-            datagram.pieceCount = pieces;
+                std::memcpy(bytes + RaylinkWire::PortOutHeaderSize, frame, size_t(frameSize));
+            int length = RaylinkWire::PortOutHeaderSize + frameSize;
+            if (entry.fullFrame && fullFrameSize > frameSize) {
+                std::memset(bytes + length, 0xFF, size_t(fullFrameSize - frameSize));
+                length = RaylinkWire::PortOutHeaderSize + fullFrameSize;
+            }
+            batch[i] = {entry.destination, bytes, length};
         }
         sent += endpoint->sendDatagrams(batch, size);
     }

@@ -5,6 +5,8 @@
 
 #include <QVector>
 
+#include <vector>
+
 namespace ZRRigcore {
 
 class Raylink;
@@ -14,8 +16,9 @@ class Raylink;
 // and its datagram's header, all in one array in the order they go out. A
 // tick writes its frame's length and start code into the headers (only when
 // they differ from the last tick's) and hands the datagrams to the endpoint
-// in batches, the frame shared by all of them rather than copied behind
-// every header.
+// in batches. A batch's datagrams are put together in one buffer that
+// serves every batch: the system takes a datagram in one piece faster than
+// a header and a shared frame as two.
 //
 // The supplies append their outputs themselves
 // (RaylinkDevice::planEveryOutput); all of them go through one endpoint.
@@ -59,6 +62,8 @@ private:
     void frameHeaders();
 
     QVector<Entry> entries;
+    // Where a batch's datagrams are put together.
+    std::vector<char> batchBytes;
     Raylink* endpoint = nullptr;
     const uchar* frame = nullptr;
     int frameSize = 0;

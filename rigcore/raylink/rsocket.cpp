@@ -4,8 +4,6 @@
 #include "raylink/raylinkprotocol.h"
 #include "rigcorelogging.h"
 
-#include <QVarLengthArray>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -169,16 +167,6 @@ RSocket::BatchSend RSocket::installBatchSend(BatchSend call)
     return previous;
 }
 
-bool RSocket::sendJoined(const OutgoingDatagram& datagram)
-{
-    if (datagram.pieceCount == 1)
-        return sendTo(datagram.destination, datagram.pieces[0].data, datagram.pieces[0].length);
-    QVarLengthArray<char, RaylinkWire::LargeRequestSize> joined;
-    for (int i = 0; i < datagram.pieceCount; ++i)
-        joined.append(datagram.pieces[i].data, int(datagram.pieces[i].length));
-    return sendTo(datagram.destination, joined.constData(), joined.size());
-}
-
 int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
 {
     int taken = 0;
@@ -187,7 +175,7 @@ int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
     while (next < count && sendsDirectly && !batchesRefused.load(std::memory_order_relaxed)) {
         const int size = qMin(count - next, MaxBatch);
         mmsghdr messages[MaxBatch];
-        iovec pieces[MaxBatch][MaxPieces];
+        iovec bytes[MaxBatch];
         sockaddr_in destinations[MaxBatch];
         std::memset(messages, 0, sizeof(mmsghdr) * size_t(size));
         for (int i = 0; i < size; ++i) {
@@ -197,15 +185,12 @@ int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
             destination.sin_family = AF_INET;
             destination.sin_port = htons(RaylinkWire::Port);
             destination.sin_addr.s_addr = htonl(datagram.destination);
-            const int pieceCount = qBound(0, datagram.pieceCount, int(MaxPieces));
-            for (int p = 0; p < pieceCount; ++p) {
-                pieces[i][p].iov_base = const_cast<char*>(datagram.pieces[p].data);
-                pieces[i][p].iov_len = size_t(datagram.pieces[p].length);
-            }
+            bytes[i].iov_base = const_cast<char*>(datagram.data);
+            bytes[i].iov_len = size_t(datagram.length);
             messages[i].msg_hdr.msg_name = &destination;
             messages[i].msg_hdr.msg_namelen = sizeof destination;
-            messages[i].msg_hdr.msg_iov = pieces[i];
-            messages[i].msg_hdr.msg_iovlen = size_t(pieceCount);
+            messages[i].msg_hdr.msg_iov = &bytes[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
         }
         int sent;
         do {
@@ -220,7 +205,7 @@ int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
         // of every other datagram, which sends it or reports why not; if it
         // goes that way, the system refuses batches as such.
         const int error = sent < 0 ? errno : 0;
-        const bool alone = sendJoined(datagrams[next]);
+        const bool alone = sendTo(datagrams[next].destination, datagrams[next].data, datagrams[next].length);
         if (alone) {
             ++taken;
             if (!momentary(error)) {
@@ -233,7 +218,7 @@ int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
     }
 #endif
     for (; next < count; ++next) {
-        if (sendJoined(datagrams[next]))
+        if (sendTo(datagrams[next].destination, datagrams[next].data, datagrams[next].length))
             ++taken;
     }
     return taken;

@@ -36,18 +36,11 @@ public:
     // sendTo the broadcast address of the chosen interface.
     bool broadcast(const char* data, qint64 length);
 
-    // A datagram to port 6038 of an address (host order), given in pieces
-    // that go out one after another: a header, a frame that many datagrams
-    // share, padding. No piece needs copying beside the others first.
-    static constexpr int MaxPieces = 3;
-    struct Piece {
-        const char* data;
-        qint64 length;
-    };
+    // A datagram to port 6038 of an address (host order).
     struct OutgoingDatagram {
         quint32 destination;
-        int pieceCount;
-        Piece pieces[MaxPieces];
+        const char* data;
+        qint64 length;
     };
     // Sends the datagrams in order, up to MaxBatch of them in one system
     // call (sendmmsg) where the system takes batches, each on its own with
@@ -90,8 +83,6 @@ private:
     // to an IPv4 address. Otherwise they take the socket's own way, which
     // binds an unbound socket first.
     void noteBinding();
-    // One datagram of a batch with sendTo, its pieces joined first.
-    bool sendJoined(const OutgoingDatagram& datagram);
 
     QHostAddress interfaceAddress;
     QHostAddress broadcastAddr;
