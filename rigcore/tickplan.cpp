@@ -53,7 +53,7 @@ void TickPlan::replanChanged()
     for (Controller& controller : plannedControllers) {
         const int first = replanned.size();
         if (controller.device && controller.device->outputRevision() != controller.revision) {
-            controller = plan(controller.uid, const_cast<Device*>(controller.device), replanned);
+            controller = plan(controller.uid, controller.device, replanned);
             continue;
         }
         if (controller.planned)

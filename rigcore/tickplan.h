@@ -33,7 +33,7 @@ public:
         int count;
         // Read for its revision only while the registry is unchanged, which
         // keeps it alive; null for a uid the registry does not hold.
-        const Device* device;
+        Device* device;
         quint64 revision;
     };
 
