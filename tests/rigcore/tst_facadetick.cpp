@@ -8,7 +8,6 @@
 // supplies share the simulator's listening socket, so what it records is in
 // the order it was sent.
 
-#include "messagecapture.h"
 #include "raylink/raylinkdevice.h"
 #include "raylink/raylinkmovecheck.h"
 #include "raylink/rsocket.h"
@@ -23,6 +22,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <utility>
 
 #include <sys/socket.h>
 
