@@ -4,9 +4,9 @@
 // moved, the form of its frames), nothing goes to outputs a supply no longer
 // has, and the batched sends put the same datagrams on the wire, to the
 // same addresses and in the same order, as sends device by device, also
-// where the system refuses batches or a batch meets a full buffer. The
-// supplies share the simulator's listening socket, so what it records is in
-// the order it was sent.
+// where the system refuses batches or segmented messages or a batch meets
+// a full buffer. The supplies share the simulator's listening socket, so
+// what it records is in the order it was sent.
 
 #include "raylink/raylinkdevice.h"
 #include "raylink/raylinkmovecheck.h"
@@ -21,9 +21,12 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <cstring>
 #include <functional>
 #include <utility>
 
+#include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 
 using Verdalo::Testing::RaylinkSimulator;
@@ -74,37 +77,96 @@ QList<SimulatedPort> portsNumbered(const QList<int>& numbers)
     return ports;
 }
 
+// How many datagrams a message of a batch carries: more than one where it
+// asks the system to cut it into segments.
+int datagramsIn(const msghdr& message)
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < message.msg_iovlen; ++i)
+        bytes += message.msg_iov[i].iov_len;
+    for (const cmsghdr* header = CMSG_FIRSTHDR(&message); header;
+         header = CMSG_NXTHDR(const_cast<msghdr*>(&message), const_cast<cmsghdr*>(header))) {
+        if (header->cmsg_level != SOL_UDP || header->cmsg_type != UDP_SEGMENT)
+            continue;
+        quint16 segment = 0;
+        std::memcpy(&segment, CMSG_DATA(header), sizeof segment);
+        return segment > 0 ? int((bytes + segment - 1) / segment) : 1;
+    }
+    return 1;
+}
+
 // Stands in for the system's batch call: passes batches on, and can refuse
-// them as a system without the call does or as a full buffer does once.
+// them as a system without the call does or as a full buffer does once, or
+// refuse segmented messages from the third call on as a system does that
+// cannot send them on the route (the messages before the first segmented
+// one go, as the system sends a batch's messages up to the one it refuses).
 struct BatchCalls
 {
-    enum Mode { PassOn, RefuseAlways, FullOnce };
+    enum Mode { PassOn, RefuseAlways, FullOnce, RefuseSegments };
     static Mode mode;
+    static int refusal;
     static int calls;
+    // Datagrams in the largest batch.
     static int largest;
+    // Datagrams the system took in batches, segmented messages among them,
+    // and calls that offered a segmented message in vain.
+    static int datagramsTaken;
+    static int segmentedTaken;
+    static int segmentsRefused;
 
     static int send(int descriptor, mmsghdr* messages, unsigned int count, int flags)
     {
         ++calls;
-        largest = qMax(largest, int(count));
-        if (mode == RefuseAlways || (mode == FullOnce && calls == 1)) {
-            errno = mode == RefuseAlways ? ENOSYS : EAGAIN;
+        unsigned int allowed = count;
+        int datagrams = 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            const int carried = datagramsIn(messages[i].msg_hdr);
+            if (carried > 1 && mode == RefuseSegments && calls > 2) {
+                ++segmentsRefused;
+                allowed = i;
+                break;
+            }
+            datagrams += carried;
+        }
+        largest = qMax(largest, datagrams);
+        if (mode == RefuseAlways || (mode == FullOnce && calls == 1) || allowed == 0) {
+            errno = mode == RefuseAlways ? ENOSYS : mode == FullOnce ? EAGAIN : refusal;
             return -1;
         }
-        return ::sendmmsg(descriptor, messages, count, flags);
+        const int sent = ::sendmmsg(descriptor, messages, allowed, flags);
+        for (int i = 0; i < sent; ++i) {
+            const int carried = datagramsIn(messages[i].msg_hdr);
+            datagramsTaken += carried;
+            segmentedTaken += carried > 1 ? 1 : 0;
+        }
+        return sent;
     }
 
-    static void install(Mode how)
+    static void install(Mode how, int error = 0)
     {
         mode = how;
+        refusal = error;
         calls = 0;
         largest = 0;
+        datagramsTaken = 0;
+        segmentedTaken = 0;
+        segmentsRefused = 0;
         RSocket::installBatchSend(&BatchCalls::send);
     }
 };
 BatchCalls::Mode BatchCalls::mode = BatchCalls::PassOn;
+int BatchCalls::refusal = 0;
 int BatchCalls::calls = 0;
 int BatchCalls::largest = 0;
+int BatchCalls::datagramsTaken = 0;
+int BatchCalls::segmentedTaken = 0;
+int BatchCalls::segmentsRefused = 0;
+
+// A system that does not know segmented messages.
+bool segmentsUnknown(int)
+{
+    return false;
+}
 
 // A device that sends by itself, and does something while a tick is under
 // way: on its first frame, once.
@@ -270,7 +332,11 @@ private Q_SLOTS:
 
     void init() { network().clearDatagrams(); }
 
-    void cleanup() { RSocket::installBatchSend(nullptr); }
+    void cleanup()
+    {
+        RSocket::installBatchSend(nullptr);
+        RSocket::installSegmentCheck(nullptr);
+    }
 
     // Between two ticks of the same list a supply changes; the second tick
     // goes where the supply is now and to the outputs it has now, and the
@@ -380,14 +446,25 @@ private Q_SLOTS:
     void batchedSendsMatchSingleSends_data()
     {
         QTest::addColumn<BatchCalls::Mode>("mode");
-        QTest::newRow("batches taken") << BatchCalls::PassOn;
-        QTest::newRow("batches refused by the system") << BatchCalls::RefuseAlways;
-        QTest::newRow("a batch meets a full buffer") << BatchCalls::FullOnce;
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("segmentsKnown");
+        QTest::newRow("batches taken") << BatchCalls::PassOn << 0 << true;
+        QTest::newRow("batches refused by the system") << BatchCalls::RefuseAlways << 0 << true;
+        QTest::newRow("a batch meets a full buffer") << BatchCalls::FullOnce << 0 << true;
+        QTest::newRow("segments refused: no checksum offload on the route")
+            << BatchCalls::RefuseSegments << int(EIO) << true;
+        QTest::newRow("segments refused: invalid") << BatchCalls::RefuseSegments << int(EINVAL) << true;
+        QTest::newRow("segments refused: option unknown") << BatchCalls::RefuseSegments << int(ENOPROTOOPT) << true;
+        QTest::newRow("segments refused: a full buffer, only for the moment")
+            << BatchCalls::RefuseSegments << int(EAGAIN) << true;
+        QTest::newRow("a system without segments") << BatchCalls::PassOn << 0 << false;
     }
 
     void batchedSendsMatchSingleSends()
     {
         QFETCH(BatchCalls::Mode, mode);
+        QFETCH(int, refusal);
+        QFETCH(bool, segmentsKnown);
         SimulatedSupply* last = network().supply(network().supplyCount() - 1);
         const QByteArray frame = frameOf(3);
 
@@ -398,11 +475,15 @@ private Q_SLOTS:
         const QStringList singly = datagramsReceived();
         QCOMPARE(usbDevice->frames.size(), 2);
 
-        BatchCalls::install(mode);
+        BatchCalls::install(mode, refusal);
+        if (!segmentsKnown)
+            RSocket::installSegmentCheck(&segmentsUnknown);
         usbDevice->frames.clear();
         QVERIFY(tick(mixedRig, frame, last));
         const QStringList batched = datagramsReceived();
 
+        // Every datagram arrived on its own, segmented or not, as sent one by
+        // one.
         QCOMPARE(batched.size(), singly.size());
         QCOMPARE(batched, singly);
         QCOMPARE(usbDevice->frames.size(), 2);
@@ -412,25 +493,46 @@ private Q_SLOTS:
         switch (mode) {
         case BatchCalls::PassOn:
             // Three runs (broken by the two devices that send by
-            // themselves), each in batches of up to 64; the first run is
-            // longer than one batch.
+            // themselves), each in batches of up to 64 datagrams; the first
+            // run is longer than one batch. Each supply's outputs go as one
+            // segmented message where the system knows them.
             QCOMPARE(BatchCalls::largest, RSocket::MaxBatch);
             QVERIFY(BatchCalls::calls <= 3 + portOuts / RSocket::MaxBatch);
+            QCOMPARE(BatchCalls::datagramsTaken, portOuts);
+            if (segmentsKnown)
+                QVERIFY(BatchCalls::segmentedTaken >= portOuts / 3);
+            else
+                QCOMPARE(BatchCalls::segmentedTaken, 0);
             break;
         case BatchCalls::RefuseAlways:
-            // Refused once; the rest of the datagrams go one at a time
-            // without asking again.
-            QCOMPARE(BatchCalls::calls, 1);
+            // Refused once segmented and once not; the rest of the datagrams
+            // go one at a time without asking again.
+            QCOMPARE(BatchCalls::calls, 2);
             break;
         case BatchCalls::FullOnce:
-            // A full buffer is no refusal: batching goes on.
+            // A full buffer is no refusal: batching goes on, segmented.
             QVERIFY(BatchCalls::calls > 1);
             QCOMPARE(BatchCalls::largest, RSocket::MaxBatch);
+            QCOMPARE(BatchCalls::datagramsTaken, portOuts);
+            QVERIFY(BatchCalls::segmentedTaken > 0);
+            break;
+        case BatchCalls::RefuseSegments:
+            // The first batches went segmented; the one refused went again
+            // unsegmented, and batching goes on. A refusal switches
+            // segments off for good; a full buffer does not.
+            QVERIFY(BatchCalls::segmentedTaken > 0);
+            QCOMPARE(BatchCalls::datagramsTaken, portOuts);
+            if (refusal == EAGAIN)
+                QVERIFY(BatchCalls::segmentsRefused > 1);
+            else
+                QCOMPARE(BatchCalls::segmentsRefused, 1);
             break;
         }
 
-        // A later tick, with the system's call back, is batched again.
+        // A later tick, with the system's calls back, is batched and
+        // segmented again.
         RSocket::installBatchSend(nullptr);
+        RSocket::installSegmentCheck(nullptr);
         QVERIFY(tick(mixedRig, frame, last));
         QCOMPARE(datagramsReceived(), singly);
     }
