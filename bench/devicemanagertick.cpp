@@ -6,22 +6,26 @@
 // the supplies by its own discovery and was switched to All Supplies and all
 // outputs as the user would.
 //
-// Beside the tick, two floors send the very datagrams of a tick (the bytes
-// the program sent, captured once) to the same addresses in the same order:
-// a loop of raw sendto calls, one per datagram, as the program's socket
-// sends a single datagram, and a loop of raw sendmmsg calls, 64 prepared
-// datagrams per call. Prints, per size, the CPU time of one tick per output
-// and as a share of the 50 ms tick, and judges:
+// Beside the tick, three floors send the very datagrams of a tick (the
+// bytes the program sent, captured once) to the same addresses in the same
+// order: a loop of raw sendto calls, one per datagram, as the program's
+// socket sends a single datagram; a loop of raw sendmmsg calls, 64 prepared
+// datagrams per call; and a loop of raw sendmmsg calls of 64 prepared
+// segmented messages, each a run of datagrams to one address with one
+// length (a supply's outputs) in one piece of memory, the least the system
+// can be asked to do for a tick. Prints, per size, the CPU time of one tick
+// per output and as a share of the 50 ms tick, and judges:
 //   tick / sendto loop at most 1.1 at every size, at most 0.9 at 4,000 and
 //   5,200 (the batched tick below the one-call-per-datagram floor);
 //   tick / sendmmsg loop at most 1.1 at every size;
 //   per-output cost at each larger size / at 200 at most 1.3.
+// tick / segmented loop is printed beside them, not judged.
 // Exits non-zero when a median misses its target.
 //
 // All sizes live in one process: the device library is a process singleton
 // that announces a device once, so the manager discovers the largest rig,
 // and a size is the first supplies of its controller list. Each iteration
-// of a size's benchmark is a round of the tick and both floors side by
+// of a size's benchmark is a round of the tick and the floors side by
 // side, and the sizes' repetitions are interleaved at random, so that a
 // change in the machine's load falls on every size and every way alike.
 // Before a size's rounds a tick of that size is sent untimed: the program
@@ -57,7 +61,9 @@
 #include <QMap>
 #include <QUdpSocket>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -66,6 +72,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/udp.h>
 #include <sys/socket.h>
 
 namespace {
@@ -83,6 +90,8 @@ const quint16 PortOutType = 0x0108;
 const int PortOutPortNumber = 16;
 const quint16 RaylinkPort = 6038;
 const int Batch = 64;
+// The most one IPv4 UDP message carries: 0xFFFF less the IP and UDP headers.
+const int MaxMessageBytes = 0xFFFF - 20 - 8;
 const double TickMs = 50.0;
 const double TickOverSendtoTarget = 1.1;
 const double BatchedTickOverSendtoTarget = 0.9;
@@ -147,6 +156,70 @@ struct PreparedBatches {
     }
 };
 
+// The prepared segmented messages of a size's datagrams: each run of
+// datagrams to one address with one length is one message, its bytes in
+// one piece.
+struct PreparedSegments {
+    union Control {
+        char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
+        cmsghdr alignment;
+    };
+    std::vector<char> memory;
+    std::vector<iovec> pieces;
+    std::vector<Control> controls;
+    std::vector<mmsghdr> messages;
+
+    explicit PreparedSegments(int datagrams)
+    {
+        std::vector<size_t> offsets;
+        for (int i = 0; i < datagrams; ++i) {
+            const QByteArray& datagram = tickDatagrams[size_t(i)];
+            offsets.push_back(memory.size());
+            memory.insert(memory.end(), datagram.constData(), datagram.constData() + datagram.size());
+        }
+        std::vector<int> firsts;
+        std::vector<int> runs;
+        for (int i = 0; i < datagrams; ++i) {
+            const int length = tickDatagrams[size_t(i)].size();
+            if (!runs.empty()) {
+                const size_t first = size_t(firsts.back());
+                const bool sameRun = tickDestinations[first].sin_addr.s_addr == tickDestinations[size_t(i)].sin_addr.s_addr
+                    && tickDatagrams[first].size() == length;
+                if (sameRun && runs.back() < Batch && (runs.back() + 1) * length <= MaxMessageBytes) {
+                    ++runs.back();
+                    continue;
+                }
+            }
+            firsts.push_back(i);
+            runs.push_back(1);
+        }
+        pieces.resize(runs.size());
+        controls.resize(runs.size());
+        messages.resize(runs.size());
+        for (size_t m = 0; m < runs.size(); ++m) {
+            const size_t first = size_t(firsts[m]);
+            pieces[m].iov_base = &memory[offsets[first]];
+            pieces[m].iov_len = size_t(tickDatagrams[first].size()) * size_t(runs[m]);
+            msghdr& header = messages[m].msg_hdr;
+            header = msghdr();
+            header.msg_name = &tickDestinations[first];
+            header.msg_namelen = sizeof(sockaddr_in);
+            header.msg_iov = &pieces[m];
+            header.msg_iovlen = 1;
+            if (runs[m] < 2)
+                continue;
+            header.msg_control = controls[m].bytes;
+            header.msg_controllen = sizeof controls[m].bytes;
+            cmsghdr* control = CMSG_FIRSTHDR(&header);
+            control->cmsg_level = SOL_UDP;
+            control->cmsg_type = UDP_SEGMENT;
+            control->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
+            const std::uint16_t segment = std::uint16_t(tickDatagrams[first].size());
+            std::memcpy(CMSG_DATA(control), &segment, sizeof segment);
+        }
+    }
+};
+
 // One raw sendto per datagram, as the program's socket sends one.
 void sendtoLoop(int datagrams)
 {
@@ -170,6 +243,19 @@ bool sendmmsgLoop(PreparedBatches& batches, int datagrams)
     return true;
 }
 
+// Raw sendmmsg calls of up to 64 segmented messages; false when one failed.
+bool segmentedLoop(PreparedSegments& segments)
+{
+    const int count = int(segments.messages.size());
+    for (int next = 0; next < count;) {
+        const int sent = ::sendmmsg(bareSocket, &segments.messages[size_t(next)], unsigned(qMin(Batch, count - next)), 0);
+        if (sent <= 0)
+            return false;
+        next += sent;
+    }
+    return true;
+}
+
 double cpuMicroseconds()
 {
     timespec now{};
@@ -177,18 +263,19 @@ double cpuMicroseconds()
     return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
 }
 
-enum Way { ThroughTheProgram, SendtoFloor, SendmmsgFloor, Ways };
-const char* const WayNames[Ways] = {"tick_us", "sendto_us", "sendmmsg_us"};
+enum Way { ThroughTheProgram, SendtoFloor, SendmmsgFloor, SegmentedFloor, Ways };
+const char* const WayNames[Ways] = {"tick_us", "sendto_us", "sendmmsg_us", "segmented_us"};
 
-// One round is the tick through the program and both floors, once each,
+// One round is the tick through the program and the floors, once each,
 // in an order that turns from round to round; each is timed alone on the
 // process's CPU clock, and the supplies drain between them with no clock
-// running. So the three of a round meet the same load, and a ratio of
+// running. So the ways of a round meet the same load, and a ratio of
 // their medians compares them side by side.
 void round(benchmark::State& state, int supplies)
 {
     const int datagrams = supplies * OutputsPerSupply;
     PreparedBatches batches(datagrams);
+    PreparedSegments segments(datagrams);
     listFirst(supplies);
     manager->sendBuffer(0, frame, Channels);
     drain();
@@ -211,6 +298,12 @@ void round(benchmark::State& state, int supplies)
             case SendmmsgFloor:
                 if (!sendmmsgLoop(batches, datagrams)) {
                     state.SkipWithError("sendmmsg failed");
+                    return;
+                }
+                break;
+            case SegmentedFloor:
+                if (!segmentedLoop(segments)) {
+                    state.SkipWithError("segmented sendmmsg failed");
                     return;
                 }
                 break;
@@ -410,11 +503,12 @@ int main(int argc, char* argv[])
         const double tickUs = reporter.median(supplies, ThroughTheProgram);
         const double sendtoUs = reporter.median(supplies, SendtoFloor);
         const double sendmmsgUs = reporter.median(supplies, SendmmsgFloor);
+        const double segmentedUs = reporter.median(supplies, SegmentedFloor);
         std::printf("%5d supplies x %d outputs: %.3f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick"
                     " (reported, not judged: the supplies' receiving is charged to the sender here); floors:"
-                    " sendto loop %.3f ms, sendmmsg loop %.3f ms\n",
+                    " sendto loop %.3f ms, sendmmsg loop %.3f ms, segmented loop %.3f ms\n",
                     supplies, OutputsPerSupply, tickUs / datagrams, tickUs / 1000.0, 100.0 * tickUs / 1000.0 / TickMs,
-                    TickMs, sendtoUs / 1000.0, sendmmsgUs / 1000.0);
+                    TickMs, sendtoUs / 1000.0, sendmmsgUs / 1000.0, segmentedUs / 1000.0);
         std::snprintf(what, sizeof what, "%5d supplies: tick through the program / raw sendto loop", supplies);
         targets.judge(what, ratio(tickUs, sendtoUs), TickOverSendtoTarget);
         if (supplies >= FirstBatchedSize) {
@@ -423,6 +517,8 @@ int main(int argc, char* argv[])
         }
         std::snprintf(what, sizeof what, "%5d supplies: tick through the program / raw sendmmsg loop", supplies);
         targets.judge(what, ratio(tickUs, sendmmsgUs), TickOverSendmmsgTarget);
+        std::printf("%5d supplies: tick through the program / raw segmented loop: %.3f (reported, not judged)\n",
+                    supplies, ratio(tickUs, segmentedUs));
     }
     for (const int supplies : Sizes) {
         if (supplies == Sizes[0])
