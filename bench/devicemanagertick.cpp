@@ -4,26 +4,46 @@
 // to 200, 1,000, 4,000 and 5,200 simulated supplies of 2 outputs each (one
 // PortOut datagram of 512 channels per output and tick). The manager found
 // the supplies by its own discovery and was switched to All Supplies and all
-// outputs as the user would. Prints, per size, the CPU time of one tick per
-// output and as a share of the 50 ms tick, the ratio against the same
-// datagrams written with plain QUdpSocket::writeDatagram calls, timed beside
-// it (target at most 1.1), and the ratio of the per-output cost at each
-// larger size to that at 200 (target at most 1.3). Exits non-zero when a
-// median misses its target.
+// outputs as the user would.
+//
+// Beside the tick, three floors send the very datagrams of a tick (the
+// bytes the program sent, captured once) to the same addresses in the same
+// order: a loop of raw sendto calls, one per datagram, as the program's
+// socket sends a single datagram; a loop of raw sendmmsg calls, 64 prepared
+// datagrams per call; and a loop of raw sendmmsg calls of 64 prepared
+// segmented messages, each a run of datagrams to one address with one
+// length (a supply's outputs) in one piece of memory, the least the system
+// can be asked to do for a tick. Prints, per size, the CPU time of one tick
+// per output and as a share of the 50 ms tick, and judges:
+//   tick / sendto loop at most 1.1 at every size, at most 0.9 at 4,000 and
+//   5,200 (the batched tick below the one-call-per-datagram floor);
+//   tick / sendmmsg loop at most 1.1 at every size;
+//   per-output cost at each larger size / at 200 at most 1.3.
+// tick / segmented loop is printed beside them, not judged.
+// Exits non-zero when a median misses its target.
+//
+// All sizes live in one process: the device library is a process singleton
+// that announces a device once, so the manager discovers the largest rig,
+// and a size is the first supplies of its controller list. Each iteration
+// of a size's benchmark is a round of the tick and the floors side by
+// side, and the sizes' repetitions are interleaved at random, so that a
+// change in the machine's load falls on every size and every way alike.
+// Before a size's rounds a tick of that size is sent untimed: the program
+// works out what a tick needs when its list changes, which in use happens
+// when a controller comes, not between ticks.
 //
 // The supplies sit on this machine, so the kernel's delivery of each
 // datagram to them is charged to the sending thread: on a real network the
-// share is lower, which is why the share is reported and not judged. Between ticks, with the clock stopped, the simulated
-// supplies take what arrived, so every tick meets empty receive queues.
+// share is lower, which is why the share is reported and not judged.
+// Between the sends, with no clock running, the simulated supplies take
+// what arrived, so every send meets empty receive queues.
 //
-// The device library is a process singleton and announces a device once,
-// so each size is set up and measured in a process of its own, forked
-// before Qt starts there. It opens sockets and broadcasts, so it runs only
-// inside tests/support/netns-run:
+// It opens sockets and broadcasts, so it runs only inside
+// tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_devicemanagertick
 
 #include "controllers/devicemanager.h"
-#include "forkedrun.h"
+#include "devicemanagertestaccess.h"
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
@@ -36,40 +56,64 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QHostAddress>
-#include <QPair>
-#include <QSet>
+#include <QMap>
 #include <QUdpSocket>
-#include <QtEndian>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/udp.h>
+#include <sys/socket.h>
 
 namespace {
 
 using Verdalo::Testing::RaylinkSimulator;
+using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SimulatedPort;
 using Verdalo::Testing::SupplyConfig;
 
 const int Sizes[] = {200, 1000, 4000, 5200};
+const int LargestSize = 5200;
 const int OutputsPerSupply = 2;
 const int Channels = 512;
-const int PortOutHeader = 24;
 const quint16 PortOutType = 0x0108;
+const int PortOutPortNumber = 16;
 const quint16 RaylinkPort = 6038;
+const int Batch = 64;
+// The most one IPv4 UDP message carries: 0xFFFF less the IP and UDP headers.
+const int MaxMessageBytes = 0xFFFF - 20 - 8;
 const double TickMs = 50.0;
-const double ProgramOverBareTarget = 1.1;
+const double TickOverSendtoTarget = 1.1;
+const double BatchedTickOverSendtoTarget = 0.9;
+const int FirstBatchedSize = 4000;
+const double TickOverSendmmsgTarget = 1.1;
 const double PerOutputGrowthTarget = 1.3;
 const int SetUpMs = 180000;
-
-// The size the benchmarks of this process measure.
-int Supplies = 0;
-int Datagrams = 0;
-QList<QHostAddress> supplyAddresses;
+const int Repetitions = 25;
 
 RaylinkSimulator* network = nullptr;
 DeviceManager* manager = nullptr;
-QUdpSocket* bareSocket = nullptr;
+// The manager's controllers in its order, as discovery left them.
+QList<int> allControllers;
+// The size whose controllers the manager's list holds now.
+int listedSize = 0;
+unsigned char frame[Channels];
+
+// One tick's datagrams as the program sent them, in its order: for each
+// controller of the manager's list, its outputs' datagrams.
+std::vector<QByteArray> tickDatagrams;
+std::vector<sockaddr_in> tickDestinations;
+int bareSocket = -1;
 
 // Lets the supplies read what has arrived, then forgets it.
 void drain()
@@ -82,42 +126,240 @@ void drain()
     network->clearDatagrams();
 }
 
-void BM_TickAllSupplies(benchmark::State& state)
+void listFirst(int supplies)
 {
-    unsigned char frame[Channels];
-    for (int i = 0; i < Channels; ++i)
-        frame[i] = static_cast<unsigned char>(i);
-    drain();
-    for (auto _ : state) {
-        manager->sendBuffer(0, frame, Channels);
-        state.PauseTiming();
-        drain();
-        state.ResumeTiming();
-    }
-    state.counters["datagrams"] = Datagrams;
+    if (listedSize == supplies)
+        return;
+    DeviceManagerTestAccess::setKnownControllers(*manager, allControllers.mid(0, supplies));
+    listedSize = supplies;
 }
 
-// The same datagrams, prepared once, from one plain socket.
-void BM_BareSends(benchmark::State& state)
-{
-    QByteArray datagram(PortOutHeader + Channels, '\0');
-    for (int i = 0; i < datagram.size(); ++i)
-        datagram[i] = char(i);
-    drain();
-    for (auto _ : state) {
-        for (const QHostAddress& address : qAsConst(supplyAddresses)) {
-            for (int output = 0; output < OutputsPerSupply; ++output)
-                benchmark::DoNotOptimize(bareSocket->writeDatagram(datagram, address, RaylinkPort));
+// The prepared sendmmsg messages of a size's datagrams.
+struct PreparedBatches {
+    std::vector<iovec> bytes;
+    std::vector<mmsghdr> messages;
+
+    explicit PreparedBatches(int datagrams)
+        : bytes(static_cast<size_t>(datagrams))
+        , messages(static_cast<size_t>(datagrams))
+    {
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i].iov_base = tickDatagrams[i].data();
+            bytes[i].iov_len = size_t(tickDatagrams[i].size());
+            msghdr& header = messages[i].msg_hdr;
+            header = msghdr();
+            header.msg_name = &tickDestinations[i];
+            header.msg_namelen = sizeof(sockaddr_in);
+            header.msg_iov = &bytes[i];
+            header.msg_iovlen = 1;
         }
-        state.PauseTiming();
-        drain();
-        state.ResumeTiming();
     }
-    state.counters["datagrams"] = Datagrams;
+};
+
+// The prepared segmented messages of a size's datagrams: each run of
+// datagrams to one address with one length is one message, its bytes in
+// one piece.
+struct PreparedSegments {
+    union Control {
+        char bytes[CMSG_SPACE(sizeof(std::uint16_t))];
+        cmsghdr alignment;
+    };
+    std::vector<char> memory;
+    std::vector<iovec> pieces;
+    std::vector<Control> controls;
+    std::vector<mmsghdr> messages;
+
+    explicit PreparedSegments(int datagrams)
+    {
+        std::vector<size_t> offsets;
+        for (int i = 0; i < datagrams; ++i) {
+            const QByteArray& datagram = tickDatagrams[size_t(i)];
+            offsets.push_back(memory.size());
+            memory.insert(memory.end(), datagram.constData(), datagram.constData() + datagram.size());
+        }
+        std::vector<int> firsts;
+        std::vector<int> runs;
+        for (int i = 0; i < datagrams; ++i) {
+            const int length = tickDatagrams[size_t(i)].size();
+            if (!runs.empty()) {
+                const size_t first = size_t(firsts.back());
+                const bool sameRun = tickDestinations[first].sin_addr.s_addr == tickDestinations[size_t(i)].sin_addr.s_addr
+                    && tickDatagrams[first].size() == length;
+                if (sameRun && runs.back() < Batch && (runs.back() + 1) * length <= MaxMessageBytes) {
+                    ++runs.back();
+                    continue;
+                }
+            }
+            firsts.push_back(i);
+            runs.push_back(1);
+        }
+        pieces.resize(runs.size());
+        controls.resize(runs.size());
+        messages.resize(runs.size());
+        for (size_t m = 0; m < runs.size(); ++m) {
+            const size_t first = size_t(firsts[m]);
+            pieces[m].iov_base = &memory[offsets[first]];
+            pieces[m].iov_len = size_t(tickDatagrams[first].size()) * size_t(runs[m]);
+            msghdr& header = messages[m].msg_hdr;
+            header = msghdr();
+            header.msg_name = &tickDestinations[first];
+            header.msg_namelen = sizeof(sockaddr_in);
+            header.msg_iov = &pieces[m];
+            header.msg_iovlen = 1;
+            if (runs[m] < 2)
+                continue;
+            header.msg_control = controls[m].bytes;
+            header.msg_controllen = sizeof controls[m].bytes;
+            cmsghdr* control = CMSG_FIRSTHDR(&header);
+            control->cmsg_level = SOL_UDP;
+            control->cmsg_type = UDP_SEGMENT;
+            control->cmsg_len = CMSG_LEN(sizeof(std::uint16_t));
+            const std::uint16_t segment = std::uint16_t(tickDatagrams[first].size());
+            std::memcpy(CMSG_DATA(control), &segment, sizeof segment);
+        }
+    }
+};
+
+// One raw sendto per datagram, as the program's socket sends one.
+void sendtoLoop(int datagrams)
+{
+    for (int i = 0; i < datagrams; ++i) {
+        const QByteArray& datagram = tickDatagrams[size_t(i)];
+        benchmark::DoNotOptimize(::sendto(bareSocket, datagram.constData(), size_t(datagram.size()), 0,
+                                          reinterpret_cast<const sockaddr*>(&tickDestinations[size_t(i)]),
+                                          sizeof(sockaddr_in)));
+    }
 }
 
-BENCHMARK(BM_BareSends)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TickAllSupplies)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+// Raw sendmmsg calls of up to 64 datagrams; false when one failed.
+bool sendmmsgLoop(PreparedBatches& batches, int datagrams)
+{
+    for (int next = 0; next < datagrams;) {
+        const int sent = ::sendmmsg(bareSocket, &batches.messages[size_t(next)], unsigned(qMin(Batch, datagrams - next)), 0);
+        if (sent <= 0)
+            return false;
+        next += sent;
+    }
+    return true;
+}
+
+// Raw sendmmsg calls of up to 64 segmented messages; false when one failed.
+bool segmentedLoop(PreparedSegments& segments)
+{
+    const int count = int(segments.messages.size());
+    for (int next = 0; next < count;) {
+        const int sent = ::sendmmsg(bareSocket, &segments.messages[size_t(next)], unsigned(qMin(Batch, count - next)), 0);
+        if (sent <= 0)
+            return false;
+        next += sent;
+    }
+    return true;
+}
+
+double cpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+enum Way { ThroughTheProgram, SendtoFloor, SendmmsgFloor, SegmentedFloor, Ways };
+const char* const WayNames[Ways] = {"tick_us", "sendto_us", "sendmmsg_us", "segmented_us"};
+
+// One round is the tick through the program and the floors, once each,
+// in an order that turns from round to round; each is timed alone on the
+// process's CPU clock, and the supplies drain between them with no clock
+// running. So the ways of a round meet the same load, and a ratio of
+// their medians compares them side by side.
+void round(benchmark::State& state, int supplies)
+{
+    const int datagrams = supplies * OutputsPerSupply;
+    PreparedBatches batches(datagrams);
+    PreparedSegments segments(datagrams);
+    listFirst(supplies);
+    manager->sendBuffer(0, frame, Channels);
+    drain();
+    double spent[Ways] = {};
+    for (auto _ : state) {
+        // Which way goes first turns over every round of every size: a
+        // repetition may be as short as one round.
+        static int turn = 0;
+        ++turn;
+        for (int k = 0; k < Ways; ++k) {
+            const int way = (turn + k) % Ways;
+            const double before = cpuMicroseconds();
+            switch (way) {
+            case ThroughTheProgram:
+                benchmark::DoNotOptimize(manager->sendBuffer(0, frame, Channels));
+                break;
+            case SendtoFloor:
+                sendtoLoop(datagrams);
+                break;
+            case SendmmsgFloor:
+                if (!sendmmsgLoop(batches, datagrams)) {
+                    state.SkipWithError("sendmmsg failed");
+                    return;
+                }
+                break;
+            case SegmentedFloor:
+                if (!segmentedLoop(segments)) {
+                    state.SkipWithError("segmented sendmmsg failed");
+                    return;
+                }
+                break;
+            }
+            spent[way] += cpuMicroseconds() - before;
+            drain();
+        }
+    }
+    for (int way = 0; way < Ways; ++way)
+        state.counters[WayNames[way]] = spent[way] / double(state.iterations());
+    state.counters["datagrams"] = datagrams;
+}
+
+std::string nameOf(int supplies)
+{
+    return "Round/" + std::to_string(supplies);
+}
+
+void registerBenchmarks()
+{
+    for (const int supplies : Sizes) {
+        benchmark::RegisterBenchmark(nameOf(supplies).c_str(), round, supplies)
+            ->Repetitions(Repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// Keeps the medians of the rounds' counters, by benchmark name.
+class RoundReporter : public MedianReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.aggregate_name != "median")
+                continue;
+            for (const auto& counter : run.counters)
+                counterMedians[run.run_name.function_name][counter.first] = counter.second.value;
+        }
+        MedianReporter::ReportRuns(runs);
+    }
+
+    // Negative when not measured.
+    double median(int supplies, Way way) const
+    {
+        const auto rounds = counterMedians.find(nameOf(supplies));
+        if (rounds == counterMedians.end())
+            return -1;
+        const auto found = rounds->second.find(WayNames[way]);
+        return found == rounds->second.end() ? -1 : found->second;
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> counterMedians;
+};
 
 // Runs the event loop until done() or the deadline.
 template<typename Condition>
@@ -135,7 +377,7 @@ bool runUntil(Condition done)
 bool everySupplyListsItsOutputs()
 {
     const QList<int> uids = manager->listDevicesIDs();
-    if (uids.size() != Supplies)
+    if (uids.size() != LargestSize)
         return false;
     for (int uid : uids) {
         if (manager->getNumberOfOutputs(uid) != OutputsPerSupply)
@@ -144,19 +386,38 @@ bool everySupplyListsItsOutputs()
     return true;
 }
 
-// One tick, checked: a PortOut for every output of every supply.
-bool oneTickReachesEveryOutput()
+// One tick to every supply, checked (a PortOut for every output of every
+// supply) and kept, in the program's order, for the floors.
+bool captureOneTick()
 {
     drain();
-    unsigned char frame[Channels] = {};
+    for (int i = 0; i < Channels; ++i)
+        frame[i] = static_cast<unsigned char>(i);
     manager->sendBuffer(0, frame, Channels);
-    if (!runUntil([] { return network->countOfType(PortOutType) >= Datagrams; }))
+    const int datagrams = LargestSize * OutputsPerSupply;
+    if (!runUntil([=] { return network->countOfType(PortOutType) >= datagrams; }))
         return false;
-    QSet<QPair<int, int>> outputs;
-    for (const auto& out : network->portOutFrames())
-        outputs.insert({out.receiver, out.port});
+    // By address, then by output number.
+    QHash<quint32, QMap<int, QByteArray>> byAddress;
+    for (const ReceivedDatagram& datagram : network->datagramsOfType(PortOutType))
+        byAddress[datagram.destination.toIPv4Address()].insert(quint8(datagram.data.at(PortOutPortNumber)),
+                                                               datagram.data);
     drain();
-    return outputs.size() == Datagrams;
+    for (const int uid : qAsConst(allControllers)) {
+        const QHostAddress address(manager->getDeviceProperty(uid, QStringLiteral("ip")).toString());
+        const QMap<int, QByteArray> outputs = byAddress.value(address.toIPv4Address());
+        if (outputs.size() != OutputsPerSupply)
+            return false;
+        sockaddr_in destination{};
+        destination.sin_family = AF_INET;
+        destination.sin_port = htons(RaylinkPort);
+        destination.sin_addr.s_addr = htonl(address.toIPv4Address());
+        for (const QByteArray& datagram : outputs) {
+            tickDatagrams.push_back(datagram);
+            tickDestinations.push_back(destination);
+        }
+    }
+    return int(tickDatagrams.size()) == datagrams;
 }
 
 SupplyConfig supplyWithOutputs(int n)
@@ -172,26 +433,22 @@ SupplyConfig supplyWithOutputs(int n)
     return config;
 }
 
-bool fail(const char* what)
+int fail(const char* what)
 {
     std::fprintf(stderr, "bench_devicemanagertick: %s\n", what);
-    return false;
+    return 1;
 }
 
-// Median CPU times in microseconds of one tick through the program and of
-// the same datagrams sent bare.
-struct TickFigures {
-    double tickUs;
-    double bareUs;
-};
-
-// Sets up the given number of supplies in this process, runs both
-// benchmarks in turns and hands back their medians; false when something
-// failed. Prints the figures of this size.
-bool measureSize(int supplies, int argc, char* argv[], TickFigures* figures)
+double ratio(double numerator, double denominator)
 {
-    Supplies = supplies;
-    Datagrams = supplies * OutputsPerSupply;
+    return numerator > 0 && denominator > 0 ? numerator / denominator : -1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    Verdalo::Testing::NetworkGuard::requirePrivateNamespace();
     // A temporary home for the settings the manager reads and writes.
     Verdalo::Testing::TestEnvironment environment;
     QApplication app(argc, argv);
@@ -202,11 +459,9 @@ bool measureSize(int supplies, int argc, char* argv[], TickFigures* figures)
     RaylinkSimulator simulator;
     if (!simulator.listen())
         return fail("cannot listen on 0.0.0.0:6038");
-    for (int n = 1; n <= Supplies; ++n) {
-        const SupplyConfig config = supplyWithOutputs(n);
-        if (!simulator.addSupply(config))
+    for (int n = 1; n <= LargestSize; ++n) {
+        if (!simulator.addSupply(supplyWithOutputs(n)))
             return fail("cannot bind a supply's address");
-        supplyAddresses << config.address;
     }
     network = &simulator;
 
@@ -222,72 +477,55 @@ bool measureSize(int supplies, int argc, char* argv[], TickFigures* figures)
     if (!allOutputs)
         return fail("no All check box");
     allOutputs->setChecked(true);
-    if (!oneTickReachesEveryOutput())
+    allControllers = manager->listDevicesIDs();
+    listedSize = LargestSize;
+    if (!captureOneTick())
         return fail("a tick does not reach every output of every supply");
 
+    // A socket like the program's: bound to any address, non-blocking.
     QUdpSocket bare;
-    bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    bareSocket = &bare;
+    if (!bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0))
+        return fail("cannot bind the floors' socket");
+    bareSocket = int(bare.socketDescriptor());
 
-    std::printf("--- %d supplies x %d outputs ---\n", Supplies, OutputsPerSupply);
-    MedianReporter reporter;
+    registerBenchmarks();
+    RoundReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
     if (user.unanswered() > 0)
         return fail("the program asked the user something");
 
-    const auto tick = reporter.cpuMedians.find("BM_TickAllSupplies");
-    const auto sends = reporter.cpuMedians.find("BM_BareSends");
-    if (tick == reporter.cpuMedians.end() || sends == reporter.cpuMedians.end() || sends->second <= 0)
-        return fail("no median of the tick or of the bare sends");
-    // Medians in microseconds.
-    std::printf("Through the program and the library / bare writeDatagram of the same %d datagrams (%.3f ms): %.2f\n",
-                Datagrams, sends->second / 1000.0, tick->second / sends->second);
-    figures->tickUs = tick->second;
-    figures->bareUs = sends->second;
-    return true;
-}
-
-} // namespace
-
-int main(int argc, char* argv[])
-{
-    Verdalo::Testing::NetworkGuard::requirePrivateNamespace();
-
-    struct Figure {
-        int supplies;
-        TickFigures medians;
-        double perOutputUs;
-    };
-    QList<Figure> figures;
-    for (int supplies : Sizes) {
-        TickFigures medians{};
-        const bool measured = measureFiguresInChild<TickFigures>(
-            [=](TickFigures* out) { return measureSize(supplies, argc, argv, out); }, &medians);
-        if (!measured)
-            return 1;
-        figures.append({supplies, medians, medians.tickUs / (supplies * OutputsPerSupply)});
-    }
-
     std::printf("\n");
-    for (const Figure& figure : qAsConst(figures)) {
-        const double tickMs = figure.medians.tickUs / 1000.0;
-        std::printf("%5d supplies x %d outputs: %.2f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick"
-                    " (reported, not judged: the supplies' receiving is charged to the sender here)\n",
-                    figure.supplies, OutputsPerSupply, figure.perOutputUs, tickMs, 100.0 * tickMs / TickMs, TickMs);
-    }
+    const double smallestPerOutput = reporter.median(Sizes[0], ThroughTheProgram) / (Sizes[0] * OutputsPerSupply);
     RatioTargets targets;
-    char what[160];
-    for (const Figure& figure : qAsConst(figures)) {
-        std::snprintf(what, sizeof what, "%5d supplies: through the program / bare sends", figure.supplies);
-        targets.judge(what, figure.medians.tickUs / figure.medians.bareUs, ProgramOverBareTarget);
+    char what[200];
+    for (const int supplies : Sizes) {
+        const int datagrams = supplies * OutputsPerSupply;
+        const double tickUs = reporter.median(supplies, ThroughTheProgram);
+        const double sendtoUs = reporter.median(supplies, SendtoFloor);
+        const double sendmmsgUs = reporter.median(supplies, SendmmsgFloor);
+        const double segmentedUs = reporter.median(supplies, SegmentedFloor);
+        std::printf("%5d supplies x %d outputs: %.3f us CPU per output, one tick %.3f ms = %.1f %% of the %.0f ms tick"
+                    " (reported, not judged: the supplies' receiving is charged to the sender here); floors:"
+                    " sendto loop %.3f ms, sendmmsg loop %.3f ms, segmented loop %.3f ms\n",
+                    supplies, OutputsPerSupply, tickUs / datagrams, tickUs / 1000.0, 100.0 * tickUs / 1000.0 / TickMs,
+                    TickMs, sendtoUs / 1000.0, sendmmsgUs / 1000.0, segmentedUs / 1000.0);
+        std::snprintf(what, sizeof what, "%5d supplies: tick through the program / raw sendto loop", supplies);
+        targets.judge(what, ratio(tickUs, sendtoUs), TickOverSendtoTarget);
+        if (supplies >= FirstBatchedSize) {
+            std::snprintf(what, sizeof what, "%5d supplies: batched tick below the raw sendto loop", supplies);
+            targets.judge(what, ratio(tickUs, sendtoUs), BatchedTickOverSendtoTarget);
+        }
+        std::snprintf(what, sizeof what, "%5d supplies: tick through the program / raw sendmmsg loop", supplies);
+        targets.judge(what, ratio(tickUs, sendmmsgUs), TickOverSendmmsgTarget);
+        std::printf("%5d supplies: tick through the program / raw segmented loop: %.3f (reported, not judged)\n",
+                    supplies, ratio(tickUs, segmentedUs));
     }
-    const Figure& smallest = figures.first();
-    for (const Figure& figure : qAsConst(figures)) {
-        if (figure.supplies == smallest.supplies)
+    for (const int supplies : Sizes) {
+        if (supplies == Sizes[0])
             continue;
-        std::snprintf(what, sizeof what, "Per-output cost at %d / at %d supplies", figure.supplies,
-                      smallest.supplies);
-        targets.judge(what, figure.perOutputUs / smallest.perOutputUs, PerOutputGrowthTarget);
+        std::snprintf(what, sizeof what, "Per-output cost at %d / at %d supplies", supplies, Sizes[0]);
+        targets.judge(what, ratio(reporter.median(supplies, ThroughTheProgram) / (supplies * OutputsPerSupply), smallestPerOutput),
+                      PerOutputGrowthTarget);
     }
     return targets.exitCode();
 }

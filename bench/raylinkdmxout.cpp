@@ -1,11 +1,12 @@
-// The DMX path of the Raylink endpoint against the bare socket: building and
-// sending a 512-channel DmxOut through the endpoint, beside a loop of plain
-// QUdpSocket::writeDatagram calls with a prepared datagram of the same size,
-// both to one receiver on this machine, and both again to receivers whose
-// address changes with every datagram (as a tick to many supplies does).
-// The measurements take turns. Prints endpoint time / bare time for each
-// (real time, the CPU time's ratio beside it); the endpoint should stay
-// within 1.2 of the socket. Exits non-zero when a median misses that.
+// The DMX path of the Raylink endpoint against the floor: building and
+// sending a 512-channel DmxOut through the endpoint, beside a loop of raw
+// sendto calls, as the endpoint's socket makes them, with the very bytes the
+// endpoint sends (captured once), both to one receiver on this machine, and
+// both again to receivers whose address changes with every datagram (as a
+// tick to many supplies does). The measurements take turns. Prints
+// endpoint time / raw sendto time for each (real time, the CPU time's ratio
+// beside it); the endpoint should stay within 1.2 of the raw calls. Exits
+// non-zero when a median misses that.
 //
 // It sends datagrams, so it runs only inside tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_raylinkdmxout
@@ -23,9 +24,15 @@
 
 #include <cstdio>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace {
 
 const char* const ReceiverText = "10.1.0.5";
+// Where the endpoint's datagram is captured for the raw calls.
+const char* const CaptureText = "10.1.0.4";
 const quint16 RaylinkPort = 6038;
 const int Channels = 512;
 const int DmxOutSize = 21 + Channels;
@@ -34,13 +41,30 @@ const int Receivers = 16;
 const double EndpointOverBareTarget = 1.2;
 
 ZRRigcore::Raylink* endpoint = nullptr;
-QUdpSocket* bareSocket = nullptr;
+// A socket like the endpoint's (bound to any address, non-blocking), and
+// the DmxOut the endpoint sends.
+int bareSocket = -1;
+QByteArray dmxOut;
+
+sockaddr_in destinationOf(const QHostAddress& address)
+{
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(RaylinkPort);
+    destination.sin_addr.s_addr = htonl(address.toIPv4Address());
+    return destination;
+}
+
+void fillChannels(uchar* channels)
+{
+    for (int i = 0; i < Channels; ++i)
+        channels[i] = uchar(i);
+}
 
 void BM_EndpointDmxOut(benchmark::State& state)
 {
     uchar channels[Channels];
-    for (int i = 0; i < Channels; ++i)
-        channels[i] = uchar(i);
+    fillChannels(channels);
     for (auto _ : state) {
         const bool sent = endpoint->dmxOut(ReceiverText, 0, 0, channels, Channels);
         benchmark::DoNotOptimize(sent);
@@ -48,14 +72,12 @@ void BM_EndpointDmxOut(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * DmxOutSize);
 }
 
-void BM_BareWriteDatagram(benchmark::State& state)
+void BM_RawSendto(benchmark::State& state)
 {
-    char datagram[DmxOutSize];
-    for (int i = 0; i < DmxOutSize; ++i)
-        datagram[i] = char(i);
-    const QHostAddress receiver(QString::fromLatin1(ReceiverText));
+    const sockaddr_in receiver = destinationOf(QHostAddress(QString::fromLatin1(ReceiverText)));
     for (auto _ : state) {
-        const qint64 written = bareSocket->writeDatagram(datagram, DmxOutSize, receiver, RaylinkPort);
+        const ssize_t written = ::sendto(bareSocket, dmxOut.constData(), size_t(dmxOut.size()), 0,
+                                         reinterpret_cast<const sockaddr*>(&receiver), sizeof receiver);
         benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(state.iterations() * DmxOutSize);
@@ -69,8 +91,7 @@ QByteArray receiverText(int i)
 void BM_EndpointDmxOutChangingAddress(benchmark::State& state)
 {
     uchar channels[Channels];
-    for (int i = 0; i < Channels; ++i)
-        channels[i] = uchar(i);
+    fillChannels(channels);
     QList<QByteArray> texts;
     for (int i = 0; i < Receivers; ++i)
         texts << receiverText(i);
@@ -83,17 +104,15 @@ void BM_EndpointDmxOutChangingAddress(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * DmxOutSize);
 }
 
-void BM_BareWriteDatagramChangingAddress(benchmark::State& state)
+void BM_RawSendtoChangingAddress(benchmark::State& state)
 {
-    char datagram[DmxOutSize];
-    for (int i = 0; i < DmxOutSize; ++i)
-        datagram[i] = char(i);
-    QList<QHostAddress> addresses;
+    sockaddr_in receivers[Receivers];
     for (int i = 0; i < Receivers; ++i)
-        addresses << QHostAddress(QString::fromLatin1(receiverText(i)));
+        receivers[i] = destinationOf(QHostAddress(QString::fromLatin1(receiverText(i))));
     int next = 0;
     for (auto _ : state) {
-        const qint64 written = bareSocket->writeDatagram(datagram, DmxOutSize, addresses.at(next), RaylinkPort);
+        const ssize_t written = ::sendto(bareSocket, dmxOut.constData(), size_t(dmxOut.size()), 0,
+                                         reinterpret_cast<const sockaddr*>(&receivers[next]), sizeof(sockaddr_in));
         benchmark::DoNotOptimize(written);
         next = (next + 1) % Receivers;
     }
@@ -101,10 +120,26 @@ void BM_BareWriteDatagramChangingAddress(benchmark::State& state)
 }
 
 const int Repetitions = 9;
-BENCHMARK(BM_BareWriteDatagram)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawSendto)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EndpointDmxOut)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareWriteDatagramChangingAddress)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawSendtoChangingAddress)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EndpointDmxOutChangingAddress)->Repetitions(Repetitions)->ReportAggregatesOnly(true);
+
+// The DmxOut the endpoint sends, as a receiver gets it; empty when it did
+// not arrive.
+QByteArray capturedDmxOut(ZRRigcore::Raylink& raylink)
+{
+    QUdpSocket capture;
+    if (!capture.bind(QHostAddress(QString::fromLatin1(CaptureText)), RaylinkPort))
+        return QByteArray();
+    uchar channels[Channels];
+    fillChannels(channels);
+    if (!raylink.dmxOut(CaptureText, 0, 0, channels, Channels) || !capture.waitForReadyRead(5000))
+        return QByteArray();
+    QByteArray datagram(int(capture.pendingDatagramSize()), '\0');
+    capture.readDatagram(datagram.data(), datagram.size());
+    return datagram;
+}
 
 double ratio(const std::map<std::string, double>& medians, const char* endpointName, const char* bareName)
 {
@@ -137,9 +172,17 @@ int main(int argc, char* argv[])
     }
     ZRRigcore::Raylink raylink;
     QUdpSocket bare;
-    bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
+    if (!bare.bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
+        std::fprintf(stderr, "cannot bind the raw calls' socket: %s\n", qPrintable(bare.errorString()));
+        return 1;
+    }
     endpoint = &raylink;
-    bareSocket = &bare;
+    bareSocket = int(bare.socketDescriptor());
+    dmxOut = capturedDmxOut(raylink);
+    if (dmxOut.size() != DmxOutSize) {
+        std::fprintf(stderr, "the endpoint's DmxOut did not arrive whole\n");
+        return 1;
+    }
     const QByteArray filler(DmxOutSize, '\0');
     for (int i = 0; i < Receivers; ++i) {
         const QHostAddress address(QString::fromLatin1(receiverText(i)));
@@ -150,16 +193,16 @@ int main(int argc, char* argv[])
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
 
-    const double oneReceiverCpu = ratio(reporter.cpuMedians, "BM_EndpointDmxOut", "BM_BareWriteDatagram");
+    const double oneReceiverCpu = ratio(reporter.cpuMedians, "BM_EndpointDmxOut", "BM_RawSendto");
     const double changingCpu =
-        ratio(reporter.cpuMedians, "BM_EndpointDmxOutChangingAddress", "BM_BareWriteDatagramChangingAddress");
-    std::printf("CPU time, endpoint / bare writeDatagram: one receiver %.3f, changing address %.3f (reported)\n",
+        ratio(reporter.cpuMedians, "BM_EndpointDmxOutChangingAddress", "BM_RawSendtoChangingAddress");
+    std::printf("CPU time, endpoint / raw sendto: one receiver %.3f, changing address %.3f (reported)\n",
                 oneReceiverCpu, changingCpu);
     RatioTargets targets;
-    targets.judge("DmxOut through the endpoint / bare writeDatagram, one receiver, real time",
-                  ratio(reporter.medians, "BM_EndpointDmxOut", "BM_BareWriteDatagram"), EndpointOverBareTarget);
-    targets.judge("DmxOut through the endpoint / bare writeDatagram, changing address, real time",
-                  ratio(reporter.medians, "BM_EndpointDmxOutChangingAddress", "BM_BareWriteDatagramChangingAddress"),
+    targets.judge("DmxOut through the endpoint / raw sendto, one receiver, real time",
+                  ratio(reporter.medians, "BM_EndpointDmxOut", "BM_RawSendto"), EndpointOverBareTarget);
+    targets.judge("DmxOut through the endpoint / raw sendto, changing address, real time",
+                  ratio(reporter.medians, "BM_EndpointDmxOutChangingAddress", "BM_RawSendtoChangingAddress"),
                   EndpointOverBareTarget);
     return targets.exitCode();
 }

@@ -9,6 +9,7 @@
 #include <QScriptEngine>
 #include <QVector>
 
+#include <atomic>
 #include <utility>
 
 namespace ZRRigcore {
@@ -16,6 +17,9 @@ namespace ZRRigcore {
 namespace {
 // Uids are dense and never reused for the whole life of the process.
 int nextUid = 0;
+// Only ever compared for equality, so its order against other memory does
+// not matter.
+std::atomic<quint64> outputChangesOfAnyDevice{0};
 }
 
 Device::Device(QObject* parent)
@@ -159,6 +163,7 @@ Port* Device::createPort(int portNumber)
     Port* port = new Port(portNumber, this);
     port->setIndex(outputs.size());
     outputs.append(port);
+    noteOutputChange();
     return port;
 }
 
@@ -166,6 +171,7 @@ void Device::deleteAllPorts()
 {
     qDeleteAll(outputs);
     outputs.clear();
+    noteOutputChange();
 }
 
 void Device::clearFixtureQueriedValues(quint64 sn)
@@ -196,6 +202,22 @@ QScriptValue Device::ports()
 quint32 Device::networkAddress() const
 {
     return 0;
+}
+
+quint64 Device::outputRevision() const
+{
+    return outputChanges;
+}
+
+quint64 Device::anyOutputRevision()
+{
+    return outputChangesOfAnyDevice.load(std::memory_order_relaxed);
+}
+
+void Device::noteOutputChange()
+{
+    ++outputChanges;
+    outputChangesOfAnyDevice.fetch_add(1, std::memory_order_relaxed);
 }
 
 QString Device::serialNumberString() const

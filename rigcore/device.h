@@ -72,6 +72,16 @@ public:
     // 0 for devices that are not on the network.
     virtual quint32 networkAddress() const;
 
+    // Grows with every change to what sending a frame to the device's
+    // outputs depends on: the outputs themselves (made, deleted, their
+    // number, type or node count) and, in the classes that have them, the
+    // device's address and the form its frames take. What was worked out
+    // from the device to send its frames stays good while this is the same.
+    quint64 outputRevision() const;
+    // Grows with the outputRevision of every device of the process: while it
+    // is the same, no device has changed.
+    static quint64 anyOutputRevision();
+
     virtual void setSerialNumber(quint64 sn, bool emitUpdated) = 0;
     virtual quint64 serialNumber() const = 0;
     virtual QString serialNumberString() const;
@@ -174,6 +184,8 @@ protected:
     void setDiscoveredLights(bool on);
     // updated(uid), or noted for the release while updates are held.
     void announceUpdated();
+    // Called wherever something outputRevision covers changes.
+    void noteOutputChange();
 
     QList<Port*> outputs;
     bool discovered;
@@ -185,6 +197,10 @@ protected:
     quint32 capabilities;
 
 private:
+    // An output tells its device when its own values change.
+    friend class Port;
+
+    quint64 outputChanges = 0;
     int updateHolds = 0;
     bool updatePending = false;
     // Port number to the count last set while held, in port order.

@@ -14,6 +14,7 @@ namespace ZRRigcore {
 Port::Port(int portNumber, QObject* parent)
     : QObject(parent)
     , owner(parent)
+    , device(qobject_cast<Device*>(parent))
     , portNumber(portNumber)
     , outputIndex(-1)
     , node_count(170)
@@ -25,12 +26,39 @@ Port::Port(int portNumber, QObject* parent)
 
 int Port::number() const { return portNumber; }
 int Port::index() const { return outputIndex; }
-void Port::setIndex(int index) { outputIndex = index; }
 uint Port::nodeCount() const { return node_count; }
-void Port::setNodeCount(uint count) { node_count = count; }
 uchar Port::portType() const { return port_type; }
-void Port::setPortType(uchar type) { port_type = type; }
 int Port::portTypeCode() const { return port_type; }
+
+void Port::setIndex(int index)
+{
+    if (index == outputIndex)
+        return;
+    outputIndex = index;
+    changed();
+}
+
+void Port::setNodeCount(uint count)
+{
+    if (count == node_count)
+        return;
+    node_count = count;
+    changed();
+}
+
+void Port::setPortType(uchar type)
+{
+    if (type == port_type)
+        return;
+    port_type = type;
+    changed();
+}
+
+void Port::changed()
+{
+    if (device)
+        device->noteOutputChange();
+}
 
 QString Port::portTypeName() const
 {

@@ -5,6 +5,7 @@
 #include "port.h"
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
+#include "tickplan.h"
 #include "usb/cx3factory.h"
 #include "enttec/enttecfactory.h"
 #include "ftdibus.h"
@@ -25,6 +26,7 @@ Rigcore& Rigcore::Instance()
 
 Rigcore::Rigcore()
     : QObject(nullptr)
+    , tickPlan(new TickPlan)
 {
     // Factories are created here, in the order Raylink, show player,
     // Enttec-protocol interface, compact controller, USB DMX box; a factory
@@ -42,6 +44,7 @@ Rigcore::~Rigcore()
     // The devices belong to their factories and live until the process ends.
     devices.clear();
     registrationOrder.clear();
+    delete tickPlan;
 }
 
 bool Rigcore::queryDevices()
@@ -74,12 +77,14 @@ void Rigcore::addDevice(Device* device)
 
     devices.insert(uid, device);
     registrationOrder.append(uid);
+    ++registryRevision;
     // A device that goes away (whoever deleted it) becomes a lookup miss,
     // never a dangling pointer, and is no longer listed. The order holds one
     // entry per supply and devices rarely go away, so a scan of it is cheap.
     connect(device, &QObject::destroyed, this, [this, uid] {
         devices.remove(uid);
         registrationOrder.removeOne(uid);
+        ++registryRevision;
     });
 
     connect(device, qOverload<int>(&Device::updated), this, qOverload<int>(&Rigcore::updatedDevice));

@@ -9,6 +9,7 @@
 #include "port.h"
 #include "raylink/raylinkfactory.h"
 #include "rigcorelogging.h"
+#include "tickplan.h"
 #include "usb/cx3device.h"
 #include "enttec/enttecdevice.h"
 #include "usb/tetherpoddevice.h"
@@ -159,6 +160,53 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
         if (!dev)
             break;
     }
+    return accepted;
+}
+
+// Runs on every effect tick under All Supplies. The supplies whose frames
+// are planned go out in batches: consecutive planned supplies in one run of
+// datagrams, broken where a device sends by itself, so that every output
+// still gets its frame in the list's order.
+bool Rigcore::sendBufferToEveryOutput(const QList<int>& uids, uint startCode, const uchar* buffer, int size)
+{
+    bool accepted = false;
+    if (!live || ticking) {
+        for (const int uid : uids)
+            accepted |= sendBufferToEveryOutput(uid, startCode, buffer, size);
+        return accepted;
+    }
+    ticking = true;
+    tickPlan->update(uids, devices, registryRevision);
+    PortOutPlan& portOuts = tickPlan->portOuts();
+    bool planHolds = portOuts.takeFrame(static_cast<quint16>(startCode), buffer, size);
+    const quint64 registryBefore = registryRevision;
+    const quint64 devicesBefore = Device::anyOutputRevision();
+    int runFirst = 0;
+    int runEnd = 0;
+    const auto sendRun = [&] {
+        if (runEnd > runFirst)
+            accepted |= portOuts.send(runFirst, runEnd - runFirst) > 0;
+        runFirst = runEnd;
+    };
+    for (const TickPlan::Controller& controller : tickPlan->controllers()) {
+        if (planHolds && controller.planned) {
+            if (controller.first != runEnd) {
+                sendRun();
+                runFirst = controller.first;
+            }
+            runEnd = controller.first + controller.count;
+            continue;
+        }
+        sendRun();
+        accepted |= sendBufferToEveryOutput(controller.uid, startCode, buffer, size);
+        // That send may have let a device go or changed one (a fault's
+        // handling): the rest of this tick goes device by device, and the
+        // next tick's plan follows the change.
+        if (registryRevision != registryBefore || Device::anyOutputRevision() != devicesBefore)
+            planHolds = false;
+    }
+    sendRun();
+    ticking = false;
     return accepted;
 }
 

@@ -30,10 +30,15 @@ bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
 {
     if (isFakeDevice(currentUid) || paused || !controllerConnected)
         return false;
+    // Runs on every effect tick. Under All Supplies with every output the
+    // whole list goes to the library in one call, the same list from tick
+    // to tick, so that what the sends need is worked out once there.
+    if (allSupplies && allPorts && !skipFlarionHXT)
+        return rigcoreInterface->sendToEveryOutput(deviceUids, startCode, buffer, bufferSize);
     bool accepted = false;
-    // Runs on every effect tick: walks the known controllers and calls the
-    // bridge once per controller, nothing more. No property is read by name
-    // here; the type is read only for the short frame's exception.
+    // Otherwise it walks the known controllers and calls the bridge once per
+    // controller, nothing more. No property is read by name here; the type
+    // is read only for the short frame's exception.
     for (const int uid : qAsConst(deviceUids)) {
         if (uid != currentUid && !allSupplies)
             continue;

@@ -10,6 +10,7 @@
 #include <QNetworkInterface>
 
 #include <algorithm>
+#include <iterator>
 
 using ZRRigcore::Rigcore;
 
@@ -222,6 +223,18 @@ bool RigcoreInterface::sendToEveryOutput(int uid, uint startCode, const unsigned
     if (isPlaceholder(uid))
         return false;
     return library.sendBufferToEveryOutput(uid, startCode, buffer, bufferSize);
+}
+
+bool RigcoreInterface::sendToEveryOutput(const QList<int>& uids, uint startCode, const unsigned char* buffer,
+                                         int bufferSize)
+{
+    // The list is handed on as it is, the same from tick to tick, unless a
+    // placeholder has to be taken out of it.
+    if (std::none_of(uids.cbegin(), uids.cend(), isPlaceholder))
+        return library.sendBufferToEveryOutput(uids, startCode, buffer, bufferSize);
+    QList<int> controllers;
+    std::copy_if(uids.cbegin(), uids.cend(), std::back_inserter(controllers), [](int uid) { return !isPlaceholder(uid); });
+    return library.sendBufferToEveryOutput(controllers, startCode, buffer, bufferSize);
 }
 
 unsigned char* RigcoreInterface::outputFrame(int uid, int outputIndex)

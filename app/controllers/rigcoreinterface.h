@@ -39,6 +39,10 @@ public:
     // controller looked up once; not a script function. True when at least
     // one output took the frame.
     bool sendToEveryOutput(int uid, uint startCode, const unsigned char* buffer, int bufferSize);
+    // The same to every controller of the list, in its order: the tick under
+    // All Supplies, which the library plans once and keeps while the list
+    // stays the same. Placeholders are left out.
+    bool sendToEveryOutput(const QList<int>& uids, uint startCode, const unsigned char* buffer, int bufferSize);
     // The controller's own buffer for the output's next frame, where the
     // tick can render it to spare the controller a copy; null for a
     // placeholder and for controllers without one. Not a script function.

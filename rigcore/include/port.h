@@ -12,6 +12,7 @@
 
 namespace ZRRigcore {
 
+class Device;
 class Fixture;
 
 // One output of a device: its numbering, node count and type, the channel
@@ -66,8 +67,14 @@ private:
     QScriptValue bufferValue() const;
     void setBufferValue(const QScriptValue& bufferArray);
 
+    // Tells the device that owns the output of a change to it.
+    void changed();
+
     uchar channelData[ChannelCount];
     QObject* owner;
+    // The owner when it is a device, which keeps count of its outputs'
+    // changes.
+    Device* device;
     int portNumber;
     int outputIndex;
     uint node_count;

@@ -24,6 +24,7 @@ class Device;
 class Fixture;
 class Port;
 class RaylinkFactory;
+class TickPlan;
 class Cx3Factory;
 class EnttecFactory;
 class TetherpodFactory;
@@ -72,6 +73,12 @@ public:
     // The same frame to each output the device has now, the device looked
     // up once; true when at least one output took it.
     bool sendBufferToEveryOutput(int uid, uint startCode, const uchar* buffer, int size);
+    // The same for each device of the list in turn: one tick under All
+    // Supplies. What the sends need of the devices is worked out once and
+    // kept from tick to tick while the list and the devices stay as they
+    // are; the supplies' datagrams go out in batches. true when at least
+    // one output took the frame.
+    bool sendBufferToEveryOutput(const QList<int>& uids, uint startCode, const uchar* buffer, int size);
     // The device's own buffer for an output's next frame (Device::outputFrame),
     // so that a frame rendered there is sent without a copy; null while live
     // play is off and for devices without one.
@@ -209,6 +216,12 @@ private:
 
     QHash<int, Device*> devices;
     QList<int> registrationOrder;
+    // Grows with every device that comes or goes.
+    quint64 registryRevision = 0;
+    TickPlan* tickPlan = nullptr;
+    // A tick under way: a tick started from inside one (by a receiver of a
+    // device's fault) goes device by device and leaves the plan alone.
+    bool ticking = false;
     // A factory that this build does not have stays null.
     RaylinkFactory* raylinkFactory = nullptr;
     bool live = true;

@@ -224,16 +224,27 @@ int Raylink::buildPortOut(uchar* request, quint32 universe, quint8 portNumber, q
         qCDebug(lcRaylink).nospace() << "Raylink: refused a PortOut of " << length << " bytes";
         return -1;
     }
-    putHeader(request, RaylinkPacketType::PortOut, 0);
-    putU32(request + R::PortOut::Universe, universe);
-    request[R::PortOut::PortNumber] = portNumber;
-    request[R::PortOut::Unused] = 0;
-    putU16(request + R::PortOut::Flags, flags);
-    putU16(request + R::PortOut::Length, length);
-    putU16(request + R::PortOut::StartCode, startCode);
+    putPortOutHeader(request, universe, portNumber, flags, length, startCode);
     if (length > 0)
         std::memcpy(request + PortOutHeaderSize, data, length);
     return PortOutHeaderSize + length;
+}
+
+void Raylink::putPortOutHeader(uchar* header, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
+                               quint16 startCode)
+{
+    putHeader(header, RaylinkPacketType::PortOut, 0);
+    putU32(header + R::PortOut::Universe, universe);
+    header[R::PortOut::PortNumber] = portNumber;
+    header[R::PortOut::Unused] = 0;
+    putU16(header + R::PortOut::Flags, flags);
+    putU16(header + R::PortOut::Length, length);
+    putU16(header + R::PortOut::StartCode, startCode);
+}
+
+int Raylink::sendDatagrams(const RSocket::OutgoingDatagram* datagrams, int count)
+{
+    return socket ? socket->sendEach(datagrams, count) : 0;
 }
 
 bool Raylink::dmxOut(const char* address, quint8 startCode, quint16 value, const uchar* data, int length)

@@ -5,6 +5,7 @@
 
 #include "raylink/droppedreplylog.h"
 #include "raylink/raylinkprotocol.h"
+#include "raylink/rsocket.h"
 
 #include <QHostAddress>
 #include <QNetworkAddressEntry>
@@ -12,8 +13,6 @@
 #include <QVector>
 
 namespace ZRRigcore {
-
-class RSocket;
 
 // The device library's one Raylink endpoint. It builds the requests of the
 // Raylink protocol and sends them through its socket, and turns the replies
@@ -66,6 +65,14 @@ public:
     bool portOut(quint32 address, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
                  quint16 startCode, const uchar* data);
     bool sendPortOutSync();
+    // The PortOutHeaderSize bytes of a PortOut that come before its channel
+    // data.
+    static void putPortOutHeader(uchar* header, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
+                                 quint16 startCode);
+    // Datagrams built elsewhere from the requests' layouts, sent in order
+    // and in batches where the system takes them (RSocket::sendEach);
+    // returns how many went.
+    int sendDatagrams(const RSocket::OutgoingDatagram* datagrams, int count);
 
     // Rebinds the socket to the interface, then broadcasts PortOutSync five
     // times whether or not that worked; returns whether the bind worked.

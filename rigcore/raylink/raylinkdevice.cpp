@@ -103,6 +103,7 @@ void RaylinkDevice::setIp(const QHostAddress& address, bool emitUpdated)
     std::memcpy(ipTextBytes, text.constData(), size_t(text.size()));
     ipTextBytes[text.size()] = '\0';
     destinationReadable = Verdalo::Net::parseAddressText(ipTextBytes, &destination);
+    noteOutputChange();
     if (router)
         router->file(this, networkAddress());
     if (emitUpdated)
@@ -133,6 +134,9 @@ void RaylinkDevice::setSerialNumber(quint64 sn, bool emitUpdated)
 
 void RaylinkDevice::setProtocolVersion(quint16 version, bool emitUpdated)
 {
+    // The version decides the packet every frame travels in.
+    if (version != protocolVersionValue)
+        noteOutputChange();
     store(protocolVersionValue, version, emitUpdated);
 }
 
@@ -144,8 +148,10 @@ void RaylinkDevice::setUniverseValue(quint64 value, bool emitUpdated)
 void RaylinkDevice::setVersionString(const QString& text, bool emitUpdated)
 {
     // Once a supply has shown that it needs full frames it keeps them.
-    if (text != versionText && versionForm(text, QString()) == QLatin1String(FullFrameVersion))
+    if (!fullFrameOn && text != versionText && versionForm(text, QString()) == QLatin1String(FullFrameVersion)) {
         fullFrameOn = true;
+        noteOutputChange();
+    }
     store(versionText, text, emitUpdated);
 }
 
@@ -164,6 +170,7 @@ void RaylinkDevice::setRaylink(Raylink* raylink)
     if (router)
         router->withdraw(this);
     endpoint = raylink;
+    noteOutputChange();
     router = RaylinkReplyRouter::of(endpoint);
     router->file(this, networkAddress());
 }
@@ -210,7 +217,10 @@ bool RaylinkDevice::waitForSync() const
 
 void RaylinkDevice::setWaitForSync(bool on)
 {
+    if (on == waitForSyncOn)
+        return;
     waitForSyncOn = on;
+    noteOutputChange();
 }
 
 bool RaylinkDevice::fullFrame() const

@@ -13,6 +13,7 @@
 namespace ZRRigcore {
 
 class Fixture;
+class PortOutPlan;
 class Raylink;
 class RaylinkFixtureProgrammer;
 class RaylinkReplyRouter;
@@ -107,6 +108,18 @@ public:
     bool openProgrammer();
 
     quint32 networkAddress() const override;
+
+    // Appends to the plan, in output order, the PortOut that
+    // sendBufferByPortIndex sends to each output for a frame given with its
+    // start code. False, appending nothing, when the device's frames do not
+    // travel that way and are to be sent output by output: protocol 1
+    // (every frame carries the whole device), no factory or endpoint, an
+    // address that is no IPv4 address, or an endpoint other than the
+    // plan's. The plan stays good while outputRevision() does not change.
+    bool planEveryOutput(PortOutPlan& plan) const;
+    // How long a full frame of so many channels is: stretched by a third
+    // (the supply's padding with 0xFF).
+    static int fullFrameLength(int channels);
 
     quint64 serialNumber() const override;
     void discoverPorts() override;

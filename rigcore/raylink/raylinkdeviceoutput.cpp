@@ -5,6 +5,7 @@
 #include "raylink/raylinkdevice.h"
 
 #include "port.h"
+#include "raylink/portoutplan.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkprotocol.h"
 #include "rigcorelogging.h"
@@ -115,7 +116,7 @@ bool RaylinkDevice::sendProtocol2(Port* port, quint16 startCode, const unsigned 
     if (fullFrameOn) {
         if (size > AggregateBufferSize)
             return refuseFrame(size, limit * 3 / 4);
-        length = (size * 4 + 2) / 3;
+        length = fullFrameLength(size);
         if (length > limit)
             return refuseFrame(size, limit * 3 / 4);
         std::memset(aggregateBuffer, 0xFF, size_t(length));
@@ -131,6 +132,21 @@ bool RaylinkDevice::sendProtocol2(Port* port, quint16 startCode, const unsigned 
         return endpoint->portOut(destination, AnyUniverse, portNumber, flags, static_cast<quint16>(length), startCode,
                                  data);
     return endpoint->portOut(address(), AnyUniverse, portNumber, flags, static_cast<quint16>(length), startCode, data);
+}
+
+int RaylinkDevice::fullFrameLength(int channels)
+{
+    return (channels * 4 + 2) / 3;
+}
+
+bool RaylinkDevice::planEveryOutput(PortOutPlan& plan) const
+{
+    if (!hasFactoryAndEndpoint() || protocolVersionValue != 2 || !destinationReadable || !plan.sendsThrough(endpoint))
+        return false;
+    const quint16 flags = waitForSyncOn ? HoldForSyncFlag : 0;
+    for (const Port* port : outputs)
+        plan.append(destination, AnyUniverse, static_cast<quint8>(port->number()), flags, fullFrameOn);
+    return true;
 }
 
 bool RaylinkDevice::identifyFixture(int idx, quint64 sn, int red, int green, int blue, int x, int y)

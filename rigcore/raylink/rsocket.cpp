@@ -1,9 +1,11 @@
 #include "raylink/rsocket.h"
 
 #include "addresstext.h"
+#include "raylink/datagrambatch.h"
 #include "raylink/raylinkprotocol.h"
 #include "rigcorelogging.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -177,6 +179,146 @@ bool RSocket::receiveDirectly(char* buffer, qint64 size, QHostAddress* sender, q
     Q_UNUSED(received)
     return false;
 #endif
+}
+
+namespace {
+
+#ifdef Q_OS_LINUX
+bool systemKnowsSegments(int descriptor)
+{
+    int segmentSize = 0;
+    socklen_t length = sizeof segmentSize;
+    return ::getsockopt(descriptor, SOL_UDP, UDP_SEGMENT, &segmentSize, &length) == 0;
+}
+
+RSocket::BatchSend batchSend = ::sendmmsg;
+RSocket::SegmentCheck segmentCheck = systemKnowsSegments;
+// Set once the system has refused a batch where a lone datagram went: the
+// call is missing or forbidden, and every batch would only cost a failed
+// call before its datagrams go one by one.
+std::atomic<bool> batchesRefused{false};
+
+// What is known of segmented messages. Refused is set once the system has
+// refused one whose datagrams then went unsegmented: the option is missing,
+// or the route's device cannot finish the datagrams' checksums for it, and
+// every segmented batch would cost a failed call before going unsegmented.
+enum Segments { NotAskedYet, Taken, Refused };
+std::atomic<int> segments{NotAskedYet};
+
+// A full buffer refuses a batch and a lone datagram alike, and only for
+// the moment: no reason to stop batching.
+bool momentary(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
+}
+
+void refuseSegments(const QString& why)
+{
+    segments = Refused;
+    qCDebug(lcRaylink).nospace().noquote() << "RSocket: segmented sends refused (" << why
+                                           << "); sending every datagram as a message of its own";
+}
+
+bool segmentsTaken(int descriptor)
+{
+    const int known = segments.load(std::memory_order_relaxed);
+    if (known != NotAskedYet)
+        return known == Taken;
+    if (!segmentCheck(descriptor)) {
+        refuseSegments(QStringLiteral("the system does not know them"));
+        return false;
+    }
+    segments = Taken;
+    return true;
+}
+#else
+RSocket::BatchSend batchSend = nullptr;
+RSocket::SegmentCheck segmentCheck = nullptr;
+std::atomic<bool> batchesRefused{true};
+#endif
+
+} // namespace
+
+RSocket::BatchSend RSocket::installBatchSend(BatchSend call)
+{
+    const BatchSend previous = batchSend;
+#ifdef Q_OS_LINUX
+    batchSend = call ? call : ::sendmmsg;
+    batchesRefused = false;
+    segments = NotAskedYet;
+#else
+    batchSend = call;
+    batchesRefused = call == nullptr;
+#endif
+    return previous;
+}
+
+RSocket::SegmentCheck RSocket::installSegmentCheck(SegmentCheck check)
+{
+    const SegmentCheck previous = segmentCheck;
+#ifdef Q_OS_LINUX
+    segmentCheck = check ? check : systemKnowsSegments;
+    segments = NotAskedYet;
+#else
+    segmentCheck = check;
+#endif
+    return previous;
+}
+
+int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
+{
+    int taken = 0;
+    int next = 0;
+#ifdef Q_OS_LINUX
+    DatagramBatch batch;
+    // After the system refused a batch's segmented first message: the error,
+    // while the batch goes again unsegmented. If its first datagram goes
+    // that way, segmenting was what the system refused.
+    bool resendingUnsegmented = false;
+    int segmentedError = 0;
+    while (next < count && sendsDirectly && !batchesRefused.load(std::memory_order_relaxed)) {
+        const int descriptor = int(socketDescriptor());
+        batch.fill(datagrams + next, qMin(count - next, MaxBatch), !resendingUnsegmented && segmentsTaken(descriptor));
+        int sent;
+        do {
+            sent = batchSend(descriptor, batch.messages(), unsigned(batch.messageCount()), 0);
+        } while (sent < 0 && errno == EINTR);
+        if (sent > 0) {
+            if (resendingUnsegmented && !momentary(segmentedError))
+                refuseSegments(qt_error_string(segmentedError));
+            resendingUnsegmented = false;
+            const int went = batch.datagramsIn(sent);
+            taken += went;
+            next += went;
+            continue;
+        }
+        const int error = sent < 0 ? errno : 0;
+        if (batch.firstIsSegmented()) {
+            resendingUnsegmented = true;
+            segmentedError = error;
+            continue;
+        }
+        resendingUnsegmented = false;
+        // The batch's first datagram did not go. On its own it takes the way
+        // of every other datagram, which sends it or reports why not; if it
+        // goes that way, the system refuses batches as such.
+        const bool alone = sendTo(datagrams[next].destination, datagrams[next].data, datagrams[next].length);
+        if (alone) {
+            ++taken;
+            if (!momentary(error)) {
+                batchesRefused = true;
+                qCDebug(lcRaylink).nospace().noquote() << "RSocket: batched sends refused (" << qt_error_string(error)
+                                                       << "); sending one datagram at a time";
+            }
+        }
+        ++next;
+    }
+#endif
+    for (; next < count; ++next) {
+        if (sendTo(datagrams[next].destination, datagrams[next].data, datagrams[next].length))
+            ++taken;
+    }
+    return taken;
 }
 
 bool RSocket::receive(char* buffer, qint64 size, QHostAddress* sender, qint64* received)

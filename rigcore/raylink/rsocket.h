@@ -7,6 +7,8 @@
 #include <QNetworkAddressEntry>
 #include <QUdpSocket>
 
+struct mmsghdr;
+
 namespace ZRRigcore {
 
 // The UDP socket of the Raylink endpoint. Besides the socket it keeps the
@@ -33,6 +35,36 @@ public:
     bool sendTo(quint32 address, const char* data, qint64 length);
     // sendTo the broadcast address of the chosen interface.
     bool broadcast(const char* data, qint64 length);
+
+    // A datagram to port 6038 of an address (host order).
+    struct OutgoingDatagram {
+        quint32 destination;
+        const char* data;
+        qint64 length;
+    };
+    // Sends the datagrams in order, up to MaxBatch of them in one system
+    // call (sendmmsg) where the system takes batches, each on its own with
+    // sendTo where it does not. Within a batch, a run of datagrams to the
+    // same destination with the same length goes as one segmented message
+    // where the system takes those (DatagramBatch); the datagrams on the
+    // wire are the same. Returns how many the socket took; one it refused
+    // is reported as sendTo reports it.
+    static constexpr int MaxBatch = 64;
+    int sendEach(const OutgoingDatagram* datagrams, int count);
+    // The call that hands a batch to the system (sendmmsg's form). A test
+    // puts one in its place that refuses batches, or only segmented
+    // messages, as a system without them does; null puts the system's back.
+    // Returns the one it replaces. Either way the next batch tries the call
+    // again, segmented.
+    using BatchSend = int (*)(int descriptor, ::mmsghdr* messages, unsigned int count, int flags);
+    static BatchSend installBatchSend(BatchSend call);
+    // Whether the system knows segmented messages on a socket at all. One
+    // that does not would ignore the request and send a run as one long
+    // datagram, so the question comes before the first segmented message.
+    // A test puts an answer in its place as installBatchSend does; null
+    // puts the system's back, and the next batch asks again.
+    using SegmentCheck = bool (*)(int descriptor);
+    static SegmentCheck installSegmentCheck(SegmentCheck check);
 
     // Reads the next pending datagram into buffer (at most size bytes; the
     // rest of a longer datagram is lost). False when nothing is pending or

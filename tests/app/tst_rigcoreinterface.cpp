@@ -667,6 +667,46 @@ private Q_SLOTS:
                  (QVariantList{4, 2, 0x17u, QByteArray("\x09\x08\x07", 3)}));
     }
 
+    // The tick's list reaches the library in its order; a placeholder in it
+    // never does.
+    void tickListLeavesPlaceholdersOut_data()
+    {
+        QTest::addColumn<bool>("withPlaceholders");
+        QTest::newRow("controllers only") << false;
+        QTest::newRow("placeholders among them") << true;
+    }
+
+    void tickListLeavesPlaceholdersOut()
+    {
+        QFETCH(bool, withPlaceholders);
+        TestDevice* first = addDevice(1, 1);
+        first->addOutput(1);
+        first->addOutput(2);
+        TestDevice* second = addDevice(1, 1);
+        second->addOutput(1);
+        QList<int> uids{first->getUid(), second->getUid()};
+        if (withPlaceholders)
+            uids = QList<int>{-1, first->getUid(), -3, second->getUid(), -2};
+        RigcoreInterface bridge;
+        FakeRigcore::setResult("sendBuffer", true);
+        const unsigned char frame[2] = {7, 8};
+
+        QVERIFY(bridge.sendToEveryOutput(uids, 0x11, frame, 2));
+
+        const QList<FakeRigcore::Call> ticks = FakeRigcore::calls("sendBufferToEveryOutput");
+        QCOMPARE(ticks.size(), 1);
+        QCOMPARE(ticks.first().arguments.at(0).value<QList<int>>(), (QList<int>{first->getUid(), second->getUid()}));
+        QStringList sentTo;
+        for (const FakeRigcore::Call& call : FakeRigcore::calls("sendBuffer")) {
+            sentTo << QStringLiteral("%1:%2").arg(call.arguments.at(0).toInt()).arg(call.arguments.at(1).toInt());
+            QCOMPARE(call.arguments.at(2).toUInt(), 0x11u);
+            QCOMPARE(call.arguments.at(3).toByteArray(), QByteArray("\x07\x08", 2));
+        }
+        QCOMPARE(sentTo, (QStringList{QStringLiteral("%1:0").arg(first->getUid()),
+                                      QStringLiteral("%1:1").arg(first->getUid()),
+                                      QStringLiteral("%1:0").arg(second->getUid())}));
+    }
+
     void outputTypeOfAnOutput()
     {
         TestDevice* device = addDevice(1, 1);

@@ -161,6 +161,53 @@ private Q_SLOTS:
         }
         QCOMPARE(user.unanswered(), 0);
     }
+
+    // Under All Supplies with every output the tick reaches every output of
+    // every supply the manager knows, in the list's order, on every tick.
+    void allSuppliesTickReachesEveryOutputOfEverySupply()
+    {
+        QSettings().clear();
+        PromptScript user;
+        QList<SimulatedSupply*> supplies;
+        for (int outputs : {2, 3, 1}) {
+            const SupplyConfig config = SupplyConfig::numbered(++supplyNumber, 2, outputs, 0);
+            SimulatedSupply* supply = rig.addSupply(config);
+            QVERIFY2(supply, qPrintable(rig.errorText()));
+            supplies << supply;
+        }
+        const int requests = rig.discoverRequests();
+        auto manager = std::make_unique<DeviceManager>();
+        manager->init();
+        QVERIFY(rig.awaitDiscovery(requests));
+        QCOMPARE(manager->listDevicesIDs().size(), supplies.size());
+
+        manager->connectToController(DeviceManager::AllSuppliesUid);
+        choose(*manager, AllOutputs);
+        for (SimulatedSupply* supply : qAsConst(supplies))
+            QVERIFY(rig.simulator().flush(supply->index()));
+
+        for (int seed : {1, 2}) {
+            rig.simulator().clearDatagrams();
+            const QByteArray frame = tickFrame(512, seed);
+            QVERIFY(manager->sendBuffer(0, reinterpret_cast<const unsigned char*>(frame.constData()), frame.size()));
+            QStringList reached;
+            for (SimulatedSupply* supply : qAsConst(supplies)) {
+                QVERIFY(rig.simulator().flush(supply->index()));
+                for (const PortOutFrame& out : rig.simulator().portOutFrames()) {
+                    if (out.receiver == supply->index() && out.channels == frame)
+                        reached << QStringLiteral("%1:%2").arg(supply->index()).arg(out.port);
+                }
+            }
+            QStringList expected;
+            for (SimulatedSupply* supply : qAsConst(supplies)) {
+                for (const auto& port : supply->config().ports)
+                    expected << QStringLiteral("%1:%2").arg(supply->index()).arg(port.number);
+            }
+            QCOMPARE(reached, expected);
+            QCOMPARE(rig.simulator().portOutFrames().size(), expected.size());
+        }
+        QCOMPARE(user.unanswered(), 0);
+    }
 };
 
 VERDALO_TEST_MAIN(DeviceManagerEndToEndTest)

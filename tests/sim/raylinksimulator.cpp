@@ -12,6 +12,7 @@ namespace {
 const quint16 RaylinkPort = 6038;
 const int DiscoverType = 0x0001;
 const int SetIPType = 0x0003;
+const int ListenerBufferBytes = 4 << 20;
 } // namespace
 
 RaylinkSimulator::RaylinkSimulator(QObject* parent)
@@ -23,8 +24,15 @@ RaylinkSimulator::RaylinkSimulator(QObject* parent)
 bool RaylinkSimulator::listen()
 {
     if (listener.bind(QHostAddress(QHostAddress::AnyIPv4), RaylinkPort,
-                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint))
+                      QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        // The listener receives for every supply on it, so a whole tick
+        // arrives before it reads, and datagrams the sender handed over as
+        // one segmented message take more of the buffer each than single
+        // ones: the system's default holds too few of them. The kernel caps
+        // the request at what the system allows.
+        listener.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, ListenerBufferBytes);
         return true;
+    }
     lastError = listener.errorString();
     return false;
 }

@@ -70,7 +70,7 @@ const char* const KnownOperations[] = {
     "getRaylinkInterface", "getVersionString", "identifyFixture", "isDevicePropertyEditable",
     "isFixturePropertyEditable", "isOutputPropertyEditable", "listDeviceProperties", "listDevices",
     "listOutputProperties", "nodeCountForPortNumber", "portFixtureList", "queryDeviceVariable", "queryDevices",
-    "resetDeviceToFactorySettings", "sendBuffer", "sendPortOutSync", "setDeviceProperty", "setEnttecRefreshRate",
+    "resetDeviceToFactorySettings", "sendBuffer", "sendBufferToEveryOutput", "sendPortOutSync", "setDeviceProperty", "setEnttecRefreshRate",
     "setFixturePersonality", "setOutputProperty", "setRaylinkInterface", "setupForScripting", "toString",
     "updateEnttecFirmware", "usbConnect", "usbDisconnect", "validNetworkInterfaces", "zrdmxAdvancedModeEntry",
     "zrdmxAdvancedModeReset", "zrdmxAdvancedModeSaveSector", "zrdmxAdvancedModeWrite", "zrdmxBootloadDone",
@@ -545,6 +545,16 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
     bool accepted = false;
     for (int portIndex = 0; portIndex < outputs; ++portIndex)
         accepted |= sendBuffer(uid, portIndex, startCode, buffer, size);
+    return accepted;
+}
+
+// Recorded with the list, then as the sends it makes to each device.
+bool Rigcore::sendBufferToEveryOutput(const QList<int>& uids, uint startCode, const uchar* buffer, int size)
+{
+    record("sendBufferToEveryOutput", {QVariant::fromValue(uids), startCode, bytes(buffer, size)});
+    bool accepted = false;
+    for (const int uid : uids)
+        accepted |= sendBufferToEveryOutput(uid, startCode, buffer, size);
     return accepted;
 }
 

@@ -1,0 +1,79 @@
+#include "tickplan.h"
+
+#include "device.h"
+#include "enttec/enttecdevice.h"
+#include "raylink/raylinkdevice.h"
+
+#include <utility>
+
+namespace ZRRigcore {
+
+void TickPlan::update(const QList<int>& uids, const QHash<int, Device*>& registry, quint64 registryRevision)
+{
+    // The caller usually hands in the list it handed in last time, which
+    // compares equal without a look at its entries.
+    if (!made || uids != plannedUids || registryRevision != plannedRegistry) {
+        plannedUids = uids;
+        plannedRegistry = registryRevision;
+        plannedDevices = Device::anyOutputRevision();
+        makeAnew(uids, registry);
+        made = true;
+        return;
+    }
+    const quint64 devices = Device::anyOutputRevision();
+    if (devices == plannedDevices)
+        return;
+    plannedDevices = devices;
+    replanChanged();
+}
+
+void TickPlan::makeAnew(const QList<int>& uids, const QHash<int, Device*>& registry)
+{
+    plannedControllers.clear();
+    plannedControllers.reserve(uids.size());
+    datagrams.clear();
+    for (const int uid : uids)
+        plannedControllers.append(plan(uid, registry.value(uid, nullptr), datagrams));
+}
+
+void TickPlan::replanChanged()
+{
+    bool anyChanged = false;
+    for (const Controller& controller : qAsConst(plannedControllers)) {
+        if (controller.device && controller.device->outputRevision() != controller.revision) {
+            anyChanged = true;
+            break;
+        }
+    }
+    // Another device of the process changed.
+    if (!anyChanged)
+        return;
+    PortOutPlan replanned;
+    replanned.sendsThrough(datagrams.through());
+    for (Controller& controller : plannedControllers) {
+        const int first = replanned.size();
+        if (controller.device && controller.device->outputRevision() != controller.revision) {
+            controller = plan(controller.uid, controller.device, replanned);
+            continue;
+        }
+        if (controller.planned)
+            replanned.appendFrom(datagrams, controller.first, controller.count);
+        controller.first = first;
+    }
+    datagrams = std::move(replanned);
+}
+
+TickPlan::Controller TickPlan::plan(int uid, Device* device, PortOutPlan& into)
+{
+    Controller controller{uid, false, into.size(), 0, device, device ? device->outputRevision() : 0};
+    // The Enttec-protocol interface takes a frame on its first output only,
+    // which the device-by-device send looks after.
+    if (!device || device->deviceType() == EnttecDevice::DeviceType)
+        return controller;
+    const auto* supply = qobject_cast<const RaylinkDevice*>(device);
+    controller.planned = supply && supply->planEveryOutput(into);
+    controller.count = into.size() - controller.first;
+    return controller;
+}
+
+} // namespace ZRRigcore

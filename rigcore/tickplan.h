@@ -1,0 +1,61 @@
+#ifndef ZRRIGCORE_TICKPLAN_H
+#define ZRRIGCORE_TICKPLAN_H
+
+#include "raylink/portoutplan.h"
+
+#include <QHash>
+#include <QList>
+#include <QVector>
+
+namespace ZRRigcore {
+
+class Device;
+
+// What a tick that sends one frame to every output of a list of controllers
+// does, worked out once and kept from tick to tick: for each controller, in
+// the list's order, either its outputs' datagrams in one plan of PortOuts
+// (a supply whose frames travel that way) or nothing, when the device sends
+// its frames output by output itself.
+//
+// Brought up to date before every tick: made anew when the list or the
+// registry has changed; when a device has changed, only the controllers
+// whose outputRevision moved are planned again; otherwise it costs a few
+// comparisons.
+class TickPlan
+{
+public:
+    struct Controller {
+        int uid;
+        // Its datagrams are count entries of the PortOut plan from first on;
+        // not planned: none, the device sends output by output.
+        bool planned;
+        int first;
+        int count;
+        // Read for its revision only while the registry is unchanged, which
+        // keeps it alive; null for a uid the registry does not hold.
+        Device* device;
+        quint64 revision;
+    };
+
+    void update(const QList<int>& uids, const QHash<int, Device*>& registry, quint64 registryRevision);
+
+    const QVector<Controller>& controllers() const { return plannedControllers; }
+    PortOutPlan& portOuts() { return datagrams; }
+
+private:
+    void makeAnew(const QList<int>& uids, const QHash<int, Device*>& registry);
+    // Plans the controllers whose device changed, keeps the others' datagrams.
+    void replanChanged();
+    static Controller plan(int uid, Device* device, PortOutPlan& into);
+
+    bool made = false;
+    QList<int> plannedUids;
+    quint64 plannedRegistry = 0;
+    quint64 plannedDevices = 0;
+    QVector<Controller> plannedControllers;
+    PortOutPlan datagrams;
+};
+
+} // namespace ZRRigcore
+
+#endif
