@@ -96,9 +96,14 @@ void RaylinkDevice::setIp(const QHostAddress& address, bool emitUpdated)
         // Heard again where it had left.
         if (router)
             router->file(this, networkAddress());
+        if (addressLeft) {
+            addressLeft = false;
+            noteOutputChange();
+        }
         return;
     }
     ip = address;
+    addressLeft = false;
     const QByteArray text = address.toString().toLatin1().left(MaxAddressText);
     std::memcpy(ipTextBytes, text.constData(), size_t(text.size()));
     ipTextBytes[text.size()] = '\0';
@@ -114,6 +119,12 @@ void RaylinkDevice::leaveAddress()
 {
     if (router)
         router->withdraw(this);
+    // Another supply answers at this address now: frames meant for this one
+    // would light that supply's fixtures.
+    if (!addressLeft) {
+        addressLeft = true;
+        noteOutputChange();
+    }
 }
 
 void RaylinkDevice::setMacAddress(const QString& mac, bool emitUpdated)

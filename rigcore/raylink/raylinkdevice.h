@@ -59,8 +59,9 @@ public:
     // when changed and asked.
     void setIp(const QHostAddress& address, bool emitUpdated);
     // The device no longer answers at its address, where another device
-    // now does: replies from there are no longer handed to it. It keeps
-    // the address text; the next setIp hands it its replies again.
+    // now does: replies from there are no longer handed to it and no frames
+    // are sent to it there. It keeps the address text; the next setIp hands
+    // it its replies and its frames again.
     void leaveAddress();
     void setMacAddress(const QString& mac, bool emitUpdated);
     // The six MAC bytes as the device reported them (SetIP names the supply
@@ -248,6 +249,8 @@ private:
     // times a second; unreadable texts go the text way and are refused there.
     quint32 destination;
     bool destinationReadable;
+    // Another supply answers at the address now (leaveAddress).
+    bool addressLeft = false;
     QString macText;
     char macBytes[6];
     quint64 universeValue;

@@ -45,7 +45,7 @@ bool RaylinkDevice::sendBufferByPortIndex(int portIndex, const unsigned char* bu
 
 bool RaylinkDevice::sendBufferByPortIndex(int portIndex, uint startCode, const unsigned char* buffer, int bufferSize)
 {
-    if (!hasFactoryAndEndpoint())
+    if (!hasFactoryAndEndpoint() || addressLeft)
         return false;
     if (protocolVersionValue != 1 && protocolVersionValue != 2) {
         qCDebug(lcRaylink) << "Unknown power supply version number:" << protocolVersionValue;
@@ -143,6 +143,9 @@ bool RaylinkDevice::planEveryOutput(PortOutPlan& plan) const
 {
     if (!hasFactoryAndEndpoint() || protocolVersionValue != 2 || !destinationReadable || !plan.sendsThrough(endpoint))
         return false;
+    // Planned, with nothing to send.
+    if (addressLeft)
+        return true;
     const quint16 flags = waitForSyncOn ? HoldForSyncFlag : 0;
     for (const Port* port : outputs)
         plan.append(destination, AnyUniverse, static_cast<quint8>(port->number()), flags, fullFrameOn);

@@ -193,6 +193,7 @@ enum Change {
     OutputsBeingListed,
     AddressWritten,
     SupplyMoved,
+    AddressTaken,
     WaitForSyncOn,
     FullFramesFromNowOn,
     ProtocolOneNow,
@@ -356,6 +357,8 @@ private Q_SLOTS:
             << AddressWritten << expectedFrames("new address", {1, 2}, 0, Channels) + neighbour;
         QTest::newRow("supply moved to another address")
             << SupplyMoved << expectedFrames("new address", {1, 2}, 0, Channels) + neighbour;
+        QTest::newRow("the next supply took the address of the supply, which has gone")
+            << AddressTaken << expectedFrames("supply", {1, 2}, 0, Channels);
         QTest::newRow("frames held for the sync")
             << WaitForSyncOn << expectedFrames("supply", {1, 2}, HoldForSync, Channels) + neighbour;
         QTest::newRow("full frames from now on")
@@ -422,6 +425,21 @@ private Q_SLOTS:
             QVERIFY(rig.settle(movedSupply));
             break;
         }
+        case AddressTaken: {
+            // The supply is gone and the next one answers at its address
+            // only: the next one's frames go there, and none for the gone
+            // supply, whose outputs are not the ones there now.
+            SupplyConfig taken = nextConfig;
+            taken.address = config.address;
+            supply->config() = taken;
+            next->config().answersDiscovery = false;
+            QVERIFY(rig.announce(supply));
+            QTRY_COMPARE_WITH_TIMEOUT(supplyDevice(nextUid)->ipText(), config.address.toString(),
+                                      4 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+            QVERIFY(rig.settle(supply));
+            QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), false);
+            break;
+        }
         case WaitForSyncOn:
             QVERIFY(facade().setDeviceProperty(uid, QStringLiteral("wait_for_sync"), true));
             break;
@@ -434,7 +452,7 @@ private Q_SLOTS:
         }
 
         const QByteArray second = frameOf(2);
-        QVERIFY(tick(uids, second, next));
+        QVERIFY(tick(uids, second, change == AddressTaken ? supply : next));
         QCOMPARE(framesReceived(names, second), expected);
         if (change == OutputsBeingListed)
             QVERIFY(rig.settle(supply));
