@@ -9,6 +9,7 @@
 #include "common/progressdialog.h"
 #include "common/prompts.h"
 #include "common/serialnumbers.h"
+#include "common/settingskeys.h"
 #include "common/unwrittenfilewarning.h"
 #include "common/waits.h"
 #include "controllers/devicecodes.h"
@@ -16,7 +17,6 @@
 #include "controllers/productresourcelibrary.h"
 #include "fixtureconfig/fixturelistcsv.h"
 #include "fixtureconfig/lightbyserialframe.h"
-#include "mainwindow/settingskeys.h"
 
 #include <QDebug>
 #include <QDir>

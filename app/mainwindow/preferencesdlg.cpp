@@ -1,6 +1,6 @@
 #include "common/applogging.h"
+#include "common/settingskeys.h"
 #include "mainwindow/preferencesdlg.h"
-#include "mainwindow/settingskeys.h"
 #include "mainwindow/storedtimerinterval.h"
 #include "ui_preferencesdlg.h"
 

@@ -1,9 +1,9 @@
 #include "supplyconfig/vmqconfigurationframe.h"
 
+#include "common/settingskeys.h"
 #include "controllers/devicemanager.h"
 #include "lighttests/colorpickerdialog.h"
 #include "lighttests/solidcoloreffectnorange.h"
-#include "mainwindow/settingskeys.h"
 #include "supplyconfig/controllerkind.h"
 #include "supplyconfig/firmwarenumber.h"
 #include "supplyconfig/overridecursorguard.h"
