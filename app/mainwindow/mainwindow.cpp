@@ -10,6 +10,7 @@
 #include "addressing/serialnumberframe.h"
 #include "common/baseframe.h"
 #include "common/settingskeys.h"
+#include "common/storedtimerinterval.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
@@ -20,7 +21,6 @@
 #include "mainwindow/framepage.h"
 #include "mainwindow/settingsfile.h"
 #include "mainwindow/splashdlg.h"
-#include "mainwindow/storedtimerinterval.h"
 #include "mainwindow/windowplacement.h"
 #include "supplyconfig/vmqconfigurationframe.h"
 

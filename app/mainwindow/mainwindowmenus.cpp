@@ -13,6 +13,7 @@
 #include "common/latin1file.h"
 #include "common/prompts.h"
 #include "common/settingskeys.h"
+#include "common/storedtimerinterval.h"
 #include "common/unwrittenfilewarning.h"
 #include "controllers/controllerlistcsv.h"
 #include "controllers/devicemanager.h"
@@ -22,7 +23,6 @@
 #include "mainwindow/sessionfiles.h"
 #include "mainwindow/settingsfile.h"
 #include "mainwindow/startupscriptcopier.h"
-#include "mainwindow/storedtimerinterval.h"
 #include "supplyconfig/vmqconfigurationframe.h"
 #include "update/programversion.h"
 

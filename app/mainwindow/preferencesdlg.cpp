@@ -1,7 +1,7 @@
 #include "common/applogging.h"
 #include "common/settingskeys.h"
+#include "common/storedtimerinterval.h"
 #include "mainwindow/preferencesdlg.h"
-#include "mainwindow/storedtimerinterval.h"
 #include "ui_preferencesdlg.h"
 
 #include "common/prompts.h"

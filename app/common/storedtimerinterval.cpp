@@ -1,4 +1,4 @@
-#include "mainwindow/storedtimerinterval.h"
+#include "common/storedtimerinterval.h"
 
 #include "common/settingskeys.h"
 
