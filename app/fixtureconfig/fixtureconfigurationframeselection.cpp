@@ -5,6 +5,7 @@
 #include "fixtureconfig/fixtureconfigurationframe.h"
 
 #include "common/fixtureclassifiers.h"
+#include "common/fixturelistcsv.h"
 #include "common/latin1file.h"
 #include "common/progressdialog.h"
 #include "common/prompts.h"
@@ -15,7 +16,6 @@
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "controllers/productresourcelibrary.h"
-#include "fixtureconfig/fixturelistcsv.h"
 #include "fixtureconfig/lightbyserialframe.h"
 
 #include <QDebug>
