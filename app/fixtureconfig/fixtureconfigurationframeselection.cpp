@@ -7,6 +7,7 @@
 #include "common/fixtureclassifiers.h"
 #include "common/fixturelistcsv.h"
 #include "common/latin1file.h"
+#include "common/lightbyserialframe.h"
 #include "common/progressdialog.h"
 #include "common/prompts.h"
 #include "common/serialnumbers.h"
@@ -16,7 +17,6 @@
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "controllers/productresourcelibrary.h"
-#include "fixtureconfig/lightbyserialframe.h"
 
 #include <QDebug>
 #include <QDir>
