@@ -5,8 +5,8 @@
 #include "ui_preferencesdlg.h"
 
 #include "common/prompts.h"
-#include "common/wrappedtextfit.h"
 #include "controllers/devicemanager.h"
+#include "mainwindow/wrappedtextfit.h"
 #include "proxypassword.h"
 #include "update/updater.h"
 
