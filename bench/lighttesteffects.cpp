@@ -7,12 +7,12 @@
 // Opens no socket:
 //   build-bench/bin/bench_lighttesteffects
 
+#include "common/settingskeys.h"
 #include "lighttests/solidcoloreffect.h"
 #include "lighttests/solidcoloreffectnorange.h"
 #include "lighttests/streakeffect.h"
 #include "lighttests/testdmx.h"
 #include "lighttests/washeffect.h"
-#include "mainwindow/settingskeys.h"
 #include "medianreporter.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 #include "addressing/addressmapcsvwriter.h"
 
-#include "addressing/csvline.h"
 #include "addressing/dmxmapfixture.h"
-#include "fixtureconfig/fixturelistcsv.h"
+#include "common/csvline.h"
+#include "common/fixturelistcsv.h"
 
 #include <QCoreApplication>
 

@@ -6,10 +6,10 @@
 #include "addressing/dmxmapwidget.h"
 #include "addressing/sortfilterproxymodel.h"
 #include "common/fixtureclassifiers.h"
+#include "common/lightbyserialframe.h"
 #include "common/prompts.h"
 #include "common/waits.h"
 #include "controllers/devicemanager.h"
-#include "fixtureconfig/lightbyserialframe.h"
 
 #include "common/applogging.h"
 

@@ -11,7 +11,7 @@
 #include "addressing/sortfilterproxymodel.h"
 #include "common/lastfilefolder.h"
 #include "common/prompts.h"
-#include "mainwindow/storedtimerinterval.h"
+#include "common/storedtimerinterval.h"
 #include "ui_dmxmapwidget.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 
 #include "ui_serialnumberframe.h"
 
-#include "addressing/csvline.h"
 #include "addressing/rownumberheader.h"
 #include "addressing/serialnumberimportreader.h"
 #include "addressing/serialnumbertext.h"
+#include "common/csvline.h"
 #include "common/fixtureclassifiers.h"
 #include "common/lastfilefolder.h"
 #include "common/latin1file.h"

@@ -1,6 +1,6 @@
 #include "common/lastfilefolder.h"
 
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 
 #include <QDir>
 #include <QFileInfo>

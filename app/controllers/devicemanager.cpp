@@ -6,7 +6,7 @@
 // and devicemanagerpvprofirmware.cpp.
 
 #include "controllers/devicemanager.h"
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 
 #include "ui_devicemanager.h"
 

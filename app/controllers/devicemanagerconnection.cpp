@@ -3,8 +3,8 @@
 // change of a controller's address; the picture and the product page.
 
 #include "common/applogging.h"
+#include "common/settingskeys.h"
 #include "controllers/devicemanager.h"
-#include "mainwindow/settingskeys.h"
 
 #include "ui_devicemanager.h"
 

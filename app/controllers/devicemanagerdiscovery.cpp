@@ -2,8 +2,8 @@
 // list: the bridge's announcements, the refresh button, the natural-sort
 // order of the list, and the automatic connection after a discovery.
 
+#include "common/settingskeys.h"
 #include "controllers/devicemanager.h"
-#include "mainwindow/settingskeys.h"
 
 #include "ui_devicemanager.h"
 

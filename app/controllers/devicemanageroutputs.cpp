@@ -2,8 +2,8 @@
 // black-out on an output change, the per-tick send, the short and black
 // frames, the VMQ programming frame, and the DMX range with the frame size.
 
+#include "common/settingskeys.h"
 #include "controllers/devicemanager.h"
-#include "mainwindow/settingskeys.h"
 
 #include "ui_devicemanager.h"
 

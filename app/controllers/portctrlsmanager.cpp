@@ -1,5 +1,5 @@
 #include "controllers/portctrlsmanager.h"
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 
 #include "ui_portctrlsmanager.h"
 

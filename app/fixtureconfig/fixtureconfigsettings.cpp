@@ -1,6 +1,6 @@
 #include "fixtureconfig/fixtureconfigsettings.h"
 
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 #include "ui_fixtureconfigurationframe.h"
 
 #include <QSettings>

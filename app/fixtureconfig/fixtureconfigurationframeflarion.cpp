@@ -1,3 +1,4 @@
+#include "common/overridecursorguard.h"
 #include "common/prompts.h"
 #include "common/questionbox.h"
 #include "common/waits.h"
@@ -6,7 +7,6 @@
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "fixtureconfig/flarioneffectsconfigwidget.h"
 #include "fixtureconfig/interpolatevalue.h"
-#include "supplyconfig/overridecursorguard.h"
 
 #include <QCoreApplication>
 #include <QTimer>

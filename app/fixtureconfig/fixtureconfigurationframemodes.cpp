@@ -1,11 +1,11 @@
 #include "common/fixtureclassifiers.h"
+#include "common/overridecursorguard.h"
 #include "common/questionbox.h"
 #include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "controllers/productresourcelibrary.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
-#include "supplyconfig/overridecursorguard.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
+#include "common/overridecursorguard.h"
 #include "common/questionbox.h"
 #include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "fixtureconfig/pellisbrightness.h"
-#include "supplyconfig/overridecursorguard.h"
 
 #include <QCoreApplication>
 

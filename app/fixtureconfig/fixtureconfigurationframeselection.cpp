@@ -5,18 +5,18 @@
 #include "fixtureconfig/fixtureconfigurationframe.h"
 
 #include "common/fixtureclassifiers.h"
+#include "common/fixturelistcsv.h"
 #include "common/latin1file.h"
+#include "common/lightbyserialframe.h"
 #include "common/progressdialog.h"
 #include "common/prompts.h"
 #include "common/serialnumbers.h"
+#include "common/settingskeys.h"
 #include "common/unwrittenfilewarning.h"
 #include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "controllers/productresourcelibrary.h"
-#include "fixtureconfig/fixturelistcsv.h"
-#include "fixtureconfig/lightbyserialframe.h"
-#include "mainwindow/settingskeys.h"
 
 #include <QDebug>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "addressing/dmxmapscene.h"
 #include "addressing/dmxmapview.h"
+#include "common/settingskeys.h"
 #include "lighttests/testdmx.h"
-#include "mainwindow/settingskeys.h"
 #include "ui_testdmxframe.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "lighttests/washeffect.h"
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 
 #include "lighttests/dmxchannels.h"
 

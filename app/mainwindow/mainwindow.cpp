@@ -9,6 +9,8 @@
 #include "addressing/dmxmapcontroller.h"
 #include "addressing/serialnumberframe.h"
 #include "common/baseframe.h"
+#include "common/settingskeys.h"
+#include "common/storedtimerinterval.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
@@ -18,9 +20,7 @@
 #include "lighttests/washeffectframe.h"
 #include "mainwindow/framepage.h"
 #include "mainwindow/settingsfile.h"
-#include "mainwindow/settingskeys.h"
 #include "mainwindow/splashdlg.h"
-#include "mainwindow/storedtimerinterval.h"
 #include "mainwindow/windowplacement.h"
 #include "supplyconfig/vmqconfigurationframe.h"
 

@@ -12,6 +12,8 @@
 #include "common/lastfilefolder.h"
 #include "common/latin1file.h"
 #include "common/prompts.h"
+#include "common/settingskeys.h"
+#include "common/storedtimerinterval.h"
 #include "common/unwrittenfilewarning.h"
 #include "controllers/controllerlistcsv.h"
 #include "controllers/devicemanager.h"
@@ -20,9 +22,7 @@
 #include "mainwindow/preferencesdlg.h"
 #include "mainwindow/sessionfiles.h"
 #include "mainwindow/settingsfile.h"
-#include "mainwindow/settingskeys.h"
 #include "mainwindow/startupscriptcopier.h"
-#include "mainwindow/storedtimerinterval.h"
 #include "supplyconfig/vmqconfigurationframe.h"
 #include "update/programversion.h"
 

@@ -9,8 +9,8 @@
 #include "controllers/devicemanager.h"
 #include "controllers/rigcoreinterface.h"
 #include "evalon.h"
+#include "common/settingskeys.h"
 #include "mainwindow/datafolder.h"
-#include "mainwindow/settingskeys.h"
 
 #include <QDir>
 #include <QFile>

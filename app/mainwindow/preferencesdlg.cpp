@@ -1,12 +1,12 @@
 #include "common/applogging.h"
+#include "common/settingskeys.h"
+#include "common/storedtimerinterval.h"
 #include "mainwindow/preferencesdlg.h"
-#include "mainwindow/settingskeys.h"
-#include "mainwindow/storedtimerinterval.h"
 #include "ui_preferencesdlg.h"
 
 #include "common/prompts.h"
-#include "common/wrappedtextfit.h"
 #include "controllers/devicemanager.h"
+#include "mainwindow/wrappedtextfit.h"
 #include "proxypassword.h"
 #include "update/updater.h"
 

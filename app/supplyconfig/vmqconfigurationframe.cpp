@@ -1,12 +1,12 @@
 #include "supplyconfig/vmqconfigurationframe.h"
 
+#include "common/overridecursorguard.h"
+#include "common/settingskeys.h"
 #include "controllers/devicemanager.h"
 #include "lighttests/colorpickerdialog.h"
 #include "lighttests/solidcoloreffectnorange.h"
-#include "mainwindow/settingskeys.h"
 #include "supplyconfig/controllerkind.h"
 #include "supplyconfig/firmwarenumber.h"
-#include "supplyconfig/overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QEvent>

@@ -3,12 +3,12 @@
 
 #include "supplyconfig/vmqconfigurationframe.h"
 
+#include "common/overridecursorguard.h"
 #include "common/waits.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "supplyconfig/deviceaddress.h"
 #include "supplyconfig/devicevalue.h"
-#include "supplyconfig/overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 
 #include "supplyconfig/vmqconfigurationframe.h"
 
+#include "common/overridecursorguard.h"
 #include "controllers/devicemanager.h"
-#include "supplyconfig/overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QApplication>

@@ -4,11 +4,11 @@
 
 #include "supplyconfig/vmqconfigurationframe.h"
 
+#include "common/overridecursorguard.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "supplyconfig/devicevalue.h"
 #include "supplyconfig/linkwellprosettings.h"
-#include "supplyconfig/overridecursorguard.h"
 #include "ui_vmqconfigurationframe.h"
 
 #include <QComboBox>

@@ -3,11 +3,11 @@
 
 #include "supplyconfig/vmqconfigurationframe.h"
 
+#include "common/overridecursorguard.h"
 #include "common/questionbox.h"
 #include "controllers/devicecodes.h"
 #include "controllers/devicemanager.h"
 #include "supplyconfig/devicevalue.h"
-#include "supplyconfig/overridecursorguard.h"
 #include "supplyconfig/vpxeditortable.h"
 #include "supplyconfig/vpxunits.h"
 

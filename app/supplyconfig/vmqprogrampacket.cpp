@@ -1,6 +1,6 @@
 #include "supplyconfig/vmqprogrampacket.h"
 
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 
 #include <QDebug>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 #include "update/updater.h"
 
 #include "autoupdatetool.h"

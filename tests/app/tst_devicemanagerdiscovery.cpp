@@ -51,13 +51,13 @@ class DeviceManagerDiscoveryTest : public QObject
     // "R:Supply A@10.0.0.5" is a Raylink supply with that name and address,
     // "U:Portiva Pro: 0A1B2C3D" a Portiva Pro; a trailing "!" makes the
     // controller one that does not answer. Not yet announced.
-    TestDevice* controller(QString spec)
+    TestDevice* controller(QString description)
     {
-        const bool discovered = !spec.endsWith(QLatin1Char('!'));
+        const bool discovered = !description.endsWith(QLatin1Char('!'));
         if (!discovered)
-            spec.chop(1);
-        const bool usb = spec.startsWith(QLatin1String("U:"));
-        const QString rest = spec.mid(2);
+            description.chop(1);
+        const bool usb = description.startsWith(QLatin1String("U:"));
+        const QString rest = description.mid(2);
         TestDevice* device = makeTestController(this, usb ? Usb : Raylink, usb ? 7 : 1, usb ? 1 : 2, discovered);
         device->setDeviceName(rest.section(QLatin1Char('@'), 0, 0));
         if (rest.contains(QLatin1Char('@')))
@@ -69,9 +69,9 @@ class DeviceManagerDiscoveryTest : public QObject
         return device;
     }
 
-    TestDevice* announce(const QString& spec)
+    TestDevice* announce(const QString& description)
     {
-        TestDevice* device = controller(spec);
+        TestDevice* device = controller(description);
         FakeRigcore::addDevice(device);
         return device;
     }
@@ -167,8 +167,8 @@ private Q_SLOTS:
         QFETCH(QStringList, listed);
         QSettings().setValue("SORT_BY_IP", byAddress);
         QList<int> uids;
-        for (const QString& spec : controllers)
-            uids << announce(spec)->getUid();
+        for (const QString& description : controllers)
+            uids << announce(description)->getUid();
         DeviceManager manager;
         DeviceManagerTestAccess::setKnownControllers(manager, uids);
 
@@ -185,8 +185,8 @@ private Q_SLOTS:
     void rebuildsDeleteTheDescriptorsTheyReplace()
     {
         QList<int> uids;
-        for (const char* spec : {"R:Supply A@10.0.0.5", "U:Portiva Pro: 0A1B2C3D"})
-            uids << announce(spec)->getUid();
+        for (const char* description : {"R:Supply A@10.0.0.5", "U:Portiva Pro: 0A1B2C3D"})
+            uids << announce(description)->getUid();
         DeviceManager manager;
         DeviceManagerTestAccess::setKnownControllers(manager, uids);
 
@@ -326,8 +326,8 @@ private Q_SLOTS:
                 [&] { selections << manager->getCurrentDeviceUID(); });
 
         QList<int> uids;
-        for (const QString& spec : announced)
-            uids << announce(spec)->getUid();
+        for (const QString& description : announced)
+            uids << announce(description)->getUid();
 
         QList<int> expected;
         for (const int index : connected)

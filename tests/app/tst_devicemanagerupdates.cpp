@@ -30,7 +30,7 @@ using Verdalo::Testing::makeTestController;
 // A controller of one of the firmware families, as the version checks see
 // it: its firmware as the USB libraries pack it, or the version text of an
 // Ethernet controller.
-struct ControllerSpec
+struct ControllerRow
 {
     int interfaceType;
     int deviceType;
@@ -38,24 +38,24 @@ struct ControllerSpec
     QString firmwareText;
     QString versionString;
 };
-Q_DECLARE_METATYPE(ControllerSpec)
+Q_DECLARE_METATYPE(ControllerRow)
 
 namespace {
 
 const int Raylink = int(InterfaceType::Raylink);
 const int Usb = int(InterfaceType::Usb);
 
-ControllerSpec cuebox(int packed, const QString& text)
+ControllerRow cuebox(int packed, const QString& text)
 {
     return {Usb, 5, packed, text, QString()};
 }
 
-ControllerSpec player(int packed, const QString& text)
+ControllerRow player(int packed, const QString& text)
 {
     return {Usb, 6, packed, text, QString()};
 }
 
-ControllerSpec ethernet(int deviceType, const QString& versionString)
+ControllerRow ethernet(int deviceType, const QString& versionString)
 {
     return {Raylink, deviceType, 0, QString(), versionString};
 }
@@ -115,15 +115,15 @@ class DeviceManagerUpdatesTest : public QObject
 
     ManagerTestBed bed;
 
-    TestDevice* registerController(const ControllerSpec& spec)
+    TestDevice* registerController(const ControllerRow& controller)
     {
         TestDevice* device =
-            makeTestController(this, quint32(spec.interfaceType), quint32(spec.deviceType), 1, true);
-        device->setDeviceName(spec.interfaceType == Usb ? QStringLiteral("Controller: 0A1B2C3D")
-                                                        : QStringLiteral("Controller"));
-        device->setProperty("firmware_version", spec.firmware);
-        device->setProperty("firmware_version_string", spec.firmwareText);
-        device->setProperty("version_string", spec.versionString);
+            makeTestController(this, quint32(controller.interfaceType), quint32(controller.deviceType), 1, true);
+        device->setDeviceName(controller.interfaceType == Usb ? QStringLiteral("Controller: 0A1B2C3D")
+                                                              : QStringLiteral("Controller"));
+        device->setProperty("firmware_version", controller.firmware);
+        device->setProperty("firmware_version_string", controller.firmwareText);
+        device->setProperty("version_string", controller.versionString);
         device->setProperty("ip", "10.0.0.5");
         FakeRigcore::addDevice(device);
         return device;
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
     void firmwareLabel_data()
     {
-        QTest::addColumn<ControllerSpec>("controller");
+        QTest::addColumn<ControllerRow>("controller");
         QTest::addColumn<QVariantMap>("stored");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("link");
@@ -252,10 +252,10 @@ private Q_SLOTS:
             << player(0x010000, "1.0.0")
             << QVariantMap{{"cx3_major", 9}, {"cx3_url", url}} << "Vivra Player v1.0.0" << false
             << usbName + " (Firmware: v1.0.0)";
-        QTest::newRow("Portiva Pro") << ControllerSpec{Usb, 7, 0x0203, "2.3", QString()}
+        QTest::newRow("Portiva Pro") << ControllerRow{Usb, 7, 0x0203, "2.3", QString()}
                                      << QVariantMap{{"cx3_major", 9}, {"cx3_url", url}} << "Portiva Pro v2.3" << false
                                      << usbName + " (Firmware: v2.3)";
-        QTest::newRow("Tetherpod") << ControllerSpec{Usb, 8, 0, "1.0", QString()} << QVariantMap{} << "Tetherpod v1.0"
+        QTest::newRow("Tetherpod") << ControllerRow{Usb, 8, 0, "1.0", QString()} << QVariantMap{} << "Tetherpod v1.0"
                                    << false << usbName + " (Firmware: v1.0)";
         QTest::newRow("Linkwell Pro with newer firmware known")
             << ethernet(9, "Linkwell Pro R:7")
@@ -281,7 +281,7 @@ private Q_SLOTS:
 
     void firmwareLabel()
     {
-        QFETCH(ControllerSpec, controller);
+        QFETCH(ControllerRow, controller);
         QFETCH(QVariantMap, stored);
         QFETCH(QString, label);
         QFETCH(bool, link);
@@ -336,14 +336,14 @@ private Q_SLOTS:
     void familyResults_data()
     {
         QTest::addColumn<QString>("family");
-        QTest::addColumn<ControllerSpec>("controller");
+        QTest::addColumn<ControllerRow>("controller");
         QTest::addColumn<QList<quint32>>("latest");
         QTest::addColumn<bool>("available");
         QTest::addColumn<QStringList>("logged");
         QTest::addColumn<QVariantMap>("stored");
         QTest::addColumn<bool>("link");
 
-        const ControllerSpec supply = ethernet(1, "1.05");
+        const ControllerRow supply = ethernet(1, "1.05");
         const QString url = "http://downloads.example/firmware";
         QTest::newRow("Cuebox 3, newer")
             << "CX3" << cuebox(0x010203, "1.2.3") << QList<quint32>{1, 2, 0, 4} << true
@@ -413,7 +413,7 @@ private Q_SLOTS:
     void familyResults()
     {
         QFETCH(QString, family);
-        QFETCH(ControllerSpec, controller);
+        QFETCH(ControllerRow, controller);
         QFETCH(QList<quint32>, latest);
         QFETCH(bool, available);
         QFETCH(QStringList, logged);
@@ -531,7 +531,7 @@ private Q_SLOTS:
 
     void firmwareQuestion_data()
     {
-        QTest::addColumn<ControllerSpec>("controller");
+        QTest::addColumn<ControllerRow>("controller");
         QTest::addColumn<QVariantMap>("stored");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");
@@ -583,13 +583,13 @@ private Q_SLOTS:
         QTest::newRow("newer, no page stored") << cuebox(0x010203, "1.2.3")
                                                << QVariantMap{{"cx3_major", 1}, {"cx3_minor", 2}, {"cx3_build", 4}}
                                                << "" << "" << "";
-        QTest::newRow("Portiva Pro") << ControllerSpec{Usb, 7, 0x0203, "2.3", QString()}
+        QTest::newRow("Portiva Pro") << ControllerRow{Usb, 7, 0x0203, "2.3", QString()}
                                      << QVariantMap{{"cx3_major", 9}, {"cx3_url", url}} << "" << "" << "";
     }
 
     void firmwareQuestion()
     {
-        QFETCH(ControllerSpec, controller);
+        QFETCH(ControllerRow, controller);
         QFETCH(QVariantMap, stored);
         QFETCH(QString, title);
         QFETCH(QString, text);

@@ -2,9 +2,9 @@
 // in the engine of a console the program opened: the log and the wait, the
 // selection, the file dialogs, and the file helpers with their errors.
 
+#include "common/settingskeys.h"
 #include "controllers/devicecodes.h"
 #include "controllers/portctrlsmanager.h"
-#include "mainwindow/settingskeys.h"
 #include "mainwindowtestcase.h"
 #include "messagecapture.h"
 #include "promptscript.h"

@@ -12,7 +12,7 @@
 #include "simulatedrig.h"
 #include "sleeprecorder.h"
 #include "startedprogram.h"
-#include "supplyspec.h"
+#include "supplydescription.h"
 #include "verdaloprotestaccess.h"
 
 #include <QComboBox>
@@ -25,7 +25,7 @@
 using Verdalo::Testing::SimulatedSupply;
 using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::SupplyConfig;
-using Verdalo::Testing::SupplySpec;
+using Verdalo::Testing::SupplyDescription;
 
 namespace {
 
@@ -61,12 +61,12 @@ class DevicePagesEndToEndTest : public QObject, private StartedProgram
     // The supply as --supply names it, at the rig's next number.
     SupplyConfig named(const QString& option)
     {
-        SupplySpec spec;
+        SupplyDescription description;
         QString error;
-        if (!spec.parse(option, &error))
+        if (!description.parse(option, &error))
             qWarning("%s", qPrintable(error));
         const SupplyConfig numbered = rig.nextSupply(0, QByteArray());
-        return spec.config(int(numbered.address.toIPv4Address() & 0xFF));
+        return description.config(int(numbered.address.toIPv4Address() & 0xFF));
     }
 
     void chooseOnFixturePage(SimulatedSupply* target)

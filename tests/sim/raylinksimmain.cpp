@@ -10,7 +10,7 @@
 #include "networkguard.h"
 #include "raylinksimulator.h"
 #include "rigplan.h"
-#include "supplyspec.h"
+#include "supplydescription.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulated Raylink supplies on 10.1.1.1 upwards, for manual trials inside netns-run.\n\n")
-        + RigPlan::syntaxHelp() + QStringLiteral("\n") + SupplySpec::syntaxHelp());
+        + RigPlan::syntaxHelp() + QStringLiteral("\n") + SupplyDescription::syntaxHelp());
     parser.addHelpOption();
     parser.addOption({QStringLiteral("supplies"),
                       QStringLiteral("A group of supplies (repeatable): [COUNT*]CLASS[:KEY=VALUE,...] or a count."),
@@ -113,15 +113,15 @@ int main(int argc, char* argv[])
     bool built = plan.build(&configs, &error);
     const QStringList namedSupplies = parser.values(QStringLiteral("supply"));
     for (int i = 0; built && i < namedSupplies.size(); ++i) {
-        SupplySpec spec;
-        built = spec.parse(namedSupplies.at(i), &error);
+        SupplyDescription description;
+        built = description.parse(namedSupplies.at(i), &error);
         // Numbered supplies live on 10.1.1.n.
         if (built && configs.size() + 1 > 254) {
             error = QStringLiteral("--supply %1: no address left on 10.1.1.x").arg(namedSupplies.at(i));
             built = false;
         }
         if (built)
-            configs.append(spec.config(configs.size() + 1));
+            configs.append(description.config(configs.size() + 1));
     }
     if (!built || configs.isEmpty()) {
         QTextStream(stderr) << "raylink-sim: " << (error.isEmpty() ? QStringLiteral("no supplies asked for") : error)

@@ -3,7 +3,7 @@
 // levels, the serial numbers it refuses, and how it ends.
 
 #include "addressing/addfixturesdlg.h"
-#include "addressing/hexspinbox.h"
+#include "common/hexspinbox.h"
 #include "common/prompts.h"
 #include "testenvironment.h"
 

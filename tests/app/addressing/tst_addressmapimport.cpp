@@ -4,7 +4,7 @@
 // boxes the user answers.
 
 #include "common/lastfilefolder.h"
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 #include "maptestwindow.h"
 #include "testenvironment.h"
 

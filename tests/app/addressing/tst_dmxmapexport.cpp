@@ -5,9 +5,9 @@
 
 #include "addressing/addressmapimportreader.h"
 #include "addressing/serialnumberframe.h"
+#include "common/settingskeys.h"
 #include "controllers/devicecodes.h"
 #include "controllers/productresourcelibrary.h"
-#include "mainwindow/settingskeys.h"
 #include "mapcontrollerbed.h"
 #include "serialnumberframetesting.h"
 

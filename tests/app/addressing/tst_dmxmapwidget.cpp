@@ -10,7 +10,7 @@
 #include "addressing/dmxmapview.h"
 #include "addressing/fixturetable.h"
 #include "addressing/moveallfixturesdlg.h"
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 #include "maptestwindow.h"
 #include "testenvironment.h"
 

@@ -3,7 +3,7 @@
 // value, items and caption; the tab and page orders; the state setupUi
 // leaves; and what re-applying the texts does.
 
-#include "addressing/hexspinbox.h"
+#include "common/hexspinbox.h"
 #include "formowner.h"
 #include "testenvironment.h"
 #include "ui_fixtureconfigurationframe.h"

@@ -6,7 +6,7 @@
 #include "controllers/portctrlsmanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 #include "messagecapture.h"
 #include "promptscript.h"
 #include "sleeprecorder.h"

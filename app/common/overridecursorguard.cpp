@@ -1,4 +1,4 @@
-#include "supplyconfig/overridecursorguard.h"
+#include "common/overridecursorguard.h"
 
 #include <QApplication>
 #include <QCursor>

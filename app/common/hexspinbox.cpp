@@ -1,4 +1,4 @@
-#include "addressing/hexspinbox.h"
+#include "common/hexspinbox.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 // from the right, the texts it shows, and the Up/Down throttle under
 // auto-repeated presses.
 
-#include "addressing/hexspinbox.h"
+#include "common/hexspinbox.h"
 #include "testenvironment.h"
 
 #include <QApplication>

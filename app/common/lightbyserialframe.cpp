@@ -1,4 +1,4 @@
-#include "fixtureconfig/lightbyserialframe.h"
+#include "common/lightbyserialframe.h"
 
 namespace LightBySerialFrame {
 

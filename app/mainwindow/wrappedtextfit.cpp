@@ -1,4 +1,4 @@
-#include "common/wrappedtextfit.h"
+#include "mainwindow/wrappedtextfit.h"
 
 #include <QEvent>
 #include <QLayout>

@@ -1,4 +1,4 @@
-#include "addressing/csvline.h"
+#include "common/csvline.h"
 
 namespace {
 

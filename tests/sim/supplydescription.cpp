@@ -1,4 +1,4 @@
-#include "supplyspec.h"
+#include "supplydescription.h"
 
 #include "rigcatalog.h"
 
@@ -41,7 +41,7 @@ const SupplyClass& classOfSerial(quint32 serial)
 
 } // namespace
 
-bool SupplySpec::parse(const QString& text, QString* error)
+bool SupplyDescription::parse(const QString& text, QString* error)
 {
     // The version text may hold colons of its own ("R:04"): only a tail of
     // ID=VALUE pairs after the last one is taken for variables.
@@ -85,7 +85,7 @@ bool SupplySpec::parse(const QString& text, QString* error)
     return true;
 }
 
-SupplyConfig SupplySpec::config(int n) const
+SupplyConfig SupplyDescription::config(int n) const
 {
     const SupplyClass& kind = classOfSerial(serial);
     SupplyConfig config = SupplyConfig::numbered(n, kind.protocolVersion, kind.portCount, 0);
@@ -106,7 +106,7 @@ SupplyConfig SupplySpec::config(int n) const
     return config;
 }
 
-QString SupplySpec::syntaxHelp()
+QString SupplyDescription::syntaxHelp()
 {
     return QStringLiteral(
         "A supply by its serial: SERIAL[,NAME[,VERSION]][:ID=VALUE,...], serial in hexadecimal, the device\n"

@@ -2,18 +2,18 @@
 // and the ids under which a simulated device answers what it was given.
 
 #include "readbackids.h"
-#include "supplyspec.h"
+#include "supplydescription.h"
 
 #include <QtTest>
 
 using Verdalo::Testing::SupplyConfig;
-using Verdalo::Testing::SupplySpec;
+using Verdalo::Testing::SupplyDescription;
 using Verdalo::Testing::readBackId;
 
 using Variables = QMap<int, uint>;
 Q_DECLARE_METATYPE(Variables)
 
-class TestSupplySpec : public QObject
+class TestSupplyDescription : public QObject
 {
     Q_OBJECT
 
@@ -53,10 +53,10 @@ private Q_SLOTS:
         QFETCH(QByteArray, version);
         QFETCH(int, ports);
         QFETCH(Variables, variables);
-        SupplySpec spec;
+        SupplyDescription description;
         QString error;
-        QVERIFY2(spec.parse(text, &error), qPrintable(error));
-        const SupplyConfig config = spec.config(7);
+        QVERIFY2(description.parse(text, &error), qPrintable(error));
+        const SupplyConfig config = description.config(7);
         QCOMPARE(config.address.toString(), QStringLiteral("10.1.1.7"));
         QCOMPARE(config.serial, quint32(serial));
         QCOMPARE(config.name, name);
@@ -80,9 +80,9 @@ private Q_SLOTS:
     void refusesWhatItCannotRead()
     {
         QFETCH(QString, text);
-        SupplySpec spec;
+        SupplyDescription description;
         QString error;
-        QVERIFY(!spec.parse(text, &error));
+        QVERIFY(!description.parse(text, &error));
         QVERIFY(error.contains(QStringLiteral("--supply")));
     }
 
@@ -113,5 +113,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestSupplySpec)
-#include "tst_supplyspec.moc"
+QTEST_APPLESS_MAIN(TestSupplyDescription)
+#include "tst_supplydescription.moc"

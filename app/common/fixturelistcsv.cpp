@@ -1,6 +1,6 @@
-#include "fixtureconfig/fixturelistcsv.h"
+#include "common/fixturelistcsv.h"
 
-#include "addressing/csvline.h"
+#include "common/csvline.h"
 
 namespace FixtureListCsv {
 

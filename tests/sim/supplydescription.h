@@ -1,5 +1,5 @@
-#ifndef VERDALO_SIM_SUPPLYSPEC_H
-#define VERDALO_SIM_SUPPLYSPEC_H
+#ifndef VERDALO_SIM_SUPPLYDESCRIPTION_H
+#define VERDALO_SIM_SUPPLYDESCRIPTION_H
 
 #include "supplyconfig.h"
 
@@ -18,7 +18,7 @@ namespace Testing {
 // supply takes the class the device library sees in that serial (a Flarion
 // HXT for 0x89..., a Pellis supply for 0x64..., plain otherwise) with that
 // class's outputs, version text and variables, which the text overrides.
-class SupplySpec
+class SupplyDescription
 {
 public:
     // False, with the reason, when the text is not of that form.

@@ -1,6 +1,6 @@
-#include "mainwindow/storedtimerinterval.h"
+#include "common/storedtimerinterval.h"
 
-#include "mainwindow/settingskeys.h"
+#include "common/settingskeys.h"
 
 #include <QSettings>
 
