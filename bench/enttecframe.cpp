@@ -89,45 +89,10 @@ Fixture& theFixture()
     return *fixture;
 }
 
-// One frame per turn through the facade. Each turn asks for the device's
-// buffer, as every tick does; the channels were rendered there once, as the
-// raw write's were. send(fixture, frame) hands the frame over as the tick's
-// path does.
+// Sends one frame per turn with send(fixture), which goes through the
+// facade as the tick does.
 template <typename Send>
-void sendAsTheTick(benchmark::State& state, Send send)
-{
-    Fixture& f = theFixture();
-    unsigned char* frame = f.device ? f.facade.outputFrame(f.uid, 0) : nullptr;
-    if (!frame) {
-        state.SkipWithError("no connected widget");
-        return;
-    }
-    memcpy(frame, f.channels, Channels);
-    int count = 0;
-    for (auto _ : state) {
-        const bool sent = send(f, f.facade.outputFrame(f.uid, 0));
-        benchmark::DoNotOptimize(sent);
-        if (++count % ClearEvery == 0)
-            f.widgetChip.clearWritten();
-    }
-}
-
-void BM_TickFrameToEveryOutput(benchmark::State& state)
-{
-    sendAsTheTick(state, [](Fixture& f, const unsigned char* frame) {
-        return f.facade.sendBufferToEveryOutput(f.uid, 0, frame, Channels);
-    });
-}
-
-void BM_TickFrameToTheOutput(benchmark::State& state)
-{
-    sendAsTheTick(state,
-                  [](Fixture& f, const unsigned char* frame) { return f.facade.sendBuffer(f.uid, 0, 0, frame, Channels); });
-}
-
-// Under All Supplies the tick renders into a buffer of its own, which the
-// device copies into its message.
-void BM_TickFrameCopied(benchmark::State& state)
+void sendEachTurn(benchmark::State& state, Send send)
 {
     Fixture& f = theFixture();
     if (!f.device) {
@@ -136,11 +101,51 @@ void BM_TickFrameCopied(benchmark::State& state)
     }
     int count = 0;
     for (auto _ : state) {
-        const bool sent = f.facade.sendBufferToEveryOutput(f.uid, 0, f.channels, Channels);
+        const bool sent = send(f);
         benchmark::DoNotOptimize(sent);
         if (++count % ClearEvery == 0)
             f.widgetChip.clearWritten();
     }
+}
+
+// The channels rendered in the device's own buffer once, as the raw
+// write's were; false when the device has no buffer to hand out.
+bool renderInTheDevice(Fixture& f)
+{
+    unsigned char* frame = f.device ? f.facade.outputFrame(f.uid, 0) : nullptr;
+    if (frame)
+        memcpy(frame, f.channels, Channels);
+    return frame != nullptr;
+}
+
+// Each turn asks the facade for the device's buffer, as every tick does.
+void BM_TickFrameToEveryOutput(benchmark::State& state)
+{
+    if (!renderInTheDevice(theFixture())) {
+        state.SkipWithError("no connected widget");
+        return;
+    }
+    sendEachTurn(state, [](Fixture& f) {
+        return f.facade.sendBufferToEveryOutput(f.uid, 0, f.facade.outputFrame(f.uid, 0), Channels);
+    });
+}
+
+void BM_TickFrameToTheOutput(benchmark::State& state)
+{
+    if (!renderInTheDevice(theFixture())) {
+        state.SkipWithError("no connected widget");
+        return;
+    }
+    sendEachTurn(state,
+                 [](Fixture& f) { return f.facade.sendBuffer(f.uid, 0, 0, f.facade.outputFrame(f.uid, 0), Channels); });
+}
+
+// Under All Supplies the tick renders into a buffer of its own, which the
+// device copies into its message.
+void BM_TickFrameCopied(benchmark::State& state)
+{
+    sendEachTurn(state,
+                 [](Fixture& f) { return f.facade.sendBufferToEveryOutput(f.uid, 0, f.channels, Channels); });
 }
 
 void BM_RawFrameWrite(benchmark::State& state)
