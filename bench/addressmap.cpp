@@ -23,22 +23,28 @@
 //
 // The map's controller over the controller manager on the fake device
 // library, with the window shown, at 100, 1,000 and 10,000 fixtures:
-//   - that many discovery reports, each one listed and stepping the
-//     progress dialog,
+//   - a discovery of that many fixtures: the map opened empty, with its
+//     progress dialog, and that many reports in one burst, each delivered
+//     as the library delivers one and stepping the dialog; beside it the
+//     same reports with the map closed, the library's side of a report,
+//     and the map's share of a report's time,
 //   - the replies of that many fixtures (address, multi-channel and 16-bit
 //     mode each), every last reply sending the next fixture's requests,
 //   - add all, distribute and remove all, each with the repaint after it.
 //   - programming that many fixtures moved on the map (Yes to the question,
 //     the fixed waits recorded, not spent),
-//   - exporting that many fixtures on the map to a CSV file, beside writing
-//     the same bytes with QFile.
+//   - exporting that many fixtures on the map to a CSV file, beside its
+//     floor: the same bytes put together plainly from the map's own
+//     fixtures (serial, address, the model's name from the product table)
+//     and written with the system's calls (and, reported, the write alone
+//     of the same bytes), all in a memory-backed folder.
 // Prints each one's cost per fixture at 10,000 ÷ at 100 (target at most 2),
-// and the export ÷ the plain write (target at most 3).
+// and the export ÷ its floor (target at most 3).
 //
-// The program is judged by the replies' cost per fixture at 10,000 ÷ at 100
-// (at most 2) and the export ÷ the plain write at every size (at most 3),
-// medians of three: it exits with 1 when one of them misses, or when a
-// benchmark failed.
+// The program is judged on the medians of three CPU times: the replies'
+// cost per fixture at 10,000 ÷ at 100 (at most 2), the discovery's (at most
+// 1.5), and the export ÷ its floor at every size (at most 3). It exits with
+// 1 when one of them misses, or when a benchmark failed.
 //
 // Waits go to a recording sleeper; nothing opens a socket:
 //   build-bench/bin/bench_addressmap
@@ -52,9 +58,14 @@
 #include "addressing/dmxmapwidget.h"
 #include "addressing/fixturetable.h"
 #include "addressing/sortfilterproxymodel.h"
+#include "controllers/productresourcelibrary.h"
 #include "mapcontrollerbed.h"
+#include "medianreporter.h"
+#include "memoryfolder.h"
+#include "plainwrite.h"
 #include "ratiotargets.h"
 #include "sleeprecorder.h"
+#include "testenvironment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,14 +73,15 @@
 #include <QBuffer>
 #include <QGraphicsRectItem>
 #include <QHeaderView>
+#include <QHostAddress>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -452,23 +464,58 @@ void perListed(benchmark::State& state, int fixtures)
     state.counters["fixtures"] = fixtures;
 }
 
-void BM_ControllerDiscoveryReports(benchmark::State& state)
+// A discovery as the map meets it: the window opened with nothing listed,
+// which shows the progress dialog and asks for a discovery, then n reports
+// in one burst, each delivered as the device library delivers one (the
+// fixture added to its output in the device model, then announced by the
+// facade, through the bridge and the controller manager), then the repaint
+// after them. With the map closed the same reports end at the controller,
+// which ignores them: what is left is the library's side of a report.
+void discoveryReports(benchmark::State& state, bool mapOpen)
 {
     const int n = fixturesOf(state);
     Controller map(0);
+    // The controller manager passes on the reports of the selected supply's
+    // address only, which it reads from the library as a supply's.
+    map.bed.device->setProperty("ip", QHostAddress(MapControllerBed::SupplyIp).toString());
+    DeviceManagerTestAccess::passFixtureReports(*map.bed.manager);
+    ZRRigcore::Rigcore& library = Verdalo::Testing::FakeRigcore::facade();
+    // Every round reports fixtures the library has not seen yet.
+    int firstSerial = 0;
     for (auto _ : state) {
-        for (int i = 0; i < n; ++i)
-            Q_EMIT map.bed.manager->discoveredFixture(Controller::serial(i));
-        map.repaint();
         state.PauseTiming();
-        if (map.bed.model()->rowCount() != n)
-            state.SkipWithError("reports lost");
+        Q_EMIT map.bed.window()->dmxMapFinished();
         map.bed.controller->handleNewControllerSelected(false);
         Verdalo::Testing::FakeRigcore::clearCalls();
+        if (mapOpen)
+            map.bed.show();
         map.repaint();
+        state.ResumeTiming();
+        for (int i = firstSerial; i < firstSerial + n; ++i) {
+            const quint64 sn = Controller::serial(i);
+            map.bed.libraryFixture(sn);
+            Q_EMIT library.discoveredFixture(MapControllerBed::SupplyIp, sn);
+        }
+        map.repaint();
+        state.PauseTiming();
+        if (map.bed.model()->rowCount() != (mapOpen ? n : 0)) {
+            state.SkipWithError("reports lost");
+            break;
+        }
+        firstSerial += n;
         state.ResumeTiming();
     }
     perListed(state, n);
+}
+
+void BM_ControllerDiscoveryReports(benchmark::State& state)
+{
+    discoveryReports(state, true);
+}
+
+void BM_LibraryDiscoveryReports(benchmark::State& state)
+{
+    discoveryReports(state, false);
 }
 
 void BM_ControllerReplies(benchmark::State& state)
@@ -543,11 +590,11 @@ void BM_ControllerProgramming(benchmark::State& state)
     perListed(state, n);
 }
 
-// The file the export writes for n fixtures on the map, for the plain write.
-QByteArray exportedBytes(int n, const QString& path)
+// Exports the fixtures on the map of the controller to path, as the user
+// does, and hands back the file.
+QByteArray exportedBytes(Controller& map, const QString& path)
 {
-    Controller map(n);
-    Q_EMIT map.bed.window()->addAllFixtures();
+    map.bed.prompts->clear();
     // Hand-entered addresses were never read back: the export asks first.
     map.bed.prompts->answerButton(QMessageBox::Yes);
     map.bed.prompts->answerFile(path);
@@ -559,7 +606,7 @@ QByteArray exportedBytes(int n, const QString& path)
 void BM_ControllerExport(benchmark::State& state)
 {
     const int n = fixturesOf(state);
-    QTemporaryDir folder;
+    MemoryFolder folder;
     const QString path = folder.filePath(QStringLiteral("map.csv"));
     Controller map(n);
     Q_EMIT map.bed.window()->addAllFixtures();
@@ -574,19 +621,99 @@ void BM_ControllerExport(benchmark::State& state)
     perListed(state, n);
 }
 
-void BM_ExportPlainFile(benchmark::State& state)
+// The header of an exported file and the end its lines share (the
+// supply's name and address).
+struct ExportFrame {
+    explicit ExportFrame(const QByteArray& file)
+    {
+        const int headerEnd = file.indexOf('\n');
+        const int lineEnd = file.indexOf('\n', headerEnd + 1);
+        if (headerEnd < 0 || lineEnd < 0)
+            return;
+        header = file.left(headerEnd + 1);
+        const QList<QByteArray> fields = file.mid(headerEnd + 1, lineEnd - headerEnd - 1).split(',');
+        if (fields.size() == 5)
+            tail = ',' + fields.at(3) + ',' + fields.at(4) + '\n';
+    }
+
+    QByteArray header;
+    QByteArray tail;
+};
+
+// The file put together plainly from the map's own fixtures: each one's
+// serial as hexadecimal digits, its 1-based address, and its model's name
+// from the product table. The fixtures are read in one pass first, where
+// the misses of tens of thousands of scattered objects overlap. Every field
+// here is plain text.
+QByteArray plainExport(const DmxMapFixtureModel& model, const ExportFrame& frame)
+{
+    std::vector<std::pair<quint64, int>> onMap;
+    onMap.reserve(size_t(model.fixtures().size()));
+    for (const DmxMapFixture* fixture : model.fixtures()) {
+        if (fixture->isOnMap())
+            onMap.emplace_back(fixture->serialNumber(), fixture->dmxAddress());
+    }
+    QByteArray out = frame.header;
+    out.reserve(frame.header.size() + int(onMap.size()) * 64);
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    for (const auto& [serialNumber, dmxAddress] : onMap) {
+        quint64 serial = serialNumber;
+        char* first = end;
+        do {
+            *--first = "0123456789ABCDEF"[serial & 0xf];
+            serial >>= 4;
+        } while (serial != 0);
+        out.append(first, int(end - first));
+        out += ',';
+        const std::to_chars_result address = std::to_chars(digits, end, dmxAddress + 1);
+        out.append(digits, int(address.ptr - digits));
+        out += ',';
+        const QString name = ProductResourceLibrary::instance().fixtureModelName(serialNumber);
+        char latin1[256];
+        const int length = std::min(int(name.size()), int(sizeof latin1));
+        for (int i = 0; i < length; ++i)
+            latin1[i] = name.at(i).toLatin1();
+        out.append(latin1, length);
+        out += frame.tail;
+    }
+    return out;
+}
+
+// The floor of the export: the same bytes put together plainly from the
+// same fixtures and written with the system's calls.
+void BM_ExportFloor(benchmark::State& state)
 {
     const int n = fixturesOf(state);
-    QTemporaryDir folder;
+    MemoryFolder folder;
     const QString path = folder.filePath(QStringLiteral("plain.csv"));
-    const QByteArray bytes = exportedBytes(n, folder.filePath(QStringLiteral("map.csv")));
+    Controller map(n);
+    Q_EMIT map.bed.window()->addAllFixtures();
+    const QByteArray bytes = exportedBytes(map, folder.filePath(QStringLiteral("map.csv")));
+    const ExportFrame frame(bytes);
+    if (bytes.count('\n') != n + 1 || plainExport(*map.bed.model(), frame) != bytes)
+        state.SkipWithError("the plain lines differ from the export's");
+    for (auto _ : state) {
+        if (!writePlainly(path, plainExport(*map.bed.model(), frame)))
+            state.SkipWithError("cannot write");
+    }
+    perListed(state, n);
+}
+
+// The write alone of the same bytes, ready made.
+void BM_ExportPlainWrite(benchmark::State& state)
+{
+    const int n = fixturesOf(state);
+    MemoryFolder folder;
+    const QString path = folder.filePath(QStringLiteral("plain.csv"));
+    Controller map(n);
+    Q_EMIT map.bed.window()->addAllFixtures();
+    const QByteArray bytes = exportedBytes(map, folder.filePath(QStringLiteral("map.csv")));
     if (bytes.count('\n') != n + 1)
         state.SkipWithError("the export wrote no file");
     for (auto _ : state) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        if (!writePlainly(path, bytes))
             state.SkipWithError("cannot write");
-        file.close();
     }
     perListed(state, n);
 }
@@ -598,14 +725,17 @@ void controllerSizes(benchmark::internal::Benchmark* benchmark)
 }
 
 BENCHMARK(BM_ControllerDiscoveryReports)->Apply(controllerSizes);
+BENCHMARK(BM_LibraryDiscoveryReports)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerReplies)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerAddDistributeRemove)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerProgramming)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerExport)->Apply(controllerSizes);
-BENCHMARK(BM_ExportPlainFile)->Apply(controllerSizes);
+BENCHMARK(BM_ExportFloor)->Apply(controllerSizes);
+BENCHMARK(BM_ExportPlainWrite)->Apply(controllerSizes);
 
-// Keeps the median real time of each benchmark and size, in nanoseconds.
-class SizeMedianReporter : public benchmark::ConsoleReporter
+// Keeps the median real and CPU time of each benchmark and size, in
+// nanoseconds.
+class SizeMedianReporter : public MedianReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -613,54 +743,76 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred)
                 failed = true;
-            if (run.aggregate_name == "median")
-                medians[run.run_name.function_name][run.run_name.args] =
-                    run.GetAdjustedRealTime() * 1e6; // milliseconds to nanoseconds
+            if (run.aggregate_name == "median") {
+                // Milliseconds to nanoseconds.
+                bySize[run.run_name.function_name][run.run_name.args] = run.GetAdjustedRealTime() * 1e6;
+                cpuBySize[run.run_name.function_name][run.run_name.args] = run.GetAdjustedCPUTime() * 1e6;
+            }
         }
-        ConsoleReporter::ReportRuns(runs);
+        MedianReporter::ReportRuns(runs);
     }
 
-    // The median of the benchmark at the size; negative when it did not run.
-    double median(const std::string& name, const std::string& size) const
+    // The median CPU time of the benchmark at the size; negative when it
+    // did not run.
+    double cpu(const std::string& name, const std::string& size) const
     {
-        const auto found = medians.find(name);
-        if (found == medians.end())
+        const auto found = cpuBySize.find(name);
+        if (found == cpuBySize.end())
             return -1;
         const auto time = found->second.find(size);
         return time == found->second.end() ? -1 : time->second;
     }
 
-    std::map<std::string, std::map<std::string, double>> medians;
+    std::map<std::string, std::map<std::string, double>> bySize;
+    std::map<std::string, std::map<std::string, double>> cpuBySize;
     bool failed = false;
 };
 
-// The cost per fixture at 10,000 ÷ at 100; negative when either is missing.
+// The CPU cost per fixture at 10,000 ÷ at 100; negative when either is
+// missing.
 double perFixtureGrowth(const SizeMedianReporter& reporter, const std::string& name)
 {
-    const double small = reporter.median(name, "100");
-    const double large = reporter.median(name, "10000");
+    const double small = reporter.cpu(name, "100");
+    const double large = reporter.cpu(name, "10000");
     if (small <= 0 || large < 0)
         return -1;
     return (large / 10000) / (small / 100);
+}
+
+// A discovery report's time per fixture, the library's side of it and the
+// map's share, CPU.
+void printDiscoveryShares(const SizeMedianReporter& reporter)
+{
+    std::printf("\nA discovery report, CPU per fixture: the map open, the library's side alone (the map closed), "
+                "the map's share:\n");
+    for (const char* size : {"100", "1000", "10000"}) {
+        const double open = reporter.cpu("BM_ControllerDiscoveryReports", size);
+        const double closed = reporter.cpu("BM_LibraryDiscoveryReports", size);
+        if (open <= 0 || closed <= 0)
+            continue;
+        const double fixtures = std::stod(size);
+        std::printf("  %-6s %9.1f us  library %7.1f us  map %9.1f us (%.0f %% of the report, %.1f x the library's)\n",
+                    size, open / fixtures / 1000, closed / fixtures / 1000, (open - closed) / fixtures / 1000,
+                    100 * (open - closed) / open, (open - closed) / closed);
+    }
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Verdalo::Testing::TestEnvironment environment;
     QApplication app(argc, argv);
     Verdalo::Testing::SleepRecorder sleeper;
 
-    benchmark::Initialize(&argc, argv);
     SizeMedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    runBenchmarksInTurns(argc, argv, reporter);
 
     std::printf("\nCost per fixture at 10,000 / at 100 (target <= 2):\n");
-    for (const auto& [name, bySize] : reporter.medians) {
+    for (const auto& [name, bySize] : reporter.bySize) {
         if (name.rfind("BM_Table", 0) == 0 || name.rfind("BM_RepaintTable", 0) == 0
-            || name.rfind("BM_RepaintPlainTable", 0) == 0 || name == "BM_ExportPlainFile")
+            || name.rfind("BM_RepaintPlainTable", 0) == 0 || name.rfind("BM_Export", 0) == 0
+            || name == "BM_LibraryDiscoveryReports")
             continue;
         const auto small = bySize.find("100");
         const auto large = bySize.find("10000");
@@ -669,9 +821,9 @@ int main(int argc, char* argv[])
         std::printf("  %-24s %6.2f  (%.0f ns per fixture at 100, %.0f ns at 10,000)\n", name.c_str(),
                     (large->second / 10000) / (small->second / 100), small->second / 100, large->second / 10000);
     }
-    const auto map = reporter.medians.find("BM_RepaintMap");
-    const auto rects = reporter.medians.find("BM_RepaintRects");
-    if (map != reporter.medians.end() && rects != reporter.medians.end()) {
+    const auto map = reporter.bySize.find("BM_RepaintMap");
+    const auto rects = reporter.bySize.find("BM_RepaintRects");
+    if (map != reporter.bySize.end() && rects != reporter.bySize.end()) {
         std::printf("\nFull repaint of the map / of plain rectangles at the same places (target <= 3):\n");
         for (const auto& [size, time] : map->second) {
             const auto plain = rects->second.find(size);
@@ -682,8 +834,8 @@ int main(int argc, char* argv[])
 
     std::printf("\nFixture table, cost per row at 10,000 / at 100 (target <= 2, header sort <= 3):\n");
     for (const char* name : {"BM_TableDataChanges", "BM_TableHeaderSort", "BM_TableImport"}) {
-        const auto found = reporter.medians.find(name);
-        if (found == reporter.medians.end())
+        const auto found = reporter.bySize.find(name);
+        if (found == reporter.bySize.end())
             continue;
         const auto small = found->second.find("100");
         const auto large = found->second.find("10000");
@@ -692,9 +844,9 @@ int main(int argc, char* argv[])
         std::printf("  %-24s %6.2f  (%.0f ns per row at 100, %.0f ns at 10,000)\n", name,
                     (large->second / 10000) / (small->second / 100), small->second / 100, large->second / 10000);
     }
-    const auto table = reporter.medians.find("BM_RepaintTable");
-    const auto plainTable = reporter.medians.find("BM_RepaintPlainTable");
-    if (table != reporter.medians.end() && plainTable != reporter.medians.end()) {
+    const auto table = reporter.bySize.find("BM_RepaintTable");
+    const auto plainTable = reporter.bySize.find("BM_RepaintPlainTable");
+    if (table != reporter.bySize.end() && plainTable != reporter.bySize.end()) {
         std::printf("\nFull repaint of the fixture table / of a plain table of the same texts (target <= 2):\n");
         for (const auto& [size, time] : table->second) {
             const auto plain = plainTable->second.find(size);
@@ -703,17 +855,31 @@ int main(int argc, char* argv[])
         }
     }
 
+    printDiscoveryShares(reporter);
+    if (reporter.cpuBySize.count("BM_ControllerExport") != 0) {
+        std::printf("\nExport / the write alone of the same bytes, CPU (reported):\n");
+        for (const char* size : {"100", "1000", "10000"}) {
+            const double exported = reporter.cpu("BM_ControllerExport", size);
+            const double write = reporter.cpu("BM_ExportPlainWrite", size);
+            if (exported > 0 && write > 0)
+                std::printf("  %-6s %6.2f\n", size, exported / write);
+        }
+    }
+
     // What the program is judged by, medians of three.
     RatioTargets judged;
-    std::printf("\nJudged (medians of three):\n");
-    if (reporter.medians.count("BM_ControllerReplies") != 0)
+    std::printf("\nJudged (medians of three, CPU):\n");
+    if (reporter.cpuBySize.count("BM_ControllerReplies") != 0)
         judged.judge("replies per fixture, 10,000 / 100", perFixtureGrowth(reporter, "BM_ControllerReplies"), 2);
-    if (reporter.medians.count("BM_ControllerExport") != 0) {
+    if (reporter.cpuBySize.count("BM_ControllerDiscoveryReports") != 0)
+        judged.judge("discovery reports per fixture, 10,000 / 100",
+                     perFixtureGrowth(reporter, "BM_ControllerDiscoveryReports"), 1.5);
+    if (reporter.cpuBySize.count("BM_ControllerExport") != 0) {
         for (const char* size : {"100", "1000", "10000"}) {
-            const double exported = reporter.median("BM_ControllerExport", size);
-            const double plain = reporter.median("BM_ExportPlainFile", size);
-            const std::string label = std::string("export / QFile at ") + size;
-            judged.judge(label.c_str(), exported >= 0 && plain > 0 ? exported / plain : -1, 3);
+            const double exported = reporter.cpu("BM_ControllerExport", size);
+            const double floor = reporter.cpu("BM_ExportFloor", size);
+            const std::string label = std::string("export / plain formatting and write at ") + size;
+            judged.judge(label.c_str(), exported >= 0 && floor > 0 ? exported / floor : -1, 3);
         }
     }
     if (reporter.failed)

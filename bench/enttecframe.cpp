@@ -1,11 +1,13 @@
-// One 512-channel frame through the Enttec-protocol interface's device (the
-// path of every effect tick to the interface: the frame rendered in the
-// device's own message, framed and written to the chip) beside a raw write
-// of the same 518 bytes to a chip of the same in-process bus. Prints the
-// ratio of the median times; the target is at most 1.3, and the program
-// exits non-zero when the median misses it. The same frame handed over from
-// a buffer of the caller's, which the device copies (the tick under All
-// Supplies), is reported beside it, not judged.
+// One 512-channel frame to the Enttec-protocol interface along the path of
+// every effect tick: the facade hands out the device's own buffer for the
+// frame (outputFrame), and the frame rendered there goes back through the
+// facade to the device, which frames it and writes it to the chip. The tick
+// sends it to every output of the device (sendBufferToEveryOutput) or to the
+// selected one (sendBuffer); each is timed beside a raw write of the same
+// 518 bytes to a chip of the same in-process bus. Judged on the medians of
+// the CPU times: each at most 1.3 times the raw write, or the program exits
+// non-zero. The same frame handed over from a buffer of the caller's, which
+// the device copies (the tick under All Supplies), is reported beside them.
 //
 //   tests/support/netns-run build-bench/bin/bench_enttecframe
 
@@ -38,7 +40,7 @@ namespace {
 const int Channels = 512;
 // Written bytes are dropped this often, on both sides alike.
 const int ClearEvery = 1024;
-const double DeviceOverRawTarget = 1.3;
+const double TickOverRawTarget = 1.3;
 
 struct Fixture {
     FakeFtdiBus bus;
@@ -46,7 +48,9 @@ struct Fixture {
     FakeFtdiChip& rawChip = bus.addChip();
     EnttecWidgetPeer widget;
     SleepRecorder sleeps;
+    Rigcore& facade = Rigcore::Instance();
     EnttecDevice* device = nullptr;
+    int uid = -1;
     FT_HANDLE rawHandle = nullptr;
     unsigned char channels[Channels];
     QByteArray wire;
@@ -57,11 +61,13 @@ struct Fixture {
         widgetChip.setLogging(false);
         rawChip.setLogging(false);
         widgetChip.setPeer(&widget);
-        EnttecFactory& factory = *RigcoreTestAccess::enttecFactory(Rigcore::Instance());
+        EnttecFactory& factory = *RigcoreTestAccess::enttecFactory(facade);
         factory.queryDevices();
         device = factory.deviceBySerial((Q_UINT64_C(0x454E) << 32) | widget.serial);
-        if (device && device->usbConnect() != 1)
+        if (device && facade.usbConnect(device->getUid()) != 1)
             device = nullptr;
+        if (device)
+            uid = device->getUid();
         // Only the write is timed: nobody parses the frames on the other side.
         widgetChip.setPeer(nullptr);
         FT_Open(1, &rawHandle);
@@ -83,42 +89,63 @@ Fixture& theFixture()
     return *fixture;
 }
 
-// Sends one frame per turn through the device, its channels taken from
-// where channelsOf(fixture) points.
-template <typename ChannelSource>
-void sendThroughTheDevice(benchmark::State& state, Fixture& f, ChannelSource channelsOf)
-{
-    int count = 0;
-    for (auto _ : state) {
-        const bool sent = f.device->sendBufferByPortIndex(0, 0, channelsOf(f), Channels);
-        benchmark::DoNotOptimize(sent);
-        if (++count % ClearEvery == 0)
-            f.widgetChip.clearWritten();
-    }
-}
-
-// Each turn asks the device for its frame, as every tick does; the
-// channels were rendered there once, as the raw write's were.
-void BM_EnttecDeviceFrame(benchmark::State& state)
-{
-    Fixture& f = theFixture();
-    unsigned char* frame = f.device ? f.device->outputFrame(0) : nullptr;
-    if (!frame) {
-        state.SkipWithError("no connected widget");
-        return;
-    }
-    memcpy(frame, f.channels, Channels);
-    sendThroughTheDevice(state, f, [](Fixture& fixture) { return fixture.device->outputFrame(0); });
-}
-
-void BM_EnttecDeviceFrameCopied(benchmark::State& state)
+// Sends one frame per turn with send(fixture), which goes through the
+// facade as the tick does.
+template <typename Send>
+void sendEachTurn(benchmark::State& state, Send send)
 {
     Fixture& f = theFixture();
     if (!f.device) {
         state.SkipWithError("no connected widget");
         return;
     }
-    sendThroughTheDevice(state, f, [](Fixture& fixture) { return fixture.channels; });
+    int count = 0;
+    for (auto _ : state) {
+        const bool sent = send(f);
+        benchmark::DoNotOptimize(sent);
+        if (++count % ClearEvery == 0)
+            f.widgetChip.clearWritten();
+    }
+}
+
+// The channels rendered in the device's own buffer once, as the raw
+// write's were; false when the device has no buffer to hand out.
+bool renderInTheDevice(Fixture& f)
+{
+    unsigned char* frame = f.device ? f.facade.outputFrame(f.uid, 0) : nullptr;
+    if (frame)
+        memcpy(frame, f.channels, Channels);
+    return frame != nullptr;
+}
+
+// Each turn asks the facade for the device's buffer, as every tick does.
+void BM_TickFrameToEveryOutput(benchmark::State& state)
+{
+    if (!renderInTheDevice(theFixture())) {
+        state.SkipWithError("no connected widget");
+        return;
+    }
+    sendEachTurn(state, [](Fixture& f) {
+        return f.facade.sendBufferToEveryOutput(f.uid, 0, f.facade.outputFrame(f.uid, 0), Channels);
+    });
+}
+
+void BM_TickFrameToTheOutput(benchmark::State& state)
+{
+    if (!renderInTheDevice(theFixture())) {
+        state.SkipWithError("no connected widget");
+        return;
+    }
+    sendEachTurn(state,
+                 [](Fixture& f) { return f.facade.sendBuffer(f.uid, 0, 0, f.facade.outputFrame(f.uid, 0), Channels); });
+}
+
+// Under All Supplies the tick renders into a buffer of its own, which the
+// device copies into its message.
+void BM_TickFrameCopied(benchmark::State& state)
+{
+    sendEachTurn(state,
+                 [](Fixture& f) { return f.facade.sendBufferToEveryOutput(f.uid, 0, f.channels, Channels); });
 }
 
 void BM_RawFrameWrite(benchmark::State& state)
@@ -135,8 +162,9 @@ void BM_RawFrameWrite(benchmark::State& state)
 }
 
 BENCHMARK(BM_RawFrameWrite)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EnttecDeviceFrame)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EnttecDeviceFrameCopied)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameToEveryOutput)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameToTheOutput)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameCopied)->Repetitions(9)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -146,15 +174,21 @@ int main(int argc, char* argv[])
     NetworkGuard::requirePrivateNamespace();
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
-    const double device = reporter.medians["BM_EnttecDeviceFrame"];
-    const double raw = reporter.medians["BM_RawFrameWrite"];
+    const double raw = reporter.cpuMedians["BM_RawFrameWrite"];
+    const auto overRaw = [&](const char* name) {
+        const double time = reporter.cpuMedians[name];
+        return raw > 0 && time > 0 ? time / raw : -1;
+    };
     RatioTargets targets;
-    targets.judge("512-channel frame rendered in the device's message / raw 518-byte write",
-                  raw > 0 && device > 0 ? device / raw : -1, DeviceOverRawTarget);
-    const double copied = reporter.medians["BM_EnttecDeviceFrameCopied"];
-    if (raw > 0 && copied > 0)
-        std::printf("512-channel frame copied from the caller's buffer / raw 518-byte write: %.3f (reported)\n",
-                    copied / raw);
+    targets.judge("512-channel frame, the tick's path to every output / raw 518-byte write, CPU",
+                  overRaw("BM_TickFrameToEveryOutput"), TickOverRawTarget);
+    targets.judge("512-channel frame, the tick's path to the selected output / raw 518-byte write, CPU",
+                  overRaw("BM_TickFrameToTheOutput"), TickOverRawTarget);
+    const double copied = overRaw("BM_TickFrameCopied");
+    if (copied > 0)
+        std::printf("512-channel frame copied from the caller's buffer to every output / raw 518-byte write, CPU: "
+                    "%.3f (reported)\n",
+                    copied);
     fixture.reset();
     return targets.exitCode();
 }

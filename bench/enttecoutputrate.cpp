@@ -1,9 +1,9 @@
 // The program's effect tick (every 50 ms) through the facade to the
 // simulated Enttec-protocol widget for 10 s, with the widget putting the
-// last frame on its DMX output at 20 and at 40 frames per second. Prints,
-// per rate, the output frames per second against the rate (target within
-// 5 %) and the share of the program's frames that reached the output
-// (target at least 98 %, 100 % at 40).
+// last frame on its DMX output at 20 and at 40 frames per second. Judges,
+// per rate, the output frames per second against the widget's rate (at
+// least 0.99) and the share of the program's frames that reached the output
+// (at least 98 %, 100 % at 40); the program exits non-zero on a miss.
 //
 //   tests/support/netns-run build-bench/bin/bench_enttecoutputrate
 
@@ -12,6 +12,7 @@
 #include "enttecwidgetpeer.h"
 #include "fakeftdibus.h"
 #include "networkguard.h"
+#include "ratiotargets.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "sleeprecorder.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 
 using namespace Verdalo::Testing;
 using namespace ZRRigcore;
@@ -34,6 +36,12 @@ namespace {
 const int TickMs = 50;
 const int RunMs = 10000;
 const int Channels = 512;
+const double OutputOverRateTarget = 0.99;
+// At 40 frames per second the widget outputs each of the program's frames
+// (one every 50 ms) at least once; at 20 the two clocks may drift past
+// each other now and then.
+const double FramesOutTarget = 0.98;
+const double FramesOutTargetAtFortyOrMore = 1.0;
 
 struct Result {
     double framesPerSecond = 0;
@@ -120,13 +128,20 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const auto& entry : results) {
-        const Result& result = entry.second;
-        const double share = result.hostFrames > 0 ? 100.0 * result.hostFramesOut / result.hostFrames : 0;
-        std::printf("widget rate %d/s: output %.2f frames/s, ratio to the rate %.3f (target 0.95 to 1.05); "
-                    "program frames on the output %d of %d, %.1f %% (target at least %s)\n",
-                    entry.first, result.framesPerSecond, result.framesPerSecond / entry.first, result.hostFramesOut,
-                    result.hostFrames, share, entry.first >= 40 ? "100 %" : "98 %");
+    RatioTargets targets;
+    for (const int rate : {20, 40}) {
+        const auto found = results.find(rate);
+        const bool measured = found != results.end() && found->second.hostFrames > 0;
+        const Result result = measured ? found->second : Result();
+        if (measured)
+            std::printf("widget rate %d/s: output %.2f frames/s; program frames on the output %d of %d\n", rate,
+                        result.framesPerSecond, result.hostFramesOut, result.hostFrames);
+        const std::string atRate = " at a widget rate of " + std::to_string(rate) + "/s";
+        targets.judgeAtLeast(("output frames per second / the widget's rate" + atRate).c_str(),
+                             measured ? result.framesPerSecond / rate : -1, OutputOverRateTarget);
+        targets.judgeAtLeast(("share of the program's frames on the output" + atRate).c_str(),
+                             measured ? double(result.hostFramesOut) / result.hostFrames : -1,
+                             rate >= 40 ? FramesOutTargetAtFortyOrMore : FramesOutTarget);
     }
-    return 0;
+    return targets.exitCode();
 }

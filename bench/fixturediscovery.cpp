@@ -7,8 +7,8 @@
 //              supplies (which rebuilds their outputs and retires every
 //              fixture), then a fixture scan of every supply again, until
 //              the last fixture is announced.
-// Prints the cost per fixture of each and its ratio 16,000 / 1,000, which
-// should stay at most 1.5.
+// Prints the cost per fixture of each and judges its ratio 16,000 / 1,000:
+// at most 1.5 for both, or the program exits non-zero.
 //
 // Every measurement runs in a process of its own, forked before Qt starts:
 // the facade is a process singleton whose device table only grows (see
@@ -21,6 +21,7 @@
 #include "forkedrun.h"
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "ratiotargets.h"
 #include "raylinksimulator.h"
 #include "rigcore.h"
 
@@ -48,6 +49,9 @@ const int FixturesPerOutput = 50;
 const int OutputsPerSupply = 2;
 const int FixturesPerSupply = FixturesPerOutput * OutputsPerSupply;
 const int Sizes[] = {1000, 4000, 16000};
+const int LargestSize = 16000;
+// The cost per fixture at the largest size over that at the smallest.
+const double GrowthTarget = 1.5;
 const int Repetitions = 7;
 const int GiveUpMs = 120000;
 const quint16 PortOutSyncType = 0x0109;
@@ -213,9 +217,11 @@ int main(int argc, char* argv[])
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
 
+    RatioTargets targets;
     for (Phase phase : {Phase::Discovery, Phase::Refresh}) {
         const char* label = phase == Phase::Discovery ? "Discovery" : "Refresh";
-        double first = 0;
+        double first = -1;
+        double largest = -1;
         for (int fixtures : Sizes) {
             const auto median = reporter.medians.find(benchmarkName(phase, fixtures));
             if (median == reporter.medians.end())
@@ -224,12 +230,16 @@ int main(int argc, char* argv[])
             const double perFixture = median->second * 1000.0 / fixtures;
             if (fixtures == Sizes[0])
                 first = perFixture;
+            if (fixtures == LargestSize)
+                largest = perFixture;
             std::printf("%s per fixture at %d fixtures: %.2f us", label, fixtures, perFixture);
             if (first > 0 && fixtures != Sizes[0])
                 std::printf(" (%.2f x the cost at %d)", perFixture / first, Sizes[0]);
             std::printf("\n");
         }
+        const std::string what = std::string(label) + " per fixture, " + std::to_string(LargestSize) + " / "
+            + std::to_string(Sizes[0]);
+        targets.judge(what.c_str(), first > 0 && largest > 0 ? largest / first : -1, GrowthTarget);
     }
-    std::printf("Target: per fixture at %d at most 1.5 x the cost at %d\n", Sizes[2], Sizes[0]);
-    return 0;
+    return targets.exitCode();
 }

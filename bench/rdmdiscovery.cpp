@@ -3,9 +3,11 @@
 // it sends per device found, at 1, 10 and 100 responders with random UIDs
 // and with one maker's consecutive UIDs, beside the reference of the
 // established open-source controllers, about 5.3 branch requests and one
-// mute per device. Targets: one mute per device; at most 1.3 times the
-// reference's branch requests at 10 and 100 random responders, and 7 at one
-// (finding it, three tries of its emptied range, three of the empty half).
+// mute per device. Judged at 10 and 100 responders with random UIDs: at most
+// 6.9 branch requests per device (1.3 times the reference) and at most one
+// mute; the program exits non-zero on a miss. One device (finding it, three
+// tries of its emptied range, three of the empty half: 7) and the
+// consecutive UIDs are reported beside them.
 //
 //   tests/support/netns-run build-bench/bin/bench_rdmdiscovery
 
@@ -15,6 +17,7 @@
 #include "enttecwidgetpeer.h"
 #include "fakeftdibus.h"
 #include "networkguard.h"
+#include "ratiotargets.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "sleeprecorder.h"
@@ -28,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace Verdalo::Testing;
 using namespace ZRRigcore;
@@ -35,7 +39,9 @@ using namespace ZRRigcore;
 namespace {
 
 const double ReferenceBranchesPerDevice = 5.3;
-const double TargetRatio = 1.3;
+const double BranchesPerDeviceTarget = 6.9;
+const double MutesPerDeviceTarget = 1.0;
+const int JudgedSizes[] = {10, 100};
 
 struct Widget {
     FakeFtdiBus bus;
@@ -66,6 +72,11 @@ struct Result {
 };
 
 QMap<QString, Result> results;
+
+QString resultKey(int count, bool consecutive)
+{
+    return QStringLiteral("%1 %2").arg(count, 3).arg(consecutive ? "consecutive" : "random");
+}
 
 void runDiscovery(benchmark::State& state, bool consecutive)
 {
@@ -112,7 +123,7 @@ void runDiscovery(benchmark::State& state, bool consecutive)
     }
     state.counters["branch_per_device"] = branches / runs;
     state.counters["mute_per_device"] = mutes / runs;
-    Result& result = results[QStringLiteral("%1 %2").arg(count, 3).arg(consecutive ? "consecutive" : "random")];
+    Result& result = results[resultKey(count, consecutive)];
     result.branches = branches / runs;
     result.mutes = mutes / runs;
     result.runs = runs;
@@ -151,6 +162,16 @@ int main(int argc, char** argv)
         std::printf("%-16s branch %.2f (ratio %.2f) mute %.2f over %d discoveries\n", qPrintable(it.key()), r.branches,
                     r.branches / ReferenceBranchesPerDevice, r.mutes, r.runs);
     }
-    std::printf("targets: mute 1.00; branch ratio <= %.2f at 10 and 100 random; branch 7 at 1\n", TargetRatio);
-    return 0;
+    RatioTargets targets;
+    for (int count : JudgedSizes) {
+        const auto found = results.constFind(resultKey(count, false));
+        const bool measured = found != results.cend() && found->runs > 0;
+        const std::string where = " per device at " + std::to_string(count) + " random UIDs";
+        targets.judge(("branch requests" + where).c_str(), measured ? found->branches : -1, BranchesPerDeviceTarget);
+        targets.judge(("mute requests" + where).c_str(), measured ? found->mutes : -1, MutesPerDeviceTarget);
+    }
+    const auto single = results.constFind(resultKey(1, false));
+    if (single != results.cend() && single->runs > 0)
+        std::printf("branch requests for one device: %.2f, mute %.2f (reported)\n", single->branches, single->mutes);
+    return targets.exitCode();
 }

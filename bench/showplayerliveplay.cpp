@@ -4,7 +4,8 @@
 // acknowledgement on the in-process chip bus, one byte per call as the
 // packet reader does. Both chips answer with a peer that only unstuffs what
 // it gets and queues the acknowledgement, so the show player's own work is
-// the same on both sides. Prints the ratio; the target is at most 1.3.
+// the same on both sides. Prints the ratio of the CPU times beside its
+// target, at most 1.3, and exits non-zero on a miss.
 //
 //   tests/support/netns-run build-bench/bin/bench_showplayerliveplay
 
@@ -12,6 +13,7 @@
 #include "fakeftdibus.h"
 #include "ftdid2xx.h"
 #include "medianreporter.h"
+#include "ratiotargets.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "showplayerpeer.h"
@@ -25,6 +27,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace Verdalo::Testing;
 using namespace Verdalo::Ftdi;
@@ -35,6 +38,7 @@ namespace {
 const quint32 PlayerSerial = 0x0B0B;
 const int Channels = 512;
 const int Output = 1;
+const double FrameOverRawTarget = 1.3;
 
 // Acknowledges every packet it receives, and keeps the last packet's wire
 // bytes and the acknowledgement it queued for it.
@@ -185,10 +189,11 @@ int main(int argc, char* argv[])
     runBenchmarksInTurns(argc, argv, reporter);
     const double frame = reporter.cpuMedians["BM_LivePlayFrame"];
     const double raw = reporter.cpuMedians["BM_RawWriteAndAck"];
-    if (frame > 0 && raw > 0)
-        std::printf("512-channel live-play frame (%d stuffed bytes, %d-byte acknowledgement) / raw write and read of "
-                    "the same bytes, CPU: %.2f (target at most 1.3)\n",
-                    shared().wire.size(), int(shared().ackSize), frame / raw);
+    const std::string what = "512-channel live-play frame (" + std::to_string(shared().wire.size())
+        + " stuffed bytes, " + std::to_string(shared().ackSize)
+        + "-byte acknowledgement) / raw write and read of the same bytes, CPU";
+    RatioTargets targets;
+    targets.judge(what.c_str(), frame > 0 && raw > 0 ? frame / raw : -1, FrameOverRawTarget);
     fixture.reset();
-    return 0;
+    return targets.exitCode();
 }

@@ -3,8 +3,8 @@
 // sizes, beside reading the same wire bytes from the simulated chip one byte
 // per call as the packet reader does, with no protocol work. The show
 // player's answers are recorded from the simulated show player once and
-// replayed, so its own work is not timed. Prints the ratio per size; the
-// target is at most 3.
+// replayed, so its own work is not timed. Prints the ratio per size beside
+// its target, at most 3, and exits non-zero on a miss.
 //
 //   tests/support/netns-run build-bench/bin/bench_showplayerread
 
@@ -12,6 +12,7 @@
 #include "fakeftdibus.h"
 #include "ftdid2xx.h"
 #include "medianreporter.h"
+#include "ratiotargets.h"
 #include "showplayerpeer.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace Verdalo::Testing;
 using namespace Verdalo::Ftdi;
@@ -27,6 +29,7 @@ using namespace Verdalo::Ftdi;
 namespace {
 
 const int RequestSize = 4096;
+const double ReadOverRawTarget = 3;
 
 // Keeps the median CPU time of each benchmark by name and argument.
 class SizeReporter : public MedianReporter
@@ -169,14 +172,15 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     SizeReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
+    RatioTargets targets;
     for (const char* size : {"65536", "262144", "1048576"}) {
         const auto protocol = reporter.bySize.find(std::string("BM_ShowPlayerRead/") + size);
         const auto raw = reporter.bySize.find(std::string("BM_RawFakeBusRead/") + size);
-        if (protocol == reporter.bySize.end() || raw == reporter.bySize.end() || raw->second <= 0)
-            continue;
-        std::printf("read of %s bytes / raw reads of its wire bytes, CPU per byte: %.2f (target at most 3)\n", size,
-                    protocol->second / raw->second);
+        const bool measured = protocol != reporter.bySize.end() && raw != reporter.bySize.end() && raw->second > 0
+            && protocol->second > 0;
+        const std::string what = std::string("read of ") + size + " bytes / raw reads of its wire bytes, CPU per byte";
+        targets.judge(what.c_str(), measured ? protocol->second / raw->second : -1, ReadOverRawTarget);
     }
     fixtures.clear();
-    return 0;
+    return targets.exitCode();
 }

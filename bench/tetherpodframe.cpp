@@ -2,8 +2,8 @@
 // library (command, checksum, reply and its checks), beside a raw bulk OUT
 // of the same 520 bytes and a raw bulk IN of the reply through the same
 // fake driver and driver client. The simulated box answers both alike, so
-// its own work is the same on both sides. Prints the ratio; the target is
-// at most 1.3.
+// its own work is the same on both sides. Prints the ratio of the CPU times
+// beside its target, at most 1.3, and exits non-zero on a miss.
 //
 //   tests/support/netns-run build-bench/bin/bench_tetherpodframe
 
@@ -11,6 +11,7 @@
 #include "fakeusbdriver.h"
 #include "medianreporter.h"
 #include "protocolsettings.h"
+#include "ratiotargets.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "usb/tetherpoddevice.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 using namespace Verdalo::Testing;
 using namespace ZRRigcore;
@@ -32,6 +34,7 @@ namespace {
 
 const quint64 BoxSerial = 0x0C0C;
 const int Channels = 512;
+const double FrameOverRawTarget = 1.3;
 
 struct Fixture {
     FakeUsbDriver driver;
@@ -133,10 +136,10 @@ int main(int argc, char* argv[])
     runBenchmarksInTurns(argc, argv, reporter);
     const double frame = reporter.cpuMedians["BM_TetherpodFrame"];
     const double raw = reporter.cpuMedians["BM_RawBulkExchange"];
-    if (frame > 0 && raw > 0)
-        std::printf("512-channel frame to the box (%d-byte command) / raw bulk OUT and IN of the same bytes, CPU: "
-                    "%.2f (target at most 1.3)\n",
-                    shared().wire.size(), frame / raw);
+    const std::string what = "512-channel frame to the box (" + std::to_string(shared().wire.size())
+        + "-byte command) / raw bulk OUT and IN of the same bytes, CPU";
+    RatioTargets targets;
+    targets.judge(what.c_str(), frame > 0 && raw > 0 ? frame / raw : -1, FrameOverRawTarget);
     fixture.reset();
-    return 0;
+    return targets.exitCode();
 }

@@ -3,12 +3,15 @@
 // packet to the terminal and reading the two answer packets (acknowledgement
 // and response) with plain system calls, with no protocol work. Both run
 // against the same simulated player, whose own work falls on both. Prints
-// the ratio; the target is at most 1.5.
+// the ratio of the wall times beside its target, at most 1.5, and exits
+// non-zero on a miss; the ratio of the calling thread's CPU times is
+// reported beside it.
 //
 //   tests/support/netns-run build-bench/bin/bench_vpxpassthrough
 
 #include "medianreporter.h"
 #include "protocolsettings.h"
+#include "ratiotargets.h"
 #include "usb/vpxdevice.h"
 #include "usb/vpxpacket.h"
 #include "usb/vpxrequest.h"
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@ using Verdalo::Testing::VpxPlayerSimulator;
 namespace {
 
 const int Channels = 512;
+const double FrameOverRawTarget = 1.5;
 
 struct Fixture {
     VpxPlayerSimulator player;
@@ -135,12 +140,17 @@ int main(int argc, char* argv[])
     fixture.reset(new Fixture);
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
-    const auto device = reporter.medians.find("BM_VpxPassthroughFrame");
-    const auto raw = reporter.medians.find("BM_RawTerminalFrame");
-    if (device != reporter.medians.end() && raw != reporter.medians.end() && raw->second > 0)
-        std::printf("512-channel pass-through frame / raw write and reads of its packets (%d bytes out, %d in), "
-                    "real time: %.2f (target at most 1.5)\n",
-                    int(fixture->packet.size()), fixture->answerSize, device->second / raw->second);
+    const double device = reporter.medians["BM_VpxPassthroughFrame"];
+    const double raw = reporter.medians["BM_RawTerminalFrame"];
+    const std::string what = "512-channel pass-through frame / raw write and reads of its packets ("
+        + std::to_string(fixture->packet.size()) + " bytes out, " + std::to_string(fixture->answerSize)
+        + " in), real time";
+    RatioTargets targets;
+    targets.judge(what.c_str(), device > 0 && raw > 0 ? device / raw : -1, FrameOverRawTarget);
+    const double deviceCpu = reporter.cpuMedians["BM_VpxPassthroughFrame"];
+    const double rawCpu = reporter.cpuMedians["BM_RawTerminalFrame"];
+    if (deviceCpu > 0 && rawCpu > 0)
+        std::printf("the same, CPU time of the calling thread: %.3f (reported)\n", deviceCpu / rawCpu);
     fixture.reset();
-    return 0;
+    return targets.exitCode();
 }

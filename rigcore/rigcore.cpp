@@ -43,6 +43,7 @@ Rigcore::~Rigcore()
 {
     // The devices belong to their factories and live until the process ends.
     devices.clear();
+    lastLookedUp = nullptr;
     registrationOrder.clear();
     delete tickPlan;
 }
@@ -83,6 +84,8 @@ void Rigcore::addDevice(Device* device)
     // entry per supply and devices rarely go away, so a scan of it is cheap.
     connect(device, &QObject::destroyed, this, [this, uid] {
         devices.remove(uid);
+        if (lastLookedUpUid == uid)
+            lastLookedUp = nullptr;
         registrationOrder.removeOne(uid);
         ++registryRevision;
     });
@@ -151,6 +154,8 @@ bool Rigcore::addRaylinkDevice(QString mac, QString ip, quint64 sn, QString name
 
 Device* Rigcore::getDevice(int uid)
 {
+    if (lastLookedUp && uid == lastLookedUpUid)
+        return lastLookedUp;
     const auto it = devices.constFind(uid);
     if (it == devices.constEnd()) {
         qCDebug(lcRigcore).nospace().noquote() << "getDevice: unknown uid: " << uid;
@@ -160,6 +165,8 @@ Device* Rigcore::getDevice(int uid)
         qCDebug(lcRigcore).nospace().noquote() << "getDevice: NULL object for uid: " << uid;
         return nullptr;
     }
+    lastLookedUpUid = uid;
+    lastLookedUp = it.value();
     return it.value();
 }
 

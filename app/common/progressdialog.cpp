@@ -1,5 +1,7 @@
 #include "common/progressdialog.h"
 
+#include "common/progressrepaintthrottle.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QProgressBar>
@@ -31,6 +33,7 @@ QProgressDialog* makeProgressDialog(const QString& labelText, int maximum, QWidg
     bar->setTextVisible(false);
     bar->setObjectName(QStringLiteral("bar"));
     dialog->setBar(bar);
+    new ProgressRepaintThrottle(dialog, bar);
 
     dialog->setAutoReset(false);
     dialog->setMinimumDuration(MinimumDurationMs);
@@ -66,6 +69,9 @@ bool stepProgressDialog(QProgressDialog* dialog)
     int value = dialog->value() + 1;
     if (value > dialog->maximum())
         value = dialog->minimum();
-    dialog->setValue(value);
+    if (ProgressRepaintThrottle* throttle = ProgressRepaintThrottle::of(dialog))
+        throttle->setValue(value);
+    else
+        dialog->setValue(value);
     return dialog->wasCanceled();
 }

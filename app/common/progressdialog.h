@@ -20,7 +20,9 @@ void showProgressDialog(QProgressDialog* dialog);
 
 // One step: the value goes up by one and back to the minimum after the
 // maximum, for work whose length cannot be told in advance. Setting the
-// value lets the event loop run, so a click on Cancel is seen; the answer
+// value repaints the dialog and lets the event loop run, so a click on
+// Cancel is seen; for a dialog made here that happens at most once per
+// ProgressRepaintThrottle::IntervalMs, with the latest value. The answer
 // tells whether the user cancelled. A null dialog answers false.
 bool stepProgressDialog(QProgressDialog* dialog);
 

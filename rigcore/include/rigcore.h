@@ -215,6 +215,11 @@ private:
     void appendPropertiesUpToClass(QStringList& list, const QMetaObject* meta, const QString& stopClass);
 
     QHash<int, Device*> devices;
+    // The device looked up last. Every effect tick asks for the same device
+    // two or more times in a row, and a hash lookup (its bucket found by a
+    // division) costs more than the rest of the facade's share of a frame.
+    int lastLookedUpUid = 0;
+    Device* lastLookedUp = nullptr;
     QList<int> registrationOrder;
     // Grows with every device that comes or goes.
     quint64 registryRevision = 0;

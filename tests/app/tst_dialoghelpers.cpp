@@ -1,9 +1,13 @@
-// The "Please Wait" progress dialog on a real widget, the Yes/Cancel box,
-// and the prompt seam through which every question reaches the user.
+// The "Please Wait" progress dialog on a real widget with the repaints of
+// its steps spaced out, the Yes/Cancel box, and the prompt seam through
+// which every question reaches the user.
 
 #include "common/progressdialog.h"
+#include "common/progressrepaintthrottle.h"
 #include "common/prompts.h"
 #include "common/questionbox.h"
+#include "manualprogressclock.h"
+#include "progresspaints.h"
 #include "promptscript.h"
 #include "testenvironment.h"
 
@@ -16,7 +20,20 @@
 #include <QtTest>
 
 using Verdalo::Prompts;
+using Verdalo::Testing::ManualProgressClock;
+using Verdalo::Testing::ProgressPaints;
 using Verdalo::Testing::PromptScript;
+
+namespace {
+
+const int Interval = ProgressRepaintThrottle::IntervalMs;
+
+QProgressBar* barOf(QProgressDialog* dialog)
+{
+    return dialog->findChild<QProgressBar*>(QStringLiteral("bar"));
+}
+
+} // namespace
 
 class DialogHelpersTest : public QObject
 {
@@ -71,18 +88,63 @@ private Q_SLOTS:
         QVERIFY(dialog->isVisible());
     }
 
-    void aClickOnCancelIsSeenByTheNextStep()
+    void aClickOnCancelIsSeenByTheNextStepThatShows()
     {
+        ManualProgressClock clock;
         QScopedPointer<QProgressDialog> dialog(createProgressDialog(QStringLiteral("Working"), 5, nullptr));
         QVERIFY(!stepProgressDialog(dialog.data()));
         auto* cancel = dialog->findChild<QPushButton*>();
         QVERIFY(cancel);
         // The click waits in the event queue, as a user's click would while
-        // the caller works; the step must let it through.
+        // the caller works; the step that shows next must let it through.
         QMetaObject::invokeMethod(cancel, "click", Qt::QueuedConnection);
+        // Within the interval a step may leave it waiting.
+        stepProgressDialog(dialog.data());
+        clock.advance(Interval);
         QVERIFY(stepProgressDialog(dialog.data()));
         QVERIFY(dialog->wasCanceled());
         QVERIFY(stepProgressDialog(dialog.data()));
+    }
+
+    // A caller that steps faster than anyone can watch: the dialog takes
+    // every value at once but paints at most once per interval, and paints
+    // the last value when the interval is over. A caller slower than the
+    // interval has every step painted.
+    void stepsRepaintAtMostOncePerInterval_data()
+    {
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<int>("msPerStep");
+        QTest::addColumn<int>("mostPaints");
+        QTest::newRow("a burst while the clock stands") << 1000 << 0 << 1;
+        QTest::newRow("a step every millisecond") << 1000 << 1 << 1000 / Interval + 1;
+        QTest::newRow("a step every 20 ms") << 100 << 20 << 100 * 20 / Interval + 1;
+        QTest::newRow("steps slower than the interval") << 20 << Interval + 10 << 20;
+    }
+
+    void stepsRepaintAtMostOncePerInterval()
+    {
+        QFETCH(int, steps);
+        QFETCH(int, msPerStep);
+        QFETCH(int, mostPaints);
+        ManualProgressClock clock;
+        const int maximum = 5;
+        QScopedPointer<QProgressDialog> dialog(
+            createProgressDialog(QStringLiteral("Discovering fixtures..."), maximum, nullptr));
+        ProgressPaints paints(barOf(dialog.data()));
+        // A new dialog stands before its minimum: the first step shows 0.
+        int expected = -1;
+        for (int i = 0; i < steps; ++i) {
+            clock.advance(msPerStep);
+            QVERIFY(!stepProgressDialog(dialog.data()));
+            expected = expected == maximum ? 0 : expected + 1;
+            QCOMPARE(dialog->value(), expected);
+        }
+        QVERIFY2(paints.count() <= mostPaints, qPrintable(QString::number(paints.count())));
+        if (msPerStep > Interval)
+            QCOMPARE(paints.count(), steps);
+
+        clock.advance(Interval);
+        QTRY_COMPARE(paints.last(), expected);
     }
 
     void noDialogNoCancel()

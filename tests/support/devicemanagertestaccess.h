@@ -3,6 +3,7 @@
 
 #include "controllers/devicemanager.h"
 #include "controllers/displaydevice.h"
+#include "controllers/rigcoreinterface.h"
 
 #include <QList>
 #include <QString>
@@ -55,6 +56,13 @@ public:
     static bool skipsFlarionHXT(const DeviceManager& manager) { return manager.skipFlarionHXT; }
     static bool restoresLastPort(const DeviceManager& manager) { return manager.restoreLastPort; }
     static bool isClosing(const DeviceManager& manager) { return manager.closing; }
+    // The library's fixture reports reach the manager as start-up connects
+    // them, without the rest of start-up.
+    static void passFixtureReports(DeviceManager& manager)
+    {
+        QObject::connect(manager.getRigcoreInterface(), &RigcoreInterface::discoveredFixture, &manager,
+                         &DeviceManager::handleDiscoveredFixture);
+    }
 };
 
 #endif

@@ -4,13 +4,18 @@
 // replies still arrive.
 
 #include "addressing/fixturetable.h"
+#include "common/progressrepaintthrottle.h"
+#include "manualprogressclock.h"
 #include "mapcontrollerbed.h"
+#include "progresspaints.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
+using Verdalo::Testing::ManualProgressClock;
+using Verdalo::Testing::ProgressPaints;
 using Setting = ZRRigcore::FixtureEeprom::Setting;
 
 namespace {
@@ -191,6 +196,32 @@ private Q_SLOTS:
         QCOMPARE(fixture->dmxAddress(), 0);
         QCOMPARE(Access::idleTimer(controller())->interval(), 4500);
         QVERIFY(Access::idleTimer(controller())->isActive());
+    }
+
+    // Reports of a large rig come faster than anyone can watch: each one
+    // steps the dialog, which repaints at most once per interval and ends
+    // on the last step.
+    void aLargeDiscoveryRepaintsItsDialogAtMostOncePerInterval()
+    {
+        ManualProgressClock clock;
+        const int fixtures = 10000;
+        const int msPerReport = 1;
+        const int interval = ProgressRepaintThrottle::IntervalMs;
+        bed.show();
+        QProgressDialog* dialog = Access::progressDialog(controller());
+        QVERIFY(dialog);
+        ProgressPaints paints(dialog->findChild<QProgressBar*>(QStringLiteral("bar")));
+        for (int i = 0; i < fixtures; ++i) {
+            clock.advance(msPerReport);
+            report(Q_UINT64_C(0x83000000) + quint64(i));
+        }
+        QCOMPARE(bed.model()->rowCount(), fixtures);
+        QVERIFY2(paints.count() <= fixtures * msPerReport / interval + 1, qPrintable(QString::number(paints.count())));
+        // Five steps to a turn of the bar, from 0.
+        const int lastStep = (fixtures - 1) % (dialog->maximum() + 1);
+        QCOMPARE(dialog->value(), lastStep);
+        clock.advance(interval);
+        QTRY_COMPARE(paints.last(), lastStep);
     }
 
     void reportsWhileTheMapIsHiddenListNothing()
@@ -473,10 +504,13 @@ private Q_SLOTS:
 
     void theMapClosedInsideAStepIsLeftAlone()
     {
+        ManualProgressClock clock;
         readsSucceed(true);
         discover({Talvo, Other});
         QSignalSpy finished(&controller(), &DmxMapController::dmxMapFinished);
-        // The step runs the event loop; the user closes the map in it.
+        // A step that shows runs the event loop; the user closes the map in
+        // it.
+        clock.advance(ProgressRepaintThrottle::IntervalMs);
         QTimer::singleShot(0, bed.window(), [this] { Q_EMIT bed.window()->dmxMapFinished(); });
         FakeRigcore::clearCalls();
 
@@ -491,8 +525,11 @@ private Q_SLOTS:
 
     void aClearInsideAReplyWaitsForIt()
     {
+        ManualProgressClock clock;
         readsSucceed(true);
         discover({Talvo, Other});
+        // The reply's step shows, and runs the event loop.
+        clock.advance(ProgressRepaintThrottle::IntervalMs);
         QTimer::singleShot(0, bed.window(), [this] { controller().handleNewControllerSelected(false); });
 
         bed.replyKnown(Talvo, Setting::MultiChannelMode, 1);
