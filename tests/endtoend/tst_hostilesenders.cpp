@@ -9,9 +9,9 @@
 // growth of memory. A supply that really moves is still followed.
 
 #include "common/baseframe.h"
+#include "librarysettings.h"
 #include "messagecapture.h"
 #include "peakresident.h"
-#include "protocolsettings.h"
 #include "raylink/raylinkfactory.h"
 #include "raylink/raylinkmovecheck.h"
 #include "raylinktestaccess.h"
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QFile>
-#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -34,6 +33,7 @@
 #include <atomic>
 #include <random>
 
+using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::peakResidentKb;
 using Verdalo::Testing::resetPeakResident;
@@ -45,6 +45,9 @@ using Verdalo::Testing::SupplyConfig;
 using ZRRigcore::RaylinkMoveCheck;
 
 namespace {
+
+// The device library's bound on kept Raylink devices.
+const QString MaxDevicesKey = QStringLiteral("rigcore/raylink_max_devices");
 
 const quint16 PortOutType = 0x0108;
 const quint16 SetNameType = 0x0006;
@@ -213,17 +216,6 @@ private:
 // A datagram of a type the program does not read: it is dropped without a
 // line, and fills the receive queue as well as any.
 const QByteArray QueueFiller = QByteArray::fromHex("0401dc4a01007777000000000000000000000000");
-
-// The device library's bound on kept Raylink devices; 0 removes it.
-void setMaxDevices(int count)
-{
-    QSettings settings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName));
-    if (count > 0)
-        settings.setValue(QStringLiteral("rigcore/raylink_max_devices"), count);
-    else
-        settings.remove(QStringLiteral("rigcore/raylink_max_devices"));
-}
 
 QString macText(const SupplyConfig& config)
 {
@@ -808,7 +800,7 @@ private Q_SLOTS:
     void newMacsBeyondTheBoundAreDropped()
     {
         const int bound = raylinkDevices() + 20;
-        setMaxDevices(bound);
+        LibrarySettings::set(MaxDevicesKey, bound);
         QVERIFY(rig.discoverAll()); // the bound is read at each discovery
         const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
         MessageCapture capture;
@@ -830,7 +822,7 @@ private Q_SLOTS:
         QCOMPARE(capture.linesStartingWith(boundLine).size(), 1);
         qInfo("%lld replies from new MAC addresses sent", qint64(flood.sent));
 
-        setMaxDevices(0);
+        LibrarySettings::remove(MaxDevicesKey);
         QVERIFY(rig.discoverAll());
     }
 };
