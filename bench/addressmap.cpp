@@ -680,21 +680,35 @@ QByteArray plainExport(const DmxMapFixtureModel& model, const ExportFrame& frame
     return out;
 }
 
+// A map of n fixtures exported once as the user does, and the place the
+// floors write their plain copy of the same bytes.
+struct ExportedMap
+{
+    explicit ExportedMap(int n)
+        : map(n)
+    {
+        Q_EMIT map.bed.window()->addAllFixtures();
+        bytes = exportedBytes(map, folder.filePath(QStringLiteral("map.csv")));
+    }
+
+    MemoryFolder folder;
+    const QString plainPath = folder.filePath(QStringLiteral("plain.csv"));
+    Controller map;
+    QByteArray bytes;
+};
+
 // The floor of the export: the same bytes put together plainly from the
 // same fixtures and written with the system's calls.
 void BM_ExportFloor(benchmark::State& state)
 {
     const int n = fixturesOf(state);
-    MemoryFolder folder;
-    const QString path = folder.filePath(QStringLiteral("plain.csv"));
-    Controller map(n);
-    Q_EMIT map.bed.window()->addAllFixtures();
-    const QByteArray bytes = exportedBytes(map, folder.filePath(QStringLiteral("map.csv")));
-    const ExportFrame frame(bytes);
-    if (bytes.count('\n') != n + 1 || plainExport(*map.bed.model(), frame) != bytes)
+    ExportedMap exported(n);
+    const ExportFrame frame(exported.bytes);
+    const DmxMapFixtureModel& model = *exported.map.bed.model();
+    if (exported.bytes.count('\n') != n + 1 || plainExport(model, frame) != exported.bytes)
         state.SkipWithError("the plain lines differ from the export's");
     for (auto _ : state) {
-        if (!writePlainly(path, plainExport(*map.bed.model(), frame)))
+        if (!writePlainly(exported.plainPath, plainExport(model, frame)))
             state.SkipWithError("cannot write");
     }
     perListed(state, n);
@@ -704,15 +718,11 @@ void BM_ExportFloor(benchmark::State& state)
 void BM_ExportPlainWrite(benchmark::State& state)
 {
     const int n = fixturesOf(state);
-    MemoryFolder folder;
-    const QString path = folder.filePath(QStringLiteral("plain.csv"));
-    Controller map(n);
-    Q_EMIT map.bed.window()->addAllFixtures();
-    const QByteArray bytes = exportedBytes(map, folder.filePath(QStringLiteral("map.csv")));
-    if (bytes.count('\n') != n + 1)
+    ExportedMap exported(n);
+    if (exported.bytes.count('\n') != n + 1)
         state.SkipWithError("the export wrote no file");
     for (auto _ : state) {
-        if (!writePlainly(path, bytes))
+        if (!writePlainly(exported.plainPath, exported.bytes))
             state.SkipWithError("cannot write");
     }
     perListed(state, n);

@@ -134,6 +134,16 @@ void listFirst(int supplies)
     listedSize = supplies;
 }
 
+// A message of one piece of bytes to one destination, nothing else set.
+void addressTo(msghdr& header, sockaddr_in& destination, iovec& bytes)
+{
+    header = msghdr();
+    header.msg_name = &destination;
+    header.msg_namelen = sizeof(sockaddr_in);
+    header.msg_iov = &bytes;
+    header.msg_iovlen = 1;
+}
+
 // The prepared sendmmsg messages of a size's datagrams.
 struct PreparedBatches {
     std::vector<iovec> bytes;
@@ -146,12 +156,7 @@ struct PreparedBatches {
         for (size_t i = 0; i < bytes.size(); ++i) {
             bytes[i].iov_base = tickDatagrams[i].data();
             bytes[i].iov_len = size_t(tickDatagrams[i].size());
-            msghdr& header = messages[i].msg_hdr;
-            header = msghdr();
-            header.msg_name = &tickDestinations[i];
-            header.msg_namelen = sizeof(sockaddr_in);
-            header.msg_iov = &bytes[i];
-            header.msg_iovlen = 1;
+            addressTo(messages[i].msg_hdr, tickDestinations[i], bytes[i]);
         }
     }
 };
@@ -201,11 +206,7 @@ struct PreparedSegments {
             pieces[m].iov_base = &memory[offsets[first]];
             pieces[m].iov_len = size_t(tickDatagrams[first].size()) * size_t(runs[m]);
             msghdr& header = messages[m].msg_hdr;
-            header = msghdr();
-            header.msg_name = &tickDestinations[first];
-            header.msg_namelen = sizeof(sockaddr_in);
-            header.msg_iov = &pieces[m];
-            header.msg_iovlen = 1;
+            addressTo(header, tickDestinations[first], pieces[m]);
             if (runs[m] < 2)
                 continue;
             header.msg_control = controls[m].bytes;
@@ -231,24 +232,13 @@ void sendtoLoop(int datagrams)
     }
 }
 
-// Raw sendmmsg calls of up to 64 datagrams; false when one failed.
-bool sendmmsgLoop(PreparedBatches& batches, int datagrams)
+// Raw sendmmsg calls of up to 64 prepared messages (datagrams, or
+// segmented messages) until all are sent; false when one failed.
+bool sendmmsgLoop(std::vector<mmsghdr>& messages)
 {
-    for (int next = 0; next < datagrams;) {
-        const int sent = ::sendmmsg(bareSocket, &batches.messages[size_t(next)], unsigned(qMin(Batch, datagrams - next)), 0);
-        if (sent <= 0)
-            return false;
-        next += sent;
-    }
-    return true;
-}
-
-// Raw sendmmsg calls of up to 64 segmented messages; false when one failed.
-bool segmentedLoop(PreparedSegments& segments)
-{
-    const int count = int(segments.messages.size());
+    const int count = int(messages.size());
     for (int next = 0; next < count;) {
-        const int sent = ::sendmmsg(bareSocket, &segments.messages[size_t(next)], unsigned(qMin(Batch, count - next)), 0);
+        const int sent = ::sendmmsg(bareSocket, &messages[size_t(next)], unsigned(qMin(Batch, count - next)), 0);
         if (sent <= 0)
             return false;
         next += sent;
@@ -296,13 +286,13 @@ void round(benchmark::State& state, int supplies)
                 sendtoLoop(datagrams);
                 break;
             case SendmmsgFloor:
-                if (!sendmmsgLoop(batches, datagrams)) {
+                if (!sendmmsgLoop(batches.messages)) {
                     state.SkipWithError("sendmmsg failed");
                     return;
                 }
                 break;
             case SegmentedFloor:
-                if (!segmentedLoop(segments)) {
+                if (!sendmmsgLoop(segments.messages)) {
                     state.SkipWithError("segmented sendmmsg failed");
                     return;
                 }

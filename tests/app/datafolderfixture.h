@@ -1,6 +1,8 @@
 #ifndef VERDALO_TESTS_DATAFOLDERFIXTURE_H
 #define VERDALO_TESTS_DATAFOLDERFIXTURE_H
 
+#include "filecontents.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -38,8 +40,7 @@ public:
 
     static QByteArray read(const QString& relativePath)
     {
-        QFile file(path(relativePath));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+        return Verdalo::Testing::fileContents(path(relativePath));
     }
 };
 

@@ -3,6 +3,7 @@
 // where it is instead of being replaced by a file.
 
 #include "common/latin1file.h"
+#include "filecontents.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,15 +14,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-} // namespace
+using Verdalo::Testing::fileContents;
 
 class Latin1FileTest : public QObject
 {
@@ -57,7 +50,7 @@ private Q_SLOTS:
             file.write(earlier);
         }
         QCOMPARE(Latin1File::write(path, QStringLiteral("caf\u00e9\n")), written);
-        QCOMPARE(readAll(path), after);
+        QCOMPARE(fileContents(path), after);
         // Nothing is left beside the file.
         const QStringList expected = written || !earlier.isEmpty() ? QStringList{name} : QStringList();
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), expected);

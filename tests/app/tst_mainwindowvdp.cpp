@@ -5,6 +5,7 @@
 #include "common/settingskeys.h"
 #include "controllers/devicecodes.h"
 #include "controllers/portctrlsmanager.h"
+#include "filecontents.h"
 #include "mainwindowtestcase.h"
 #include "messagecapture.h"
 #include "promptscript.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using Verdalo::Testing::fileContents;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::SleepRecorder;
@@ -60,12 +62,6 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 enum Selection { NoSelection, OneOutput, AllOutputs, AllSupplies, Placeholder };
@@ -275,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(run(started.window, script), result.replace(QLatin1String("DIR"), dir.path()));
 
         if (!writtenFile.isEmpty())
-            QCOMPARE(readBytes(dir.filePath(writtenFile)), writtenBytes);
+            QCOMPARE(fileContents(dir.filePath(writtenFile)), writtenBytes);
         // Errors go to the script only.
         QCOMPARE(started.logLines(), logBefore);
     }

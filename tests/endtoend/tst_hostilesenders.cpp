@@ -9,9 +9,9 @@
 // growth of memory. A supply that really moves is still followed.
 
 #include "common/baseframe.h"
+#include "librarysettings.h"
 #include "messagecapture.h"
 #include "peakresident.h"
-#include "protocolsettings.h"
 #include "raylink/raylinkfactory.h"
 #include "raylink/raylinkmovecheck.h"
 #include "raylinktestaccess.h"
@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QFile>
-#include <QSettings>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -34,6 +33,7 @@
 #include <atomic>
 #include <random>
 
+using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::peakResidentKb;
 using Verdalo::Testing::resetPeakResident;
@@ -45,6 +45,9 @@ using Verdalo::Testing::SupplyConfig;
 using ZRRigcore::RaylinkMoveCheck;
 
 namespace {
+
+// The device library's bound on kept Raylink devices.
+const QString MaxDevicesKey = QStringLiteral("rigcore/raylink_max_devices");
 
 const quint16 PortOutType = 0x0108;
 const quint16 SetNameType = 0x0006;
@@ -102,35 +105,34 @@ QByteArray discoveryReply(const SupplyConfig& config, const QHostAddress& named,
     return replyHeader(0x0002, named) + body + fields + config.versionText + '\0' + name + '\0';
 }
 
-// Sends junk from the stranger's address as fast as it can, up to a rate,
-// on a thread of its own so that the program's thread only receives. With a
-// burst size the junk comes in bursts of that many, each sent at once and
+// Sends datagrams from one address as fast as it can, up to a rate, on a
+// thread of its own so that the program's thread only receives. With a
+// burst size they come in bursts of that many, each sent at once and
 // followed by a pause.
-class JunkSender : public QThread
+class PacedSender : public QThread
 {
 public:
-    JunkSender(QHostAddress from, QHostAddress to, quint16 port, QHostAddress named, int perSecond, int ms,
-               int burstSize = 0)
+    std::atomic<qint64> sent{0};
+
+protected:
+    PacedSender(QHostAddress from, QHostAddress to, quint16 port, int perSecond, int ms, int burstSize)
         : source(std::move(from))
         , target(std::move(to))
         , targetPort(port)
-        , victim(std::move(named))
         , rate(perSecond)
         , durationMs(ms)
         , burst(burstSize)
     {
     }
 
-    std::atomic<qint64> sent{0};
+    // The datagram to send as the index-th, counted from 0.
+    virtual QByteArray datagram(qint64 index) = 0;
 
-protected:
     void run() override
     {
         QUdpSocket socket;
         if (!socket.bind(source, 0))
             return;
-        std::mt19937 random(17);
-        const quint16 types[] = {0x0002, 0x000B, 0x0106, 0x010B, 0x0202, 0x0204, 0x0205, 0x0206, 0x0208, 0x7777};
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < durationMs) {
@@ -141,89 +143,80 @@ protected:
                 QThread::usleep(200);
                 continue;
             }
-            const quint16 type = types[random() % (sizeof types / sizeof types[0])];
-            QByteArray junk = replyHeader(type, random() % 2 ? victim : source);
-            const int length = int(random() % 64);
-            for (int i = 0; i < length; ++i)
-                junk.append(char(random()));
-            // Now and then one too short even for the type field.
-            if (random() % 8 == 0)
-                junk.truncate(int(random() % 8));
-            socket.writeDatagram(junk, target, targetPort);
+            socket.writeDatagram(datagram(sent), target, targetPort);
             ++sent;
         }
     }
 
+    const QHostAddress source;
+
 private:
-    QHostAddress source;
     QHostAddress target;
     quint16 targetPort;
-    QHostAddress victim;
     int rate;
     int durationMs;
     int burst;
 };
 
-// Discovery replies from ever new MAC addresses, each naming its sender's
-// address, at a steady rate, on a thread of its own.
-class NewMacSender : public QThread
+// Junk from the stranger's address: replies of every type, half of them
+// naming the victim's address, of random lengths.
+class JunkSender : public PacedSender
 {
 public:
-    NewMacSender(SupplyConfig from, QHostAddress to, quint16 port, int perSecond, int ms)
-        : sender(std::move(from))
-        , target(std::move(to))
-        , targetPort(port)
-        , rate(perSecond)
-        , durationMs(ms)
+    JunkSender(QHostAddress from, QHostAddress to, quint16 port, QHostAddress named, int perSecond, int ms,
+               int burstSize = 0)
+        : PacedSender(std::move(from), std::move(to), port, perSecond, ms, burstSize)
+        , victim(std::move(named))
     {
     }
 
-    std::atomic<qint64> sent{0};
-
 protected:
-    void run() override
+    QByteArray datagram(qint64) override
     {
-        QUdpSocket socket;
-        if (!socket.bind(sender.address, 0))
-            return;
-        SupplyConfig stranger = sender;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < durationMs) {
-            if (sent >= clock.elapsed() * rate / 1000) {
-                QThread::usleep(200);
-                continue;
-            }
-            const quint32 n = quint32(sent);
-            stranger.mac = QByteArray::fromHex("0299") + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n);
-            stranger.serial = 0x80F00000u + n;
-            socket.writeDatagram(discoveryReply(stranger, sender.address), target, targetPort);
-            ++sent;
-        }
+        const quint16 types[] = {0x0002, 0x000B, 0x0106, 0x010B, 0x0202, 0x0204, 0x0205, 0x0206, 0x0208, 0x7777};
+        const quint16 type = types[random() % (sizeof types / sizeof types[0])];
+        QByteArray junk = replyHeader(type, random() % 2 ? victim : source);
+        const int length = int(random() % 64);
+        for (int i = 0; i < length; ++i)
+            junk.append(char(random()));
+        // Now and then one too short even for the type field.
+        if (random() % 8 == 0)
+            junk.truncate(int(random() % 8));
+        return junk;
     }
 
 private:
-    SupplyConfig sender;
-    QHostAddress target;
-    quint16 targetPort;
-    int rate;
-    int durationMs;
+    QHostAddress victim;
+    std::mt19937 random{17};
+};
+
+// Discovery replies from ever new MAC addresses, each naming its sender's
+// address.
+class NewMacSender : public PacedSender
+{
+public:
+    NewMacSender(const SupplyConfig& from, QHostAddress to, quint16 port, int perSecond, int ms)
+        : PacedSender(from.address, std::move(to), port, perSecond, ms, 0)
+        , stranger(from)
+    {
+    }
+
+protected:
+    QByteArray datagram(qint64 index) override
+    {
+        const quint32 n = quint32(index);
+        stranger.mac = QByteArray::fromHex("0299") + char(n >> 24) + char(n >> 16) + char(n >> 8) + char(n);
+        stranger.serial = 0x80F00000u + n;
+        return discoveryReply(stranger, source);
+    }
+
+private:
+    SupplyConfig stranger;
 };
 
 // A datagram of a type the program does not read: it is dropped without a
 // line, and fills the receive queue as well as any.
 const QByteArray QueueFiller = QByteArray::fromHex("0401dc4a01007777000000000000000000000000");
-
-// The device library's bound on kept Raylink devices; 0 removes it.
-void setMaxDevices(int count)
-{
-    QSettings settings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName));
-    if (count > 0)
-        settings.setValue(QStringLiteral("rigcore/raylink_max_devices"), count);
-    else
-        settings.remove(QStringLiteral("rigcore/raylink_max_devices"));
-}
 
 QString macText(const SupplyConfig& config)
 {
@@ -808,7 +801,7 @@ private Q_SLOTS:
     void newMacsBeyondTheBoundAreDropped()
     {
         const int bound = raylinkDevices() + 20;
-        setMaxDevices(bound);
+        LibrarySettings::set(MaxDevicesKey, bound);
         QVERIFY(rig.discoverAll()); // the bound is read at each discovery
         const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
         MessageCapture capture;
@@ -830,7 +823,7 @@ private Q_SLOTS:
         QCOMPARE(capture.linesStartingWith(boundLine).size(), 1);
         qInfo("%lld replies from new MAC addresses sent", qint64(flood.sent));
 
-        setMaxDevices(0);
+        LibrarySettings::remove(MaxDevicesKey);
         QVERIFY(rig.discoverAll());
     }
 };

@@ -1,19 +1,19 @@
 // The facade's DMX-level programming operations: which frames reach the
 // device, in which order, and which waits the fixtures are given.
 
+#include "librarysettings.h"
 #include "messagecapture.h"
-#include "protocolsettings.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "sleeprecorder.h"
 #include "testdevice.h"
 #include "testenvironment.h"
 
-#include <QSettings>
 #include <QtTest>
 
 #include <functional>
 
+using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::TestDevice;
@@ -97,17 +97,6 @@ const QList<OperationRow>& everyOperation()
     return rows;
 }
 
-void setProtocolSetting(const char* key, const QString& value)
-{
-    QSettings settings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName));
-    const QString fullKey = QStringLiteral("rigcore/") + QLatin1String(key);
-    if (value.isEmpty())
-        settings.remove(fullKey);
-    else
-        settings.setValue(fullKey, value);
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
@@ -130,7 +119,7 @@ private Q_SLOTS:
     void cleanup()
     {
         facade().setLivePlay(true);
-        setProtocolSetting("bootload_request_marker", QString());
+        LibrarySettings::remove(QStringLiteral("rigcore/bootload_request_marker"));
     }
 
     void framesAndWaits_data()
@@ -221,7 +210,7 @@ private Q_SLOTS:
 
     void bootLoadMarkerComesFromTheSettings()
     {
-        setProtocolSetting("bootload_request_marker", QStringLiteral("AB CD"));
+        LibrarySettings::set(QStringLiteral("rigcore/bootload_request_marker"), QStringLiteral("AB CD"));
         TestDevice* device = registeredDevice();
         SleepRecorder sleeps;
 

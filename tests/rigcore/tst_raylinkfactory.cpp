@@ -4,9 +4,9 @@
 // a device by its address (outputs, fixture sizes, device variables),
 // supplies entered by hand, and the choice of network interface.
 
+#include "librarysettings.h"
 #include "messagecapture.h"
 #include "port.h"
-#include "protocolsettings.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkdevice.h"
 #include "raylink/raylinkfactory.h"
@@ -16,11 +16,11 @@
 #include "simulatedrig.h"
 #include "testenvironment.h"
 
-#include <QSettings>
 #include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
 
+using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::ReceivedDatagram;
@@ -33,6 +33,9 @@ using ZRRigcore::RaylinkDevice;
 using ZRRigcore::Rigcore;
 
 namespace {
+
+// The device library's bound on kept Raylink devices.
+const QString MaxDevicesKey = QStringLiteral("rigcore/raylink_max_devices");
 
 const quint16 PortOutSyncType = 0x0109;
 const quint16 SetNameType = 0x0006;
@@ -108,17 +111,6 @@ QStringList outputsOf(const RaylinkDevice* device)
         outputs << QStringLiteral("%1:%2:%3").arg(port->number()).arg(port->portType()).arg(port->nodeCount());
     }
     return outputs;
-}
-
-// The device library's bound on kept Raylink devices; 0 removes it.
-void setMaxDevices(int count)
-{
-    QSettings settings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName));
-    if (count > 0)
-        settings.setValue(QStringLiteral("rigcore/raylink_max_devices"), count);
-    else
-        settings.remove(QStringLiteral("rigcore/raylink_max_devices"));
 }
 
 } // namespace
@@ -1061,7 +1053,7 @@ private Q_SLOTS:
     void devicesBeyondTheBoundAreNotKept()
     {
         const int known = raylinkDevices();
-        setMaxDevices(known + 3);
+        LibrarySettings::set(MaxDevicesKey, known + 3);
         QVERIFY(rig.discoverAll()); // the bound is read at each discovery
         SupplyConfig senderConfig = rig.nextSupply(0x80006B00u, PlainVersion);
         senderConfig.answersDiscovery = false;
@@ -1096,7 +1088,7 @@ private Q_SLOTS:
         const int first = rig.uidOf(EveryModel.first().serial);
         QVERIFY(facade().getDeviceProperty(first, "discovered").toBool());
 
-        setMaxDevices(0);
+        LibrarySettings::remove(MaxDevicesKey);
         QVERIFY(rig.discoverAll());
         sendNewMacs(1);
         QCOMPARE(announced.count(), 4);

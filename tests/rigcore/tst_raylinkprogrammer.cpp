@@ -3,7 +3,7 @@
 // EEPROM address of every setting, the waits between frames, what a refused
 // send stops, and a write that the simulated fixture applies.
 
-#include "protocolsettings.h"
+#include "librarysettings.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkfixtureprogrammer.h"
 #include "raylinksimulator.h"
@@ -11,12 +11,12 @@
 #include "sleeprecorder.h"
 #include "testenvironment.h"
 
-#include <QSettings>
 #include <QtTest>
 
 #include <functional>
 
 using Verdalo::Testing::DmxOutFrame;
+using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::SimulatedFixture;
 using Verdalo::Testing::SleepRecorder;
@@ -162,9 +162,7 @@ private Q_SLOTS:
         endpoint = nullptr;
         delete sleeps;
         sleeps = nullptr;
-        QSettings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
-                  QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName))
-            .remove(QStringLiteral("rigcore/fixture_unlock_payload"));
+        LibrarySettings::remove(QStringLiteral("rigcore/fixture_unlock_payload"));
     }
 
     void frames_data()
@@ -216,9 +214,7 @@ private Q_SLOTS:
 
     void unlockPayloadIsTheSetting()
     {
-        QSettings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
-                  QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName))
-            .setValue(QStringLiteral("rigcore/fixture_unlock_payload"), QStringLiteral("01 02 03 04 05 06"));
+        LibrarySettings::set(QStringLiteral("rigcore/fixture_unlock_payload"), QStringLiteral("01 02 03 04 05 06"));
         RaylinkFixtureProgrammer programmer(Supply, endpoint);
         QVERIFY(programmer.unlock());
         QCOMPARE(receivedFrames(), QStringList(QVector<QString>(5, QStringLiteral("7a: 01 02 03 04 05 06")).toList()));

@@ -3,18 +3,18 @@
 // a real socket, the requests refused before sending, and the address the
 // discovery request announces.
 
+#include "librarysettings.h"
 #include "messagecapture.h"
-#include "protocolsettings.h"
 #include "raylink/raylink.h"
 #include "raylinksimulator.h"
 #include "sleeprecorder.h"
 #include "testenvironment.h"
 
-#include <QSettings>
 #include <QtTest>
 
 #include <functional>
 
+using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::ReceivedDatagram;
@@ -312,16 +312,12 @@ private Q_SLOTS:
 
     void guardWordComesFromTheSettings()
     {
-        QSettings settings(QString::fromLatin1(ZRRigcore::ProtocolSettings::OrganizationName),
-                           QString::fromLatin1(ZRRigcore::ProtocolSettings::ApplicationName));
-        settings.setValue(QStringLiteral("rigcore/raylink_guard_word"), QStringLiteral("01020304"));
-        settings.sync();
+        LibrarySettings::set(QStringLiteral("rigcore/raylink_guard_word"), QStringLiteral("01020304"));
 
         QVERIFY(endpoint->setUniverse(Supply, 7));
         QVERIFY(endpoint->setName(Supply, "x"));
         QVERIFY(endpoint->setIP(Mac, "10.1.2.50"));
-        settings.remove(QStringLiteral("rigcore/raylink_guard_word"));
-        settings.sync();
+        LibrarySettings::remove(QStringLiteral("rigcore/raylink_guard_word"));
 
         const QList<ReceivedDatagram> sent = sentBeforeMarker();
         QCOMPARE(sent.size(), 3);

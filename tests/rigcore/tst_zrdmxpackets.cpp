@@ -1,8 +1,8 @@
 // The bytes of the DMX-level programming frames, as the fixtures read them,
 // and the frames that are refused rather than sent half-built.
 
+#include "librarysettings.h"
 #include "messagecapture.h"
-#include "protocolsettings.h"
 #include "testenvironment.h"
 #include "zrdmx/zrdmxadvancedmodeentry.h"
 #include "zrdmx/zrdmxadvancedmodereset.h"
@@ -14,15 +14,17 @@
 #include "zrdmx/zrdmxbootloadwriteintelhex.h"
 #include "zrdmx/zrdmxprotocol.h"
 
-#include <QSettings>
 #include <QtTest>
 
 #include <memory>
 
+using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::MessageCapture;
 using namespace ZRRigcore;
 
 namespace {
+
+const QString UnlockPayloadKey = QStringLiteral("rigcore/fixture_unlock_payload");
 
 QByteArray hex(const char* text)
 {
@@ -57,16 +59,6 @@ QByteArray payloadOf(const ZRDMX& packet)
     return QByteArray(reinterpret_cast<const char*>(packet.data()), packet.size());
 }
 
-void setUnlockPayload(const QString& text)
-{
-    QSettings settings(QString::fromLatin1(ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ProtocolSettings::ApplicationName));
-    if (text.isEmpty())
-        settings.remove(QStringLiteral("rigcore/fixture_unlock_payload"));
-    else
-        settings.setValue(QStringLiteral("rigcore/fixture_unlock_payload"), text);
-}
-
 std::unique_ptr<ZRDMX> advancedModeWrite(ushort address, uint sn, const QByteArray& bytes)
 {
     auto write = std::make_unique<ZRDMX_AdvancedModeWrite>();
@@ -95,7 +87,7 @@ class ZrdmxPacketsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { setUnlockPayload(QString()); }
+    void cleanup() { LibrarySettings::remove(UnlockPayloadKey); }
 
     void frames_data()
     {
@@ -114,9 +106,9 @@ private Q_SLOTS:
             row("entry, default unlock payload", &entry, 0x7A, hex("55 AA 5A A5 C3 3C"));
         }
         {
-            setUnlockPayload(QStringLiteral("01 02 03 04 05 06"));
+            LibrarySettings::set(UnlockPayloadKey, QStringLiteral("01 02 03 04 05 06"));
             ZRDMX_AdvancedModeEntry entry;
-            setUnlockPayload(QString());
+            LibrarySettings::remove(UnlockPayloadKey);
             row("entry, configured unlock payload", &entry, 0x7A, hex("01 02 03 04 05 06"));
         }
         {

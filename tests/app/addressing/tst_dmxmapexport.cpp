@@ -8,6 +8,7 @@
 #include "common/settingskeys.h"
 #include "controllers/devicecodes.h"
 #include "controllers/productresourcelibrary.h"
+#include "filecontents.h"
 #include "mapcontrollerbed.h"
 #include "serialnumberframetesting.h"
 
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
+using Verdalo::Testing::fileContents;
 using Verdalo::Testing::PromptScript;
 
 namespace {
@@ -28,12 +30,6 @@ namespace {
 const QByteArray Header = "Serial Number,DMX Address,Fixture,Supply,IP Address/Device Serial Number\n";
 const quint64 Maker = Q_UINT64_C(0x8A001234);
 const quint64 Spot = Q_UINT64_C(0x123456789ABC);
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 } // namespace
 
@@ -103,7 +99,7 @@ private Q_SLOTS:
         exportTo(path(QStringLiteral("map.csv")));
 
         const QString model = ProductResourceLibrary::instance().fixtureModelName(Maker);
-        QCOMPARE(readFile(path(QStringLiteral("map.csv"))),
+        QCOMPARE(fileContents(path(QStringLiteral("map.csv"))),
                  Header + "8A001234,1," + model.toLatin1() + ",Hall,10.0.0.5\n1234:56789ABC,4,Spot,Hall,10.0.0.5\n");
         QCOMPARE(bed.prompts->prompts().size(), 1);
         const PromptScript::Prompt dialog = bed.prompts->prompts().at(0);
@@ -154,7 +150,7 @@ private Q_SLOTS:
 
         exportTo(path(QStringLiteral("usb.csv")));
 
-        QVERIFY(readFile(path(QStringLiteral("usb.csv"))).endsWith(",10,"
+        QVERIFY(fileContents(path(QStringLiteral("usb.csv"))).endsWith(",10,"
                                                                    + ProductResourceLibrary::instance()
                                                                          .fixtureModelName(Q_UINT64_C(0x83000042))
                                                                          .toLatin1()
@@ -169,7 +165,7 @@ private Q_SLOTS:
 
         exportTo(path(QStringLiteral("q.csv")));
 
-        QCOMPARE(readFile(path(QStringLiteral("q.csv"))),
+        QCOMPARE(fileContents(path(QStringLiteral("q.csv"))),
                  Header + "1234:56789ABC,4,\"Spot \"\"XL\"\"\nnarrow\",\"Hall, left\",10.0.0.5\n");
     }
 
@@ -177,7 +173,7 @@ private Q_SLOTS:
     {
         place(Spot, 0);
         exportTo(path(QStringLiteral("r.csv")));
-        QCOMPARE(readFile(path(QStringLiteral("r.csv"))), Header + "1234:56789ABC,1,RDM: Unknown,Hall,10.0.0.5\n");
+        QCOMPARE(fileContents(path(QStringLiteral("r.csv"))), Header + "1234:56789ABC,1,RDM: Unknown,Hall,10.0.0.5\n");
     }
 
     void anEmptyMapShowsOnlyTheError()
@@ -219,7 +215,7 @@ private Q_SLOTS:
         QCOMPARE(QSettings().value(MainWindowKeys::FilePath).toString(),
                  yes ? folder->path() : QStringLiteral("/before"));
         if (yes)
-            QVERIFY(readFile(path(QStringLiteral("moved.csv"))).contains("8A001234,21,"));
+            QVERIFY(fileContents(path(QStringLiteral("moved.csv"))).contains("8A001234,21,"));
     }
 
     void anUpperCaseSuffixGetsCsvAppended_data()
@@ -253,7 +249,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(bed.prompts->prompts().size(), 1);
         }
-        QCOMPARE(readFile(target).startsWith(Header), replaced);
+        QCOMPARE(fileContents(target).startsWith(Header), replaced);
     }
 
     void aFileThatCannotBeWrittenIsSaidSo()

@@ -5,6 +5,7 @@
 #include "addressing/serialnumberframe.h"
 #include "controllers/devicemanager.h"
 #include "fakerigcore.h"
+#include "filecontents.h"
 #include "promptscript.h"
 #include "serialnumberframetestaccess.h"
 #include "serialnumberframetesting.h"
@@ -20,6 +21,7 @@
 #include <memory>
 
 using Verdalo::Testing::FakeRigcore;
+using Verdalo::Testing::fileContents;
 using Verdalo::Testing::PromptScript;
 using namespace SerialNumberFrameView;
 
@@ -171,7 +173,7 @@ private Q_SLOTS:
         QSignalSpy log(frame.get(), &SerialNumberFrame::logMessage);
         user->answerFile(path("list.csv"));
         click(button(*frame, "exportButton"));
-        QCOMPARE(readAll(path("list.csv")), csv);
+        QCOMPARE(fileContents(path("list.csv")), csv);
         QCOMPARE(log.count(), 1);
         QCOMPARE(log.at(0).at(0).toString(),
                  QStringLiteral("Exported %1 serial number(s) to %2").arg(mappings.size()).arg(path("list.csv")));
@@ -276,10 +278,10 @@ private Q_SLOTS:
             QCOMPARE(log.count(), 0);
             QCOMPARE(files, existing.isEmpty() ? QStringList() : QStringList{existing});
             if (!existing.isEmpty())
-                QCOMPARE(readAll(path(existing)), QByteArray("old"));
+                QCOMPARE(fileContents(path(existing)), QByteArray("old"));
             return;
         }
-        QCOMPARE(readAll(path(written)), Header + "1A2B3C4D,17,S,F,ip\n");
+        QCOMPARE(fileContents(path(written)), Header + "1A2B3C4D,17,S,F,ip\n");
         QCOMPARE(log.count(), 1);
         QCOMPARE(QSettings().value("filepath").toString(), folder->path());
     }

@@ -3,6 +3,7 @@
 // while the dialog runs the event loop, and the fixture list file.
 
 #include "controllers/productresourcelibrary.h"
+#include "filecontents.h"
 #include "framebed.h"
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QtTest>
 
 using Verdalo::Testing::FakeRigcore;
+using Verdalo::Testing::fileContents;
 
 namespace {
 
@@ -20,14 +22,6 @@ const quint64 RdmBar = Q_UINT64_C(0x123456789ABC);
 QString modelName(quint64 sn)
 {
     return ProductResourceLibrary::instance().fixtureModelName(sn);
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
 }
 
 } // namespace
@@ -331,7 +325,7 @@ private Q_SLOTS:
         bed.ui().saveButton->click();
 
         expected.replace("%SERIAL%", bed.device->serialNumberString().toUpper().toLatin1());
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(fileContents(path), expected);
         QCOMPARE(QSettings().value(QStringLiteral("filepath")).toString(), QFileInfo(path).absolutePath());
     }
 

@@ -4,13 +4,12 @@
 // the time limit, and discovery through the facade with the fixtures it leaves on the
 // output. The waits are recorded, not spent.
 
+#include "librarysettings.h"
 #include "messagecapture.h"
-#include "protocolsettings.h"
 #include "rdmtestwidget.h"
 #include "testenvironment.h"
 
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -22,6 +21,8 @@ namespace {
 
 const QString BudgetLine = QStringLiteral("RDMHelper::discover: %1 requests spent, search stopped with %2 fixtures found");
 const QString TimeLine = QStringLiteral("RDMHelper::discover: %1 ms spent, search stopped with %2 fixtures found");
+const QString BudgetKey = QStringLiteral("rigcore/rdm_discovery_max_requests");
+const QString TimeLimitKey = QStringLiteral("rigcore/rdm_discovery_max_milliseconds");
 
 QList<quint64> randomUids(int count, quint32 seed)
 {
@@ -51,28 +52,6 @@ QSet<quint64> setOf(const QList<quint64>& uids)
 bool unique(const QList<quint64>& uids)
 {
     return setOf(uids).size() == uids.size();
-}
-
-// A positive value sets the key of the library's settings, 0 removes it.
-void setBound(const char* key, int value)
-{
-    QSettings settings(QString::fromLatin1(ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ProtocolSettings::ApplicationName));
-    const QString name = QStringLiteral("rigcore/") + QLatin1String(key);
-    if (value > 0)
-        settings.setValue(name, value);
-    else
-        settings.remove(name);
-}
-
-void setBudget(int requests)
-{
-    setBound("rdm_discovery_max_requests", requests);
-}
-
-void setTimeLimit(int ms)
-{
-    setBound("rdm_discovery_max_milliseconds", ms);
 }
 
 } // namespace
@@ -209,10 +188,10 @@ private Q_SLOTS:
         for (quint64 uid : randomUids(3, 7))
             line.add(uid);
         line.setEveryDiscoveryGarbled(true);
-        setBudget(300);
+        LibrarySettings::set(BudgetKey, 300);
         MessageCapture capture;
         w->device->rdmHelper().discover();
-        setBudget(0);
+        LibrarySettings::remove(BudgetKey);
         QCOMPARE(line.discoveryRequests() + line.muteRequests(), 300);
         QCOMPARE(capture.linesStartingWith(QStringLiteral("RDMHelper::discover:")),
                  QStringList({BudgetLine.arg(300).arg(0)}));
@@ -237,15 +216,15 @@ private Q_SLOTS:
         w->peer.setLogging(false);
         const int budget = 200000;
         const int limitMs = 300;
-        setBudget(budget);
-        setTimeLimit(limitMs);
+        LibrarySettings::set(BudgetKey, budget);
+        LibrarySettings::set(TimeLimitKey, limitMs);
 
         RDMHelper& helper = w->device->rdmHelper();
         QSignalSpy found(&helper, &RDMHelper::discoveredRDMFixture);
         MessageCapture capture;
         QVERIFY(helper.discover());
-        setBudget(0);
-        setTimeLimit(0);
+        LibrarySettings::remove(BudgetKey);
+        LibrarySettings::remove(TimeLimitKey);
 
         QVERIFY(line.discoveryRequests() + line.muteRequests() < budget);
         QCOMPARE(capture.linesStartingWith(QStringLiteral("RDMHelper::discover:")),

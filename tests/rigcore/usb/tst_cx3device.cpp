@@ -6,9 +6,9 @@
 #include "cx3protocolvalues.h"
 #include "cx3usbcommands.h"
 #include "fakeftdibus.h"
+#include "librarysettings.h"
 #include "messagecapture.h"
 #include "port.h"
-#include "protocolsettings.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "showplayerpeer.h"
@@ -16,7 +16,6 @@
 #include "usb/cx3device.h"
 #include "usb/cx3factory.h"
 
-#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -68,17 +67,6 @@ Cx3Device* connectedDevice(quint32 serial)
     if (device && facade().usbConnect(device->getUid()) != 1)
         return nullptr;
     return device;
-}
-
-void setRigcoreSetting(const char* key, const QString& value)
-{
-    QSettings settings(QString::fromLatin1(ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ProtocolSettings::ApplicationName));
-    const QString name = QStringLiteral("rigcore/") + QLatin1String(key);
-    if (value.isNull())
-        settings.remove(name);
-    else
-        settings.setValue(name, value);
 }
 
 int openCount(const QStringList& log)
@@ -169,12 +157,16 @@ private Q_SLOTS:
         QFETCH(QByteArray, eraseArgument);
         static quint32 nextSerial = 0x5001;
         const quint32 serial = nextSerial++;
-        setRigcoreSetting("showplayer_identity_prefix", prefixSetting);
-        setRigcoreSetting("bootloader_erase_argument", eraseSetting);
+        const QString prefixKey = QStringLiteral("rigcore/showplayer_identity_prefix");
+        const QString eraseKey = QStringLiteral("rigcore/bootloader_erase_argument");
+        if (!prefixSetting.isNull())
+            LibrarySettings::set(prefixKey, prefixSetting);
+        if (!eraseSetting.isNull())
+            LibrarySettings::set(eraseKey, eraseSetting);
         ShowPlayers rig({serial}, chipId);
         factory().queryDevices();
-        setRigcoreSetting("showplayer_identity_prefix", QString());
-        setRigcoreSetting("bootloader_erase_argument", QString());
+        LibrarySettings::remove(prefixKey);
+        LibrarySettings::remove(eraseKey);
         QCOMPARE(factory().deviceBySerial(serial) != nullptr, found);
         QCOMPARE(Cx3ProtocolValues::bootloaderEraseArgument(), eraseArgument);
     }

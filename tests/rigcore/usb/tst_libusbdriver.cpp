@@ -2,6 +2,7 @@
 // maker's vendor id (read from the settings at each use), and finds none of
 // the maker's devices on a machine without them.
 
+#include "librarysettings.h"
 #include "libusbdriver.h"
 #include "protocolsettings.h"
 #include "testenvironment.h"
@@ -9,22 +10,14 @@
 #include "usb/usbdriverselection.h"
 #include "usbdrivercodes.h"
 
-#include <QSettings>
 #include <QtTest>
 
 using namespace ZRRigcore;
+using Verdalo::Testing::LibrarySettings;
 
 namespace {
 
-void setVendorSetting(const QString& text)
-{
-    QSettings settings(QString::fromLatin1(ProtocolSettings::OrganizationName),
-                       QString::fromLatin1(ProtocolSettings::ApplicationName));
-    if (text.isNull())
-        settings.remove(QStringLiteral("rigcore/maker_usb_vendor_id"));
-    else
-        settings.setValue(QStringLiteral("rigcore/maker_usb_vendor_id"), text);
-}
+const QString VendorKey = QStringLiteral("rigcore/maker_usb_vendor_id");
 
 } // namespace
 
@@ -55,9 +48,10 @@ void LibusbDriverTest::vendorIdSetting()
 {
     QFETCH(QString, text);
     QFETCH(quint16, vendor);
-    setVendorSetting(text);
+    if (!text.isNull())
+        LibrarySettings::set(VendorKey, text);
     QCOMPARE(ProtocolSettings::makerUsbVendorId(), vendor);
-    setVendorSetting(QString());
+    LibrarySettings::remove(VendorKey);
 }
 
 void LibusbDriverTest::withoutTheMakersDevicesCountIsZero()

@@ -5,8 +5,8 @@
 // awake while players are connected.
 
 #include "keepawakerecorder.h"
+#include "librarysettings.h"
 #include "messagecapture.h"
-#include "protocolsettings.h"
 #include "qtserialport.h"
 #include "recordingserialport.h"
 #include "testenvironment.h"
@@ -15,7 +15,6 @@
 #include "vpxlink.h"
 #include "vpxplayersimulator.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -132,9 +131,7 @@ void TestVpxDevice::connectFailures()
 
 void TestVpxDevice::exchangeOverTerminal()
 {
-    QSettings(QString::fromLatin1(ProtocolSettings::OrganizationName),
-              QString::fromLatin1(ProtocolSettings::ApplicationName))
-        .setValue(QStringLiteral("rigcore/vpx_host"), QStringLiteral("stage-left.player"));
+    LibrarySettings::set(QStringLiteral("rigcore/vpx_host"), QStringLiteral("stage-left.player"));
     RecordingSerialPortMaker ports;
     Link link;
     QVERIFY(link.connect());
@@ -157,9 +154,7 @@ void TestVpxDevice::exchangeOverTerminal()
     // A request longer than one packet is not sent.
     QVERIFY(link.device.exchange(QString(1025, QLatin1Char('x'))).isEmpty());
     QCOMPARE(link.player.receivedPackets().size(), 2);
-    QSettings(QString::fromLatin1(ProtocolSettings::OrganizationName),
-              QString::fromLatin1(ProtocolSettings::ApplicationName))
-        .remove(QStringLiteral("rigcore/vpx_host"));
+    LibrarySettings::remove(QStringLiteral("rigcore/vpx_host"));
 }
 
 void TestVpxDevice::responseInPackets_data()

@@ -2,16 +2,16 @@
 // texts with the Host line from the settings, and the scanner that picks
 // values out of the player's compact JSON.
 
-#include "protocolsettings.h"
+#include "librarysettings.h"
 #include "testenvironment.h"
 #include "usb/vpxdevice.h"
 #include "usb/vpxpacket.h"
 #include "usb/vpxrequest.h"
 
-#include <QSettings>
 #include <QtTest>
 
 using namespace ZRRigcore;
+using Verdalo::Testing::LibrarySettings;
 
 namespace {
 
@@ -35,12 +35,6 @@ void setChecksumField(QByteArray& packet, quint16 value)
     packet[7] = char(value >> 8);
 }
 
-QSettings librarySettings()
-{
-    return QSettings(QString::fromLatin1(ProtocolSettings::OrganizationName),
-                     QString::fromLatin1(ProtocolSettings::ApplicationName));
-}
-
 } // namespace
 
 class TestVpxPacket : public QObject
@@ -48,7 +42,7 @@ class TestVpxPacket : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { librarySettings().remove(QStringLiteral("rigcore/vpx_host")); }
+    void cleanup() { LibrarySettings::remove(QStringLiteral("rigcore/vpx_host")); }
 
     void packetOfRequest_data();
     void packetOfRequest();
@@ -145,7 +139,7 @@ void TestVpxPacket::hostLineFromSetting()
     QFETCH(QVariant, setting);
     QFETCH(QString, host);
     if (setting.isValid())
-        librarySettings().setValue(QStringLiteral("rigcore/vpx_host"), setting);
+        LibrarySettings::set(QStringLiteral("rigcore/vpx_host"), setting);
 
     const QString text = VpxRequest::text(VpxRequest::line(VpxRequest::Method::Get, VpxRequest::Status));
     QCOMPARE(text, QStringLiteral("GET /v1/status.json HTTP/1.1\r\nHost: %1\r\nUser-Agent: Chromix/3.0\r\n\r\n").arg(host));
