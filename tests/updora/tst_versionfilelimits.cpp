@@ -398,5 +398,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(VersionFileLimitsTest)
+VERDALO_TEST_MAIN(VersionFileLimitsTest)
 #include "tst_versionfilelimits.moc"
