@@ -35,8 +35,10 @@ bool Latin1File::writeBytes(const QString& path, const QByteArray& bytes)
     }
     // The text goes to a file beside the target, which replaces the target
     // only once all of it is written: a failure leaves the earlier file as
-    // it was and nothing half-written.
+    // it was and nothing half-written. In a folder the user may not write
+    // to, a file they may write is written in place, as it always was.
     QSaveFile file(path);
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (!writeAll(file, bytes)) {
