@@ -4,6 +4,7 @@
 #include "mainwindow/mainwindow.h"
 
 #include "common/applogging.h"
+#include "common/latin1file.h"
 #include "common/prompts.h"
 #include "common/waits.h"
 #include "controllers/devicemanager.h"
@@ -183,17 +184,9 @@ QScriptValue VerdaloPro::parseCsvFile(QString filePath)
 
 bool VerdaloPro::writeFile(QString filePath, QString data)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        throwFileError(filePath);
-        return false;
-    }
-    QTextStream stream(&file);
-    stream << data << '\n';
-    stream.flush();
-    // A file that did not take all of it (a full disk) is an error to the
-    // script, not a success.
-    if (stream.status() != QTextStream::Ok || !file.flush()) {
+    // Written whole or not at all, as the program's own files are; a file
+    // that did not take all of it (a full disk) is an error to the script.
+    if (!Latin1File::writeBytes(filePath, (data + QLatin1Char('\n')).toLocal8Bit())) {
         throwFileError(filePath);
         return false;
     }
