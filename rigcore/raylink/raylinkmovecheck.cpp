@@ -5,6 +5,7 @@
 #include "raylink/raylinkdevice.h"
 #include "rigcorelogging.h"
 
+#include <algorithm>
 #include <QHostAddress>
 #include <QStringList>
 
@@ -78,8 +79,10 @@ void RaylinkMoveCheck::claim(RaylinkDevice* device, const QString& mac, quint32 
     auto running = checks.find(mac);
     if (running != checks.end() && running->device != device) {
         // The device checked before was deleted and another one made for
-        // the same MAC address: that check is over.
+        // the same MAC address: that check is over, and its place in the
+        // schedule goes with it, or the new check would stand there twice.
         finish(mac, Outcome::Gone, nullptr, Reply());
+        schedule.erase(std::remove(schedule.begin(), schedule.end(), mac), schedule.end());
         running = checks.find(mac);
     }
     if (running != checks.end()) {
