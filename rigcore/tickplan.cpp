@@ -1,7 +1,6 @@
 #include "tickplan.h"
 
 #include "device.h"
-#include "enttec/enttecdevice.h"
 #include "raylink/raylinkdevice.h"
 
 #include <utility>
@@ -66,10 +65,9 @@ void TickPlan::replanChanged()
 TickPlan::Controller TickPlan::plan(int uid, Device* device, PortOutPlan& into)
 {
     Controller controller{uid, false, into.size(), 0, device, device ? device->outputRevision() : 0};
-    // The Enttec-protocol interface takes a frame on its first output only,
-    // which the device-by-device send looks after.
-    if (!device || device->deviceType() == EnttecDevice::DeviceType)
-        return controller;
+    // Only Raylink supplies are planned; every other device (the
+    // Enttec-protocol interface takes a frame on its first output only) is
+    // sent to device by device.
     const auto* supply = qobject_cast<const RaylinkDevice*>(device);
     controller.planned = supply && supply->planEveryOutput(into);
     controller.count = into.size() - controller.first;

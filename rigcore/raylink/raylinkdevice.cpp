@@ -94,9 +94,9 @@ void RaylinkDevice::setIp(const QHostAddress& address, bool emitUpdated)
 {
     if (address == ip) {
         // Heard again where it had left.
-        if (router)
-            router->file(this, networkAddress());
         if (addressLeft) {
+            if (router)
+                router->file(this, networkAddress());
             addressLeft = false;
             noteOutputChange();
         }
