@@ -10,7 +10,6 @@
 
 #include "medianreporter.h"
 #include "ratiotargets.h"
-#include "xmlattributecheck.h"
 #include "xmlnestingcheck.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +19,6 @@
 
 #include <cstdio>
 
-using ZRCommonUtils::XmlAttributeCheck;
 using ZRCommonUtils::XmlNestingCheck;
 
 namespace {
@@ -59,7 +57,7 @@ QByteArray manyAttributes(int limitSize, int count)
 
 bool checked(const QByteArray& file)
 {
-    return XmlAttributeCheck::passes(file) && XmlNestingCheck::passes(file);
+    return XmlNestingCheck::passes(file);
 }
 
 void runCheck(benchmark::State& state, const QByteArray& file, bool expected)

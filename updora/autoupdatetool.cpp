@@ -2,7 +2,6 @@
 
 #include "appvers.h"
 #include "rlsvers.h"
-#include "xmlattributecheck.h"
 #include "xmlnestingcheck.h"
 
 #include <QDir>
@@ -317,9 +316,8 @@ void AutoUpdateTool::parseAppVersFile()
     downloadFile->close();
     // A file with more attributes on an element than the stream reader can
     // look over in time, or nested too deep for the DOM reader, counts as
-    // one that is not well-formed: nothing of it is read. The attributes
-    // are counted first, before the stream reader sees the element.
-    if (!XmlAttributeCheck::passes(content) || !XmlNestingCheck::passes(content))
+    // one that is not well-formed: nothing of it is read.
+    if (!XmlNestingCheck::passes(content))
         return;
     QDomDocument document(QStringLiteral("mydocument"));
     if (!document.setContent(content))

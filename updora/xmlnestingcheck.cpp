@@ -1,11 +1,17 @@
 #include "xmlnestingcheck.h"
 
+#include "xmlattributecheck.h"
+
 #include <QXmlStreamReader>
 
 namespace ZRCommonUtils {
 
 bool XmlNestingCheck::passes(const QByteArray& document)
 {
+    // The stream reader compares each attribute of an element with every
+    // earlier one: the attributes are counted before it sees the element.
+    if (!XmlAttributeCheck::passes(document))
+        return false;
     QXmlStreamReader reader(document);
     int depth = 0;
     while (!reader.atEnd()) {

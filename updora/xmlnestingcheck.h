@@ -16,8 +16,9 @@ public:
     static constexpr int MaxDepth = 32;
 
     // True when the document is well-formed XML with no element more than
-    // MaxDepth levels deep. The reading stops at the first element past that
-    // depth or the first fault, and never recurses.
+    // MaxDepth levels deep, and passes XmlAttributeCheck, which runs first.
+    // The reading stops at the first element past that depth or the first
+    // fault, and never recurses.
     static bool passes(const QByteArray& document);
 };
 
