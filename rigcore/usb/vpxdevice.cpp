@@ -329,7 +329,9 @@ bool VpxDevice::sendPassthrough(uchar startCode, const uchar* data, int size)
     const QByteArray body = VpxRequest::passthrough(passthroughHost, startCode, data, size);
     if (body.size() > VpxPacket::MaxBodySize || !serialPort)
         return false;
-    settleLine();
+    // A frame takes no value from its answer, so it does not wait for the
+    // line to settle after a late answer (the next exchange still does): it
+    // drops what is waiting and goes at once, as the effect tick needs.
     serialPort->discardInput();
     if (serialPort->write(VpxPacket::build(body)) <= 0)
         return false;
