@@ -17,14 +17,6 @@
 
 namespace ZRRigcore {
 
-namespace {
-// A discovery makes every supply on the network answer at once; the
-// system's default receive buffer holds only a few hundred replies, so a
-// large installation would lose some. The kernel caps the request at what
-// the system allows.
-const int ReceiveBufferBytes = 4 << 20;
-}
-
 RSocket::RSocket(QObject* parent)
     : QUdpSocket(parent)
     , broadcastAddr(QHostAddress::Broadcast)

@@ -20,6 +20,12 @@ class RIGCORE_EXPORT RSocket : public QUdpSocket
     Q_OBJECT
 
 public:
+    // A discovery makes every supply on the network answer at once; the
+    // system's default receive buffer holds only a few hundred replies, so
+    // a large installation would lose some. The kernel caps the request at
+    // what the system allows.
+    static constexpr int ReceiveBufferBytes = 4 << 20;
+
     // Binds to any IPv4 address on a port the system picks.
     explicit RSocket(QObject* parent);
 

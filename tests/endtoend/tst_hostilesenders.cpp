@@ -14,6 +14,7 @@
 #include "peakresident.h"
 #include "raylink/raylinkfactory.h"
 #include "raylink/raylinkmovecheck.h"
+#include "raylink/rsocket.h"
 #include "raylinktestaccess.h"
 #include "rigcore.h"
 #include "startedprogram.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QFile>
 #include <QThread>
@@ -647,8 +649,11 @@ private Q_SLOTS:
         QVERIFY(filler.bind(QHostAddress(QStringLiteral("10.1.3.250")), 0));
 
         ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(rig.endpoint(), 2048);
-        const QMetaObject::Connection filling = connect(
-            &rig.simulator(), &RaylinkSimulator::datagramRecorded, this, [&](int position) {
+        // Undone however the test ends: the filler goes with this scope.
+        auto restoreBuffer = qScopeGuard([this] {
+            ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(rig.endpoint(), ZRRigcore::RSocket::ReceiveBufferBytes);
+        });
+        connect(&rig.simulator(), &RaylinkSimulator::datagramRecorded, &filler, [&](int position) {
                 const ReceivedDatagram& datagram = rig.simulator().datagrams().at(position);
                 if (datagram.receiver == driven->index() && datagram.type() == DiscoverType) {
                     for (int i = 0; i < 300; ++i)
@@ -668,6 +673,7 @@ private Q_SLOTS:
             claimant->sendDatagram(claimant->discoverResponse(), endpoint, endpointPort);
         });
         junk.start();
+        auto stopJunk = qScopeGuard([&junk] { junk.wait(); });
         claims.start(250);
         expectFramesOnlyAt(driven, everyone, measureMs);
         claims.stop();
@@ -676,8 +682,9 @@ private Q_SLOTS:
         // The last check ends once the queue is quiet.
         QTRY_VERIFY_WITH_TIMEOUT(!moveCheck().watches(driven->config().address.toIPv4Address()),
                                  (RaylinkMoveCheck::MaxRounds + 1) * RaylinkMoveCheck::WaitMs);
-        disconnect(filling);
-        ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(rig.endpoint(), 4 << 20);
+        disconnect(&rig.simulator(), &RaylinkSimulator::datagramRecorded, &filler, nullptr);
+        restoreBuffer.dismiss();
+        ZRRigcore::RaylinkTestAccess::setReceiveBufferSize(rig.endpoint(), ZRRigcore::RSocket::ReceiveBufferBytes);
 
         QVERIFY(dropsSeen);
         int undecided = 0;
@@ -802,6 +809,7 @@ private Q_SLOTS:
     {
         const int bound = raylinkDevices() + 20;
         LibrarySettings::set(MaxDevicesKey, bound);
+        auto removeBound = qScopeGuard([] { LibrarySettings::remove(MaxDevicesKey); });
         QVERIFY(rig.discoverAll()); // the bound is read at each discovery
         const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
         MessageCapture capture;
@@ -809,6 +817,7 @@ private Q_SLOTS:
         const int floodMs = 5000;
         NewMacSender flood(stranger->config(), rig.endpointAddress(), rig.endpointPort(), 5000, floodMs);
         flood.start();
+        auto stopFlood = qScopeGuard([&flood] { flood.wait(); });
         QTRY_COMPARE(raylinkDevices(), bound);
         QVERIFY2(resetPeakResident(), "the peak resident size cannot be reset");
         const qint64 before = peakResidentKb();
@@ -823,6 +832,7 @@ private Q_SLOTS:
         QCOMPARE(capture.linesStartingWith(boundLine).size(), 1);
         qInfo("%lld replies from new MAC addresses sent", qint64(flood.sent));
 
+        removeBound.dismiss();
         LibrarySettings::remove(MaxDevicesKey);
         QVERIFY(rig.discoverAll());
     }
