@@ -14,6 +14,7 @@
 
 #include "controllers/devicecodes.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
+#include "formcontrol.h"
 #include "rigplan.h"
 #include "sleeprecorder.h"
 #include "startedprogram.h"
@@ -89,10 +90,7 @@ class DefaultRigEndToEndTest : public QObject, private StartedProgram
     template <typename T>
     T* widget(const char* name)
     {
-        T* found = frame()->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no %s in the fixture configuration frame", name);
-        return found;
+        return Verdalo::Testing::control<T>(*frame(), name);
     }
 
     // The first plain supply of the built-in rig: one with fixtures to

@@ -7,6 +7,7 @@
 // fixtures of every family page and for the Pellis supply's own page.
 
 #include "fixtureconfig/fixtureconfigurationframe.h"
+#include "formcontrol.h"
 #include "raylinksimulator.h"
 #include "startedprogram.h"
 #include "testenvironment.h"
@@ -108,10 +109,7 @@ class QuickRepliesEndToEndTest : public QObject, private StartedProgram
     template <typename T>
     T* widget(const QString& name)
     {
-        T* found = frame()->findChild<T*>(name);
-        if (!found)
-            qFatal("no %s in the fixture configuration frame", qPrintable(name));
-        return found;
+        return Verdalo::Testing::control<T>(*frame(), name.toLatin1().constData());
     }
 
     void openFrameOn(const SupplyConfig& config)
