@@ -278,41 +278,16 @@ void DmxMapController::queriesFinished()
 
 void DmxMapController::applyReply(DmxMapFixture* fixture, const QString& propertyName, const QVariant& propertyValue)
 {
-    const quint64 sn = fixture->serialNumber();
-    QString unusedName;
-    int base = 0;
-    footprint.fixtureNameAndChannels(sn, unusedName, base);
-    int factorA = 1;
-    int factorB = 1;
-    if (propertyName == QLatin1String(FixtureFootprint::NumChannels)) {
-        if (isFixtureType80(sn)) {
-            base = FixtureFootprint::colourControlChannels(propertyValue.toInt());
-            factorA = footprint.multiChannelFactor(sn);
-            factorB = footprint.sixteenBitFactor(sn);
-        }
-    } else if (propertyName == QLatin1String(FixtureFootprint::DmxAddress)) {
+    if (propertyName == QLatin1String(FixtureFootprint::DmxAddress))
         fixture->setStoredDmxAddress(propertyValue.toInt());
-        if (!fixture->isOnMap()
-            && fixture->storedDmxAddress() + fixture->numChannels() > DmxMapFixture::UniverseChannels)
-            fixture->setDmxAddress(0);
-    } else if (propertyName == QLatin1String(FixtureFootprint::FirmwareVersion)) {
-        // The multi-channel factor holds whatever reply came last.
-        factorA = footprint.multiChannelFactor(sn);
-        if (propertyValue.toUInt() >= 3 && footprint.isKnown(sn, FixtureFootprint::SixteenBitMode))
-            factorB = footprint.value(sn, FixtureFootprint::SixteenBitMode).toBool() ? 2 : 1;
-    } else if (propertyName == QLatin1String(FixtureFootprint::MultiChannelMode)) {
-        factorA = propertyValue.toBool() ? 2 : 1;
-        factorB = footprint.sixteenBitFactor(sn);
-    } else if (propertyName == QLatin1String(FixtureFootprint::SixteenBitMode)) {
-        if (footprint.sixteenBitFollowsFirmware(sn))
-            factorB = footprint.firmwareGeneration(sn);
-        else
-            factorB = propertyValue.toBool() ? 2 : 1;
-        factorA = footprint.multiChannelFactor(sn);
-    }
-    const int channels = base * factorA * factorB;
-    if (channels != fixture->numChannels())
-        fixture->setNumChannels(channels);
+    const int channels = footprint.knownChannels(fixture->serialNumber());
+    if (channels == fixture->numChannels())
+        return;
+    fixture->setNumChannels(channels);
+    // Off the map the fixture stands at its stored address when its whole
+    // footprint fits there, at 0 otherwise, whichever reply came last.
+    if (!fixture->isOnMap())
+        fixture->resetToStoredAddress();
 }
 
 void DmxMapController::handleUpdatedFixture(qint32 devUID, quint8 outputIndex, quint64 sn, QString propertyName,

@@ -98,11 +98,30 @@ int FixtureFootprint::multiChannelFactor(quint64 sn) const
 
 int FixtureFootprint::sixteenBitFactor(quint64 sn) const
 {
-    if (!isKnown(sn, SixteenBitMode))
+    if (!isKnown(sn, SixteenBitMode) || !value(sn, SixteenBitMode).toBool())
         return 1;
-    if (sixteenBitFollowsFirmware(sn))
-        return firmwareGeneration(sn);
-    return value(sn, SixteenBitMode).toBool() ? 2 : 1;
+    // Before firmware 3 such a fixture takes 8-bit values whatever its mode
+    // says; a fixture in 8-bit mode never takes the second channel.
+    if (sixteenBitFollowsFirmware(sn) && firmwareGeneration(sn) != 2)
+        return 1;
+    return 2;
+}
+
+int FixtureFootprint::modeChannels(quint64 sn, int base) const
+{
+    if (isFixtureType80(sn) && isKnown(sn, NumChannels))
+        base = colourControlChannels(value(sn, NumChannels).toInt());
+    return base * multiChannelFactor(sn) * sixteenBitFactor(sn);
+}
+
+int FixtureFootprint::knownChannels(quint64 sn) const
+{
+    QString unusedName;
+    int base = 0;
+    fixtureNameAndChannels(sn, unusedName, base);
+    if (isRdmUid(sn))
+        return base;
+    return modeChannels(sn, base);
 }
 
 bool FixtureFootprint::readKnownFixtureValues(quint64 sn, int& address, int& channels) const
@@ -114,22 +133,13 @@ bool FixtureFootprint::readKnownFixtureValues(quint64 sn, int& address, int& cha
         address = rdmAddress;
         return true;
     }
-    if (isFixtureType80(sn)) {
-        if (!isKnown(sn, NumChannels))
-            return false;
-        channels = colourControlChannels(value(sn, NumChannels).toInt());
-    }
+    if (isFixtureType80(sn) && !isKnown(sn, NumChannels))
+        return false;
     if (!isKnown(sn, DmxAddress))
         return false;
     address = quint16(value(sn, DmxAddress).toUInt());
-    if (!isKnown(sn, MultiChannelMode))
+    if (!isKnown(sn, MultiChannelMode) || !isKnown(sn, SixteenBitMode))
         return false;
-    if (value(sn, MultiChannelMode).toBool())
-        channels *= 2;
-    if (!isKnown(sn, SixteenBitMode))
-        return false;
-    const bool counts = !sixteenBitFollowsFirmware(sn) || firmwareGeneration(sn) == 2;
-    if (counts && value(sn, SixteenBitMode).toBool())
-        channels *= 2;
+    channels = modeChannels(sn, channels);
     return true;
 }

@@ -32,9 +32,15 @@ public:
     // every value needed was known; channels comes in as the base count.
     bool readKnownFixtureValues(quint64 sn, int& address, int& channels) const;
 
+    // The channel count from whatever has been read so far: the base count
+    // (for a Beamora HXT that of its colour-control mode, once read) times
+    // each factor already known. Replies may come in any order; each one
+    // recounts the whole footprint, so none drops what another brought.
+    int knownChannels(quint64 sn) const;
+
     // 2 when multi-channel mode is known and on, else 1.
     int multiChannelFactor(quint64 sn) const;
-    // 2 when 16-bit mode is known and counts, else 1.
+    // 2 when 16-bit mode is known, on and counts, else 1.
     int sixteenBitFactor(quint64 sn) const;
     // 2 for firmware 3 or later, else 1; asks the fixture for its version
     // when it has not been read.
@@ -51,6 +57,9 @@ public:
     QVariant value(quint64 sn, const char* name) const;
 
 private:
+    // The base count with the colour-control mode and the factors known.
+    int modeChannels(quint64 sn, int base) const;
+
     DeviceManager* manager;
 };
 

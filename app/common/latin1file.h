@@ -5,13 +5,20 @@
 #include <QString>
 
 // The program's text files (logs, serial-number lists, the controller
-// list): Latin-1 bytes, "\n" line ends as given, no byte-order mark; an
-// existing file is replaced, and only once the whole text is written.
+// list): Latin-1 bytes, "\n" line ends as given, no byte-order mark.
+//
+// An existing file is replaced by a new one made beside it, and only once
+// the whole text is written: a failed write leaves the earlier file whole.
+// Two kinds of target are written where they are instead, and there a
+// failed write may leave the target cut short: a file the user may write in
+// a folder they may not (no new file can be made beside it), and a device
+// or named pipe the user named. A named pipe that nobody reads is refused
+// rather than waited for.
 class Latin1File
 {
 public:
-    // False when the file cannot be made or not all of the text reached it
-    // (a full disk, a failing device); the file is then as it was before.
+    // False when the target cannot be opened or not all of the text reached
+    // it (a full disk, a failing device, a pipe without a reader).
     static bool write(const QString& path, const QString& text);
     // The same for text already made Latin-1 bytes.
     static bool writeBytes(const QString& path, const QByteArray& bytes);

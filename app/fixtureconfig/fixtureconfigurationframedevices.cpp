@@ -41,7 +41,9 @@ bool showItem(QComboBox* combo, QLabel* label, const QVariant& value, qint64 off
 }
 
 // Table rule: the item that a listed device value stands for. An invalid
-// value reads 0 and so counts as 0 unless zeroNeedsValid.
+// value reads 0 and so counts as 0 unless zeroNeedsValid. A value whose item
+// the combo box does not offer now (the segment sizes follow the number of
+// segments) is unknown as well.
 void showListedItem(QComboBox* combo, QLabel* label, const QVariant& value, std::initializer_list<ValueToItem> items,
                     bool zeroNeedsValid = false)
 {
@@ -49,6 +51,8 @@ void showListedItem(QComboBox* combo, QLabel* label, const QVariant& value, std:
     for (const ValueToItem& entry : items) {
         if (entry.first != deviceValue || (deviceValue == 0 && zeroNeedsValid && !value.isValid()))
             continue;
+        if (entry.second >= combo->count())
+            break;
         label->setText(combo->itemText(entry.second));
         combo->setCurrentIndex(entry.second);
         return;

@@ -163,9 +163,11 @@ void FixtureConfigurationFrame::on_s3_checkBox_stateChanged(int state)
 void FixtureConfigurationFrame::computeSearchSerialNumber()
 {
     quint64 sn = 0;
-    // The serial only exists on the Search tab; elsewhere the boxes were
-    // emptied and every fixture is released.
-    if (ui.serialNumberTab->currentIndex() != SearchTab || !getSelectedSerial(sn)) {
+    // The serial of whichever tab is shown: the boxes also change while
+    // another tab shows (a reset empties them), and the fixture named there
+    // stays the one lit. Without one (a malformed typed serial, an empty
+    // list) every fixture is released.
+    if (!getSelectedSerial(sn)) {
         offerAddressTabsOnly();
         sendSearchLightUp(0, true, true, true, true);
         return;

@@ -131,11 +131,6 @@ void VerdaloPro::init()
 
     connectControllerManager();
     createFrames();
-    // The window opens as large as its frames need, as far as the screen
-    // allows; a small screen scrolls the frames instead. A window restored
-    // from a smaller screen grows to that size too.
-    placeOnScreen(geometryRestored ? geometry() : QRect(), screen()->availableGeometry(), windowFrameMargins());
-    frameFitPending = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     deviceManager()->updateDmxControlsStatus(false);
 
     // Connects the bridge and starts the first discovery: controllers may
@@ -162,6 +157,13 @@ void VerdaloPro::init()
     connect(effectTimer, &QTimer::timeout, this, &VerdaloPro::updateEffect);
     timerInterval = storedTimerInterval();
     effectTimer->start(timerInterval);
+
+    // The window opens as large as its frames need, as far as the screen
+    // allows; a small screen scrolls the frames instead. A window restored
+    // from a smaller screen grows to that size too. What the frames need is
+    // known only now: the margins and the menu bar above count as well.
+    placeOnScreen(geometryRestored ? geometry() : QRect(), availableScreenArea(), windowFrameMargins());
+    frameFitPending = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 
     QSettings().setValue(MainWindowKeys::BeforeAppClose, false);
 }
@@ -266,6 +268,11 @@ void VerdaloPro::placeOnScreen(const QRect& restored, const QRect& available, co
     setGeometry(WindowPlacement::opening(restored, sizeHint(), frame, available));
 }
 
+QRect VerdaloPro::availableScreenArea() const
+{
+    return screen()->availableGeometry();
+}
+
 QMargins VerdaloPro::windowFrameMargins() const
 {
     const QRect inner = geometry();
@@ -288,7 +295,7 @@ void VerdaloPro::fitFrameOnceFramed()
     if (frame.isNull() && !isActiveWindow())
         return;
     frameFitPending = false;
-    const QRect fitted = WindowPlacement::fitted(geometry(), frame, screen()->availableGeometry());
+    const QRect fitted = WindowPlacement::fitted(geometry(), frame, availableScreenArea());
     if (fitted != geometry())
         setGeometry(fitted);
 }

@@ -182,9 +182,12 @@ private:
     // need where there is room, its frame inside the area. restored is
     // the area the last run left, null at a first start.
     void placeOnScreen(const QRect& restored, const QRect& available, const QMargins& frame);
-    // The width of the window manager's frame on each side; nothing while
-    // the window is not framed.
-    QMargins windowFrameMargins() const;
+    // The part of the window's screen that windows may take, and the width
+    // of the window manager's frame on each side (nothing while the window
+    // is not framed). Virtual so that a test can start the window as on a
+    // screen and under a window manager of its choosing.
+    virtual QRect availableScreenArea() const;
+    virtual QMargins windowFrameMargins() const;
     // Once the shown window is framed: its frame moved (and the window made
     // smaller where the screen is too small) inside the screen, once.
     void fitFrameOnceFramed();

@@ -19,6 +19,8 @@
 #include <QSettings>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::PromptScript;
 
@@ -328,6 +330,8 @@ private Q_SLOTS:
             QTest::addRow("%s, a file where the folder should be", entry.first) << entry.second << "plain/list.txt";
             QTest::addRow("%s, the name of a folder", entry.first) << entry.second << "folder";
             QTest::addRow("%s, a folder nobody can write", entry.first) << entry.second << "/proc/verdalo-list.txt";
+            // Refused at once: waiting for a reader would hold the window.
+            QTest::addRow("%s, a named pipe nobody reads", entry.first) << entry.second << "pipe";
         }
     }
 
@@ -344,6 +348,7 @@ private Q_SLOTS:
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         QVERIFY(QDir(target.path()).mkdir(QStringLiteral("folder")));
+        QCOMPARE(::mkfifo(QFile::encodeName(target.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
         const QStringList before = QDir(target.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         const QString chosenPath = QDir::isAbsolutePath(place) ? place : target.filePath(place);
         PromptScript prompts;

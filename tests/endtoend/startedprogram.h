@@ -39,10 +39,14 @@ public:
 
     // The window as main opens it; true once its first discovery has been
     // answered.
-    bool openWindow()
+    bool openWindow() { return openWindow(std::make_unique<VerdaloPro>(nullptr, Qt::WindowFlags())); }
+
+    // The same for a window the test made, one that measures its screen in
+    // its own way.
+    bool openWindow(std::unique_ptr<VerdaloPro> made)
     {
         const int requests = rig.discoverRequests();
-        window = std::make_unique<VerdaloPro>(nullptr, Qt::WindowFlags());
+        window = std::move(made);
         window->init();
         window->show();
         return rig.awaitDiscovery(requests);

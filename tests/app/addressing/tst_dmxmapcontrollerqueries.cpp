@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
 using Verdalo::Testing::FakeRigcore;
 using Verdalo::Testing::ManualProgressClock;
 using Verdalo::Testing::ProgressPaints;
@@ -349,6 +351,80 @@ private Q_SLOTS:
         for (int i = 0; i < settings.size(); i += 2)
             bed.replyKnown(serial, Setting(settings.at(i)), settings.at(i + 1));
         QCOMPARE(channelsOf(serial), channels);
+    }
+
+    void everyReplyOrderGivesTheSameFootprint_data()
+    {
+        QTest::addColumn<quint64>("serial");
+        QTest::addColumn<QList<int>>("settings"); // pairs of setting, value
+        QTest::addColumn<int>("channels");
+
+        const auto s = [](Setting setting) { return int(setting); };
+        for (int half : {0, 1}) {
+            for (int sixteen : {0, 1}) {
+                QTest::addRow("plain, %s fixture, %d-bit", half ? "half" : "full", sixteen ? 16 : 8)
+                    << Talvo << QList<int>{s(Setting::DmxAddress), 508, s(Setting::MultiChannelMode), half,
+                                           s(Setting::SixteenBitMode), sixteen}
+                    << 3 * (half + 1) * (sixteen + 1);
+            }
+        }
+        for (int mode : {0, 1, 2}) {
+            for (int both : {0, 1}) {
+                QTest::addRow("Beamora HXT, colour control %d, half and 16-bit %s", mode, both ? "on" : "off")
+                    << Beamora << QList<int>{s(Setting::DmxAddress), 508, s(Setting::MultiChannelMode), both,
+                                             s(Setting::SixteenBitMode), both, s(Setting::NumChannels), mode}
+                    << (mode == 0 ? 5 : 3) * (both ? 4 : 1);
+            }
+        }
+        // On a Raylink supply its 16-bit mode takes a second channel only
+        // from firmware 3 on, and only when it is on.
+        for (int firmware : {2, 3}) {
+            for (int sixteen : {0, 1}) {
+                QTest::addRow("type 72, firmware %d, %d-bit", firmware, sixteen ? 16 : 8)
+                    << Type72 << QList<int>{s(Setting::DmxAddress), 508, s(Setting::MultiChannelMode), 0,
+                                            s(Setting::SixteenBitMode), sixteen, s(Setting::FirmwareVersion),
+                                            firmware}
+                    << (firmware >= 3 && sixteen ? 6 : 3);
+            }
+        }
+    }
+
+    // Replies may come in any order: each order leaves the footprint the
+    // fixture's settings give, and the fixture at its stored address only
+    // when that whole footprint fits there.
+    void everyReplyOrderGivesTheSameFootprint()
+    {
+        QFETCH(quint64, serial);
+        QFETCH(QList<int>, settings);
+        QFETCH(int, channels);
+        readsSucceed(true);
+        const int stored = settings.at(1);
+        const int mapped = stored + channels <= DmxMapFixture::UniverseChannels ? stored : 0;
+
+        QList<int> order;
+        for (int i = 0; i < settings.size(); i += 2)
+            order << i;
+        QList<QList<int>> orders;
+        do {
+            orders << order;
+        } while (std::next_permutation(order.begin(), order.end()));
+        // One fixture of the same model per order, all on one map.
+        QList<quint64> serials;
+        for (int k = 0; k < orders.size(); ++k)
+            serials << serial + quint64(k);
+        discover(serials);
+
+        for (int k = 0; k < orders.size(); ++k) {
+            QStringList names;
+            for (int i : orders.at(k)) {
+                const Setting setting = Setting(settings.at(i));
+                bed.replyKnown(serials.at(k), setting, settings.at(i + 1));
+                names << QString::fromLatin1(ZRRigcore::FixtureEeprom::entry(setting).property);
+            }
+            const QByteArray what = names.join(QStringLiteral(", ")).toLatin1();
+            QVERIFY2(channelsOf(serials.at(k)) == channels, what.constData());
+            QVERIFY2(bed.listed(serials.at(k))->dmxAddress() == mapped, what.constData());
+        }
     }
 
     void anAddressThatWouldRunPastTheEndIsStoredAndMappedAtZero()

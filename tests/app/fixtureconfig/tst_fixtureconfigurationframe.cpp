@@ -395,6 +395,54 @@ private Q_SLOTS:
             QCOMPARE(frame.size(), 11);
     }
 
+    // The boxes change while another tab shows too (a reset empties them):
+    // the frame then lights the serial that tab names, under the boxes'
+    // masks, and releases every fixture when the tab names none.
+    void theSearchFrameLightsTheShownTabsSerial_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariantList>("discovered");
+        QTest::addColumn<QByteArray>("frame");
+        const QByteArray blank = bytes({0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0x00});
+        QTest::newRow("typed serial")
+            << int(FixtureConfigurationFrame::ManualTab) << "83123456" << QVariantList()
+            << bytes({0x83, 0x12, 0x34, 0x56, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00});
+        QTest::newRow("malformed typed serial")
+            << int(FixtureConfigurationFrame::ManualTab) << "8312" << QVariantList() << blank;
+        QTest::newRow("discovered fixture")
+            << int(FixtureConfigurationFrame::DiscoverTab) << ""
+            << QVariantList{Q_UINT64_C(0x83000042), Q_UINT64_C(0x83000043)}
+            << bytes({0x83, 0x00, 0x00, 0x42, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00});
+        QTest::newRow("nothing discovered") << int(FixtureConfigurationFrame::DiscoverTab) << "" << QVariantList()
+                                            << blank;
+        QTest::newRow("search") << int(FixtureConfigurationFrame::SearchTab) << "83123456" << QVariantList()
+                                << bytes({0x21, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00});
+    }
+
+    void theSearchFrameLightsTheShownTabsSerial()
+    {
+        QFETCH(int, tab);
+        QFETCH(QString, typed);
+        QFETCH(QVariantList, discovered);
+        QFETCH(QByteArray, frame);
+        bed.start(1, 1);
+        bed.frame->prepareFrame(true, false); // Discover, with a discovery under way
+        for (const QVariant& sn : discovered)
+            Q_EMIT bed.manager->discoveredFixture(sn.toULongLong());
+        bed.frame->closeWaitDialog();
+        {
+            const QSignalBlocker block(bed.ui().serialNumberTab);
+            bed.ui().serialNumberTab->setCurrentIndex(tab);
+        }
+        bed.ui().SN_lineEdit->setText(typed);
+        FakeRigcore::clearCalls();
+
+        bed.ui().hex1->setValue(0x21);
+
+        QCOMPARE(bed.framesWithStartCode(222), QList<QByteArray>{frame});
+    }
+
     void searchBoxesOpenAndCloseInTurn()
     {
         bed.start(1, 1);

@@ -407,6 +407,35 @@ private Q_SLOTS:
         QCOMPARE(ui().mirelCurrentNumSegmentsLabel->text(), shown);
     }
 
+    // A size the number of segments leaves no item for reads as unknown,
+    // with the first item current, as any value without an item does.
+    void segmentSizesFollowTheOfferedItems_data()
+    {
+        QTest::addColumn<uint>("segments");
+        QTest::addColumn<uint>("size");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("item");
+        QTest::newRow("2 segments, size 2") << 2u << 2u << "8 inches" << 1;
+        QTest::newRow("2 segments, size 18") << 2u << 18u << "unknown" << 0;
+        QTest::newRow("9 segments, size 9") << 9u << 9u << "36 inches" << 4;
+        QTest::newRow("9 segments, size 18") << 9u << 18u << "unknown" << 0;
+        QTest::newRow("4 segments, size 3") << 4u << 3u << "unknown" << 0;
+        QTest::newRow("4 segments, size 1") << 4u << 1u << "4 inches" << 0;
+    }
+
+    void segmentSizesFollowTheOfferedItems()
+    {
+        QFETCH(uint, segments);
+        QFETCH(uint, size);
+        QFETCH(QString, shown);
+        QFETCH(int, item);
+        show(Flarion);
+        reply("segmentNum", segments);
+        reply("pixel_per_segment", size);
+        QCOMPARE(ui().mirelCurrentPixelPerSegmentLabel->text(), shown);
+        QCOMPARE(ui().mirelPixelSegmentComboBox->currentIndex(), item);
+    }
+
     void warningFollowsInputAndTrigger_data()
     {
         QTest::addColumn<QString>("property");
