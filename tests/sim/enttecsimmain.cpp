@@ -4,7 +4,8 @@
 //
 //   tests/support/netns-run sh -c 'build-test/bin/enttec-sim --socket /tmp/bus/widget.sock & ...'
 //
-// On SIGTERM or SIGINT it writes what went out on its DMX output to stdout
+// It writes "receiving" to stdout when the first DMX frame from the host
+// arrives. On SIGTERM or SIGINT it writes what went out on its DMX output
 // (frames output, host frames received, host frames that went out) and ends.
 
 #include "enttecwidgetpeer.h"
@@ -124,6 +125,7 @@ int main(int argc, char* argv[])
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
+    widget.setFirstHostFrameHook([] { QTextStream(stdout) << "receiving\n" << Qt::flush; });
     widget.startOutput();
     QTextStream(stdout) << "ready\n" << Qt::flush;
     return app.exec();
