@@ -157,7 +157,8 @@ public:
         framesArrived = false;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(ENTTEC_SIM), {QStringLiteral("--socket"), folder.filePath(QStringLiteral("widget.sock")),
-                                                   QStringLiteral("--serial"), QStringLiteral("0x") + serialText});
+                                                   QStringLiteral("--serial"), QStringLiteral("0x") + serialText,
+                                                   QStringLiteral("--report-first-frame")});
         return process.waitForReadyRead(10000) && process.readLine().trimmed() == "ready";
     }
 
