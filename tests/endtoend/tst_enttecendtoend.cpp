@@ -499,7 +499,8 @@ private Q_SLOTS:
         widget.chip.failCall(FakeFtdiChip::Write, FT_IO_ERROR);
         QTRY_VERIFY(program.user->titles().contains(Unavailable));
         // The ticks go on; no second box comes.
-        QTest::qWait(300);
+        QSignalSpy ticks(VerdaloProTestAccess::effectTimer(*program.window), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 5);
         QCOMPARE(program.user->titles().count(Unavailable), 1);
         const PromptScript::Prompt box = program.user->prompts().last();
         QCOMPARE(box.icon, QMessageBox::Critical);
