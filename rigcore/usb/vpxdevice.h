@@ -82,7 +82,9 @@ public:
     int USBDisconnect();
 
     // One request and its answer: the joined bodies of the response
-    // packets, empty on failure.
+    // packets, empty on failure. An answer that names another request's
+    // path is not taken; one that names this request's comes without its
+    // naming line.
     QByteArray exchange(const QString& request);
     // One DMX frame as a pass-through request; no repeat and no fault here.
     bool sendPassthrough(uchar startCode, const uchar* data, int size);
