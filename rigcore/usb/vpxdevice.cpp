@@ -4,6 +4,7 @@
 #include "rigcorelogging.h"
 #include "serialport.h"
 #include "port.h"
+#include "usb/vpxanswerowner.h"
 #include "usb/vpxjsonbody.h"
 #include "usb/vpxjsonscanner.h"
 #include "usb/vpxpacket.h"
@@ -128,10 +129,7 @@ bool VpxDevice::waitForBytes(int n)
                 writeLine(QStringLiteral("error trying to read bytes\n"));
                 return false;
             }
-            const bool arrived = serialPort->bytesAvailable() >= needed;
-            if (!arrived)
-                answerMayFollow = true;
-            return arrived;
+            return serialPort->bytesAvailable() >= needed;
         }
     }
 }
@@ -152,16 +150,15 @@ QByteArray VpxDevice::readBytes(int n)
     // The last wait may have ended with bytes in the buffer.
     if (bytes.size() < n)
         bytes.append(serialPort->read(n - bytes.size()));
-    if (bytes.size() < n)
-        answerMayFollow = true;
     return bytes;
 }
 
 void VpxDevice::settleLine()
 {
-    if (!answerMayFollow)
+    if (answersOwed == 0)
         return;
-    answerMayFollow = false;
+    // Past the quiet wait an answer still owed is taken as never coming.
+    answersOwed = 0;
     // The waits are counted rather than timed: a wait that ends without
     // bytes has lasted its whole length.
     const auto dropWaiting = [this] { return serialPort->read(qMax<qint64>(serialPort->bytesAvailable(), 0)).size(); };
@@ -181,7 +178,7 @@ void VpxDevice::settleLine()
         dropped += dropWaiting();
     }
     if (dropped > 0)
-        writeLine(QStringLiteral("%1 bytes that came after a wait ran out dropped").arg(dropped));
+        writeLine(QStringLiteral("%1 bytes of answers owed to earlier requests dropped").arg(dropped));
 }
 
 void VpxDevice::noteTimeout(const QString& line)
@@ -190,8 +187,6 @@ void VpxDevice::noteTimeout(const QString& line)
         writeLine(line);
         return;
     }
-    // What the player sends on belongs to no request that will be asked.
-    answerMayFollow = true;
     writeLine(QStringLiteral("exchange not ended within %1 ms, given up").arg(ExchangeDeadlineMs));
 }
 
@@ -206,22 +201,22 @@ QByteArray VpxDevice::exchange(const QString& request)
 {
     if (!isConnected() || request.size() > VpxPacket::MaxBodySize)
         return QByteArray();
-    const QByteArray packet = VpxPacket::build(request.toLatin1());
     if (!serialPort) {
         dropLink();
         return QByteArray();
     }
     exchangeDeadline.setRemainingTime(ExchangeDeadlineMs);
-    const QByteArray response = exchangeAttempts(packet);
+    const QByteArray response = exchangeAttempts(request.toLatin1());
     exchangeDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
     return response;
 }
 
-QByteArray VpxDevice::exchangeAttempts(const QByteArray& packet)
+QByteArray VpxDevice::exchangeAttempts(const QByteArray& request)
 {
-    // The answer of an earlier request, had it come now, would pass for
-    // this one's: the player's answers do not say what they answer.
+    // An answer owed to an earlier request or frame, had it come now, would
+    // pass for this one's: most answers do not say what they answer.
     settleLine();
+    const QByteArray packet = VpxPacket::build(request);
     for (int attempt = 0; attempt < Attempts && !exchangeDeadline.hasExpired(); ++attempt) {
         // What is still waiting belongs to an earlier exchange or attempt:
         // read now, it would pass for this request's acknowledgement.
@@ -230,46 +225,67 @@ QByteArray VpxDevice::exchangeAttempts(const QByteArray& packet)
             dropLink();
             return QByteArray();
         }
-        if (!waitForBytes(VpxPacket::HeaderSize)) {
-            noteTimeout(QStringLiteral("timeout on msg write"));
-            continue;
-        }
-        const QByteArray header = readBytes(VpxPacket::HeaderSize);
-        if (header.size() < VpxPacket::HeaderSize)
-            continue;
-        const VpxPacket::Header ack = VpxPacket::parseHeader(header);
-        if (!ack.lengthValid()) {
-            writeLine(QStringLiteral("readBytes != bodyLength"));
-            continue;
-        }
-        if (!waitForBytes(VpxPacket::HeaderSize)) {
-            noteTimeout(QStringLiteral("timeout waiting to read ack"));
-            continue;
-        }
-        const QByteArray body = readBytes(ack.bodyLength());
-        if (body.size() != ack.bodyLength()) {
-            writeLine(QStringLiteral("readBytes != bodyLength"));
-            continue;
-        }
-        if (!VpxPacket::checksumMatches(header + body)) {
-            writeLine(QStringLiteral("mismatch"));
-            continue;
-        }
-        if (body != okPacketBody) {
-            writeLine(QStringLiteral("ackPacketBody != m_okArray, the body is ")
-                      + QString::fromLatin1(body.toHex(' ')));
-            continue;
-        }
+        ++answersOwed;
+        QByteArray answer;
         bool ended = false;
-        const QByteArray response = readResponse(ended);
-        // A whole answer to a request sent once is that request's, late or
-        // not. After a repeat the other copy's answer may still come.
-        if (ended && attempt == 0)
-            answerMayFollow = false;
-        serialPort->sendBreak();
-        return response;
+        while (!exchangeDeadline.hasExpired() && readAcknowledgedAnswer(answer, ended)) {
+            if (VpxAnswerOwner::belongsTo(answer, request)) {
+                serialPort->sendBreak();
+                return VpxAnswerOwner::unnamed(answer);
+            }
+            // An answer owed to an earlier request: this one's may follow.
+            writeLine(QStringLiteral("answer for %1 dropped, %2 was asked")
+                          .arg(QString::fromLatin1(VpxAnswerOwner::namedPath(answer)),
+                               QString::fromLatin1(VpxAnswerOwner::requestedPath(request))));
+            if (!ended) {
+                // The rest of that answer would be read as this one's.
+                serialPort->sendBreak();
+                return QByteArray();
+            }
+        }
     }
     return QByteArray();
+}
+
+bool VpxDevice::readAcknowledgedAnswer(QByteArray& answer, bool& ended)
+{
+    answer.clear();
+    ended = false;
+    if (!waitForBytes(VpxPacket::HeaderSize)) {
+        noteTimeout(QStringLiteral("timeout on msg write"));
+        return false;
+    }
+    const QByteArray header = readBytes(VpxPacket::HeaderSize);
+    if (header.size() < VpxPacket::HeaderSize)
+        return false;
+    const VpxPacket::Header ack = VpxPacket::parseHeader(header);
+    if (!ack.lengthValid()) {
+        writeLine(QStringLiteral("readBytes != bodyLength"));
+        return false;
+    }
+    if (!waitForBytes(VpxPacket::HeaderSize)) {
+        noteTimeout(QStringLiteral("timeout waiting to read ack"));
+        return false;
+    }
+    const QByteArray body = readBytes(ack.bodyLength());
+    if (body.size() != ack.bodyLength()) {
+        writeLine(QStringLiteral("readBytes != bodyLength"));
+        return false;
+    }
+    if (!VpxPacket::checksumMatches(header + body)) {
+        writeLine(QStringLiteral("mismatch"));
+        return false;
+    }
+    if (body != okPacketBody) {
+        writeLine(QStringLiteral("ackPacketBody != m_okArray, the body is ") + QString::fromLatin1(body.toHex(' ')));
+        return false;
+    }
+    answer = readResponse(ended);
+    // A whole answer settles one request, whichever it was: the count of
+    // those still owed stays right.
+    if (ended && answersOwed > 0)
+        --answersOwed;
+    return true;
 }
 
 QByteArray VpxDevice::readResponse(bool& ended)
@@ -335,6 +351,7 @@ bool VpxDevice::sendPassthrough(uchar startCode, const uchar* data, int size)
     serialPort->discardInput();
     if (serialPort->write(VpxPacket::build(body)) <= 0)
         return false;
+    ++answersOwed;
 
     // The acknowledgement is read past, not checked.
     waitForBytes(VpxPacket::HeaderSize);
@@ -356,10 +373,11 @@ bool VpxDevice::sendPassthrough(uchar startCode, const uchar* data, int size)
         return false;
     waitForBytes(VpxPacket::HeaderSize);
     const bool answered = readBytes(response.bodyLength()).size() == response.bodyLength();
-    // The frame's own answer came whole, however late; packets announced
-    // after it may still be on their way.
-    if (answered)
-        answerMayFollow = !response.endsResponse();
+    // A whole answer came, but while another was owed it may be that one's
+    // rather than the frame's: the count keeps the frame's as owed then,
+    // and the next exchange settles the line first.
+    if (answered && response.endsResponse() && answersOwed > 0)
+        --answersOwed;
     return answered;
 }
 
@@ -483,6 +501,10 @@ QVariant VpxDevice::readProperty(const char* name)
     }
     if (key == QLatin1String(VpxProperties::Status)) {
         const QString status = scanJsonValue(QLatin1String(row->readKeys.first()), answer);
+        // The key was missing: the answer is another request's, and its
+        // status line is no status of the player.
+        if (status.contains(QLatin1String("HTTP")))
+            return QString();
         cache.store(key, status);
         return status;
     }

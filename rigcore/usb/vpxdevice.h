@@ -61,10 +61,11 @@ public:
     // line before it included: a player that keeps sending packets that
     // never end the answer cannot hold the caller longer.
     static const int ExchangeDeadlineMs = 5000;
-    // After a wait ran out the player may still answer that request. Before
-    // the next one goes out the line is read and dropped until it has been
-    // quiet this long (and for no longer than SettleLimitMs), so that the
-    // late answer is not taken for the next request's.
+    // After a wait ran out the player may still answer that request, and a
+    // frame may have read an earlier request's answer for its own. Before
+    // the next exchange the line is read and dropped until it has been quiet
+    // this long (and for no longer than SettleLimitMs), so that an answer
+    // still owed is not taken for the next request's.
     static const int LateAnswerQuietMs = 1000;
     static const int SettleLimitMs = 2000;
     static const int NodesPerOutput = 170;
@@ -81,7 +82,9 @@ public:
     int USBDisconnect();
 
     // One request and its answer: the joined bodies of the response
-    // packets, empty on failure.
+    // packets, empty on failure. An answer that names another request's
+    // path is not taken; one that names this request's comes without its
+    // naming line.
     QByteArray exchange(const QString& request);
     // One DMX frame as a pass-through request; no repeat and no fault here.
     bool sendPassthrough(uchar startCode, const uchar* data, int size);
@@ -154,15 +157,18 @@ private:
     // wait, so a packet split by the USB transfers is still read whole.
     QByteArray readBytes(int n);
     // The attempts of one exchange, within its deadline.
-    QByteArray exchangeAttempts(const QByteArray& packet);
+    QByteArray exchangeAttempts(const QByteArray& request);
+    // Reads one acknowledgement and, when it is accepted, the answer packets
+    // behind it; false when no acknowledgement was accepted.
+    bool readAcknowledgedAnswer(QByteArray& answer, bool& ended);
     // Reads the answer packets after an accepted acknowledgement; ended
     // tells whether the last packet of the answer was read whole.
     QByteArray readResponse(bool& ended);
     // How long a wait begun at the stopwatch's start may still last: one
     // wait of the link, cut short by the end of the exchange under way.
     qint64 waitLeft(const QElapsedTimer& stopwatch) const;
-    // Drops what the player sends after a wait ran out, until the line is
-    // quiet; nothing when no answer can still be coming.
+    // Drops what the player sends while answers are owed, until the line
+    // is quiet; nothing when no answer can still be coming.
     void settleLine();
     // Writes the line of a wait that ran out, or, when the end of the
     // exchange cut the wait short, that the exchange was given up.
@@ -181,9 +187,10 @@ private:
     VpxPropertyCache cache;
     // DMX frames are refused until the player is switched to pass-through.
     bool outputBlocked = true;
-    // A wait for an answer ran out and no whole answer to a request sent
-    // once has come since: the player may still answer what it was asked.
-    bool answerMayFollow = false;
+    // Requests written, frames included, whose whole answer has not been
+    // read: the player may still send that many answers, and the first to
+    // come would pass for the next request's. Settling the line clears it.
+    int answersOwed = 0;
     // The end of the exchange under way; never outside one.
     QDeadlineTimer exchangeDeadline{QDeadlineTimer::Forever};
     quint64 firmware = 0;

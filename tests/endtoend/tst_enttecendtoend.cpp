@@ -95,6 +95,9 @@ public:
     // Takes the widget off the bus; the DMX frames the host sent it since
     // it was plugged in, -1 when it was not in.
     virtual int pull() = 0;
+    // Whether a DMX frame from the host has reached it since it was
+    // plugged in.
+    virtual bool receiving() = 0;
 };
 
 // On the in-process bus from the start, the waits recorded.
@@ -121,6 +124,8 @@ public:
         widget.peer.resetCounts();
         return frames;
     }
+
+    bool receiving() override { return widget.peer.hostFrames() > 0; }
 
 private:
     Widget widget;
@@ -149,9 +154,11 @@ public:
     {
         if (!folder.isValid())
             return false;
+        framesArrived = false;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QStringLiteral(ENTTEC_SIM), {QStringLiteral("--socket"), folder.filePath(QStringLiteral("widget.sock")),
-                                                   QStringLiteral("--serial"), QStringLiteral("0x") + serialText});
+                                                   QStringLiteral("--serial"), QStringLiteral("0x") + serialText,
+                                                   QStringLiteral("--report-first-frame")});
         return process.waitForReadyRead(10000) && process.readLine().trimmed() == "ready";
     }
 
@@ -168,10 +175,19 @@ public:
         return at >= 0 && at + 1 < words.size() ? words.at(at + 1).toInt() : -1;
     }
 
+    // enttec-sim says so once, on its first frame from the host.
+    bool receiving() override
+    {
+        while (!framesArrived && process.canReadLine())
+            framesArrived = process.readLine().trimmed() == "receiving";
+        return framesArrived;
+    }
+
 private:
     QTemporaryDir folder;
     QString serialText;
     QProcess process;
+    bool framesArrived = false;
 };
 
 QByteArray image()
@@ -431,7 +447,7 @@ private Q_SLOTS:
         for (int round = 0; round < rounds; ++round) {
             const QString when = QStringLiteral("round %1: ").arg(round);
             // Some ticks reach the widget before it goes.
-            QTest::qWait(300);
+            QTRY_VERIFY2_WITH_TIMEOUT(widget->receiving(), qPrintable(when + QStringLiteral("no frame")), 20000);
             program.user->answerButton(QMessageBox::Ok);
             const bool quiet = order.startsWith(QLatin1String("quiet"));
             if (quiet)
@@ -461,7 +477,7 @@ private Q_SLOTS:
             QVERIFY2(!manager.currentControllerText().contains(QStringLiteral("(Not Connected)")),
                      qPrintable(when + manager.currentControllerText()));
         }
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(widget->receiving(), 20000);
         QVERIFY(widget->pull() > 0);
         QCOMPARE(program.user->titles().count(Unavailable), boxes);
         program.user->answerButton(QMessageBox::Ok);
@@ -483,7 +499,8 @@ private Q_SLOTS:
         widget.chip.failCall(FakeFtdiChip::Write, FT_IO_ERROR);
         QTRY_VERIFY(program.user->titles().contains(Unavailable));
         // The ticks go on; no second box comes.
-        QTest::qWait(300);
+        QSignalSpy ticks(VerdaloProTestAccess::effectTimer(*program.window), &QTimer::timeout);
+        QTRY_VERIFY(ticks.count() >= 5);
         QCOMPARE(program.user->titles().count(Unavailable), 1);
         const PromptScript::Prompt box = program.user->prompts().last();
         QCOMPARE(box.icon, QMessageBox::Critical);

@@ -2,7 +2,9 @@
 // compact controller on a pseudo-terminal, listed as a USB serial port,
 // beside one simulated Raylink supply: the window lists the player and
 // connects it, switching it to pass-through; every effect tick reaches it
-// as one pass-through request carrying the frame; choosing the supply hands
+// as one pass-through request carrying the frame; every value read between
+// frames is the player's own, with its answers in time and 700 ms late;
+// choosing the supply hands
 // the player back to its own effect; and a player whose terminal goes away
 // is reported once.
 
@@ -27,6 +29,9 @@ using Verdalo::Testing::KeepAwakeRecorder;
 using Verdalo::Testing::SimulatedSupply;
 using Verdalo::Testing::SupplyConfig;
 using Verdalo::Testing::VpxPlayerSimulator;
+using Pacing = VpxPlayerSimulator::Pacing;
+
+Q_DECLARE_METATYPE(Pacing)
 
 namespace {
 
@@ -129,6 +134,66 @@ private Q_SLOTS:
         for (const QByteArray& bytes : frames)
             QCOMPARE(bytes, QByteArray(1, '\0') + QByteArray(512, char(value)));
         QCOMPARE(player.checksumErrors(), 0);
+    }
+
+    // With the effect's frames going out, every value the program reads
+    // comes from the answer to its own request, or is unknown: an answer
+    // the player still owes a frame or an earlier read must not be shown
+    // for the next read's.
+    void valuesReadBetweenFrames_data()
+    {
+        QTest::addColumn<Pacing>("pacing");
+        QTest::addColumn<bool>("named");
+
+        QTest::newRow("answers in time") << Pacing() << false;
+        Pacing late;
+        late.ackDelayMs = 700;
+        QTest::newRow("answers 700 ms late") << late << false;
+        QTest::newRow("answers 700 ms late, each naming its request") << late << true;
+    }
+
+    void valuesReadBetweenFrames()
+    {
+        QFETCH(Pacing, pacing);
+        QFETCH(bool, named);
+        QVERIFY(effectTimer()->isActive());
+        QCOMPARE(manager().getCurrentDeviceUID(), playerUid());
+        // One effect told apart from the others by its values.
+        player.setResource(QStringLiteral("random_color"), R"({"duration":36,"fade":"hard","saturation":37,"intensity":38})");
+        const QList<QPair<QString, QVariant>> reads{
+            {QStringLiteral("vpx_status"), QStringLiteral("playing")},
+            {QStringLiteral("vpx_playback"), QStringList{"color_wash", "passthrough"}},
+            {QStringLiteral("vpx_fixed_color_properties"), QStringList{"120", "100", "50"}},
+            {QStringLiteral("vpx_fixed_white_properties"), QStringList{"warm", "3200", "80"}},
+            {QStringLiteral("vpx_random_color_properties"), QStringList{"36", "hard", "37", "38"}},
+            {QStringLiteral("vpx_color_wash_properties"), QStringList{"30", "forward", "100", "100"}},
+            {QStringLiteral("vpx_chasing_rainbow_properties"), QStringList{"8", "reverse", "100", "60", "3"}},
+            {QStringLiteral("vpx_custom_rainbow_properties"),
+             QStringList{"3", "0", "120", "240", "0", "0", "0", "smooth", "10", "forward", "2"}},
+            {QStringLiteral("vpx_status"), QStringLiteral("playing")},
+        };
+        player.setNamedAnswers(named);
+        player.setPacing(pacing);
+
+        for (const auto& read : reads) {
+            // Right after a frame went out.
+            const int frames = player.passedFrames().size();
+            QTRY_VERIFY_WITH_TIMEOUT(player.passedFrames().size() > frames, 10000);
+            manager().clearReadCurrentDeviceProperties();
+            const QVariant value = manager().getCurrentDeviceProperty(read.first);
+            QVERIFY2(value == read.second, qPrintable(read.first + QStringLiteral(": ") + value.toStringList().join(", ")
+                                                      + value.toString()));
+        }
+        QVERIFY(manager().getDeviceProperty(playerUid(), QStringLiteral("connected")).toBool());
+
+        // Answers in time again: the next read is in step and frames pass.
+        player.setPacing(Pacing());
+        player.setNamedAnswers(false);
+        manager().clearReadCurrentDeviceProperties();
+        QCOMPARE(manager().getCurrentDeviceProperty(QStringLiteral("vpx_fixed_white_properties")),
+                 QVariant(QStringList{"warm", "3200", "80"}));
+        const int frames = player.passedFrames().size();
+        QTRY_VERIFY(player.passedFrames().size() > frames);
     }
 
     // While the supply configuration page is shown the player plays its

@@ -4,8 +4,10 @@
 //
 //   tests/support/netns-run sh -c 'build-test/bin/enttec-sim --socket /tmp/bus/widget.sock & ...'
 //
-// On SIGTERM or SIGINT it writes what went out on its DMX output to stdout
-// (frames output, host frames received, host frames that went out) and ends.
+// With --report-first-frame it writes "receiving" to stdout when the first
+// DMX frame from the host arrives. On SIGTERM or SIGINT it writes what went
+// out on its DMX output (frames output, host frames received, host frames
+// that went out) and ends.
 
 #include "enttecwidgetpeer.h"
 #include "fakeftdichip.h"
@@ -61,6 +63,8 @@ int main(int argc, char* argv[])
     option("rdm-responders", "RDM fixtures on the DMX line, with consecutive UIDs.", "0");
     option("rdm-first-uid", "The UID of the first RDM fixture (48 bits).", "0x4C4D00000001");
     parser.addOption({QStringLiteral("silent"), QStringLiteral("Answer nothing.")});
+    parser.addOption({QStringLiteral("report-first-frame"),
+                      QStringLiteral("Write \"receiving\" when the first DMX frame from the host arrives.")});
     parser.process(app);
 
     NetworkGuard::requirePrivateNamespace();
@@ -124,6 +128,8 @@ int main(int argc, char* argv[])
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
 
+    if (parser.isSet(QStringLiteral("report-first-frame")))
+        widget.setFirstHostFrameHook([] { QTextStream(stdout) << "receiving\n" << Qt::flush; });
     widget.startOutput();
     QTextStream(stdout) << "ready\n" << Qt::flush;
     return app.exec();

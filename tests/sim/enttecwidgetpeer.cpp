@@ -151,7 +151,8 @@ void EnttecWidgetPeer::handle(FakeFtdiChip& chip, quint8 label, const QByteArray
             dmx.append(data);
         currentFrame = data;
         currentFrameOut = false;
-        ++hostFrameCount;
+        if (++hostFrameCount == 1 && firstHostFrame)
+            firstHostFrame();
         break;
     case SendRdm:
         // Label 7 also carries DMX frames with other start codes.

@@ -78,6 +78,9 @@ public:
     int hostFrames() const { return hostFrameCount; }
     int hostFramesOutput() const { return hostFramesOut; }
     void resetCounts();
+    // Called when the first frame from the host arrives after the counts
+    // were reset, so that a process can report it.
+    void setFirstHostFrameHook(std::function<void()> hook) { firstHostFrame = std::move(hook); }
 
 private:
     void handle(FakeFtdiChip& chip, quint8 label, const QByteArray& data);
@@ -99,6 +102,7 @@ private:
     bool reprogramming = false;
     RdmLine line;
     std::function<QByteArray(const QByteArray&)> rdmScript;
+    std::function<void()> firstHostFrame;
 
     QTimer outputTimer;
     QByteArray currentFrame;

@@ -111,6 +111,12 @@ void VpxPlayerSimulator::setSplitResponses(bool on)
     split = on;
 }
 
+void VpxPlayerSimulator::setNamedAnswers(bool on)
+{
+    QMutexLocker lock(&mutex);
+    named = on;
+}
+
 void VpxPlayerSimulator::setPacing(const Pacing& value)
 {
     QMutexLocker lock(&mutex);
@@ -234,7 +240,13 @@ void VpxPlayerSimulator::handlePacket(const QByteArray& received)
             fault = faults.takeFirst();
         if (fault.kind == Fault::Silence)
             return;
-        response = responsePackets(state.answer(VpxPlayerState::parse(body)));
+        const VpxPlayerState::Request request = VpxPlayerState::parse(body);
+        QByteArray text = state.answer(request);
+        if (named) {
+            const QByteArray path = request.requestLine.split(' ').value(1);
+            text.insert(text.indexOf("\r\n") + 2, "Content-Location: " + path + "\r\n");
+        }
+        response = responsePackets(text);
     }
 
     // A refused request is answered by an error, after the refusal.

@@ -87,6 +87,9 @@ public:
     void injectFaults(const QList<Fault>& faults);
     // Answers in three packets of kinds 1, 2 and 3 instead of one of kind 0.
     void setSplitResponses(bool on);
+    // Each answer names the path it answers for in a Content-Location
+    // header, as some players do.
+    void setNamedAnswers(bool on);
     void setPacing(const Pacing& pacing);
     // The empty packets sent in the drip so far.
     int dripPackets() const;
@@ -138,6 +141,7 @@ private:
     VpxPlayerState state;
     QList<Fault> faults;
     bool split = false;
+    bool named = false;
     Pacing pacing;
     int drips = 0;
     QList<QByteArray> packets;

@@ -4,7 +4,7 @@
 // tests/support/netns-run like every simulator; it answers until it is
 // interrupted or terminated:
 //
-//   tests/support/netns-run build-test/bin/vpx-sim [--split] [--late MS] [--drip MS]
+//   tests/support/netns-run build-test/bin/vpx-sim [--split] [--named] [--late MS] [--drip MS]
 
 #include "networkguard.h"
 #include "vpxplayersimulator.h"
@@ -33,6 +33,8 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("A simulated compact controller on a pseudo-terminal."));
     parser.addHelpOption();
     parser.addOption({QStringLiteral("split"), QStringLiteral("Answer in packets of kinds 1, 2 and 3.")});
+    parser.addOption({QStringLiteral("named"),
+                      QStringLiteral("Name the path each answer is for in a Content-Location header.")});
     parser.addOption({QStringLiteral("late"), QStringLiteral("Answer every request this many ms late."),
                       QStringLiteral("ms"), QStringLiteral("0")});
     parser.addOption({QStringLiteral("drip"),
@@ -53,6 +55,7 @@ int main(int argc, char* argv[])
 
     VpxPlayerSimulator player;
     player.setSplitResponses(parser.isSet(QStringLiteral("split")));
+    player.setNamedAnswers(parser.isSet(QStringLiteral("named")));
     player.setPacing(pacing);
     if (!player.start()) {
         QTextStream(stderr) << "vpx-sim: no pseudo-terminal could be opened\n";

@@ -2,8 +2,9 @@
 // cut at every length, answers delivered byte by byte, endless responses and
 // thousands of random answers, on a scripted port so that every wait is
 // recorded instead of spent. No wait may exceed the link's 600 ms, no answer
-// may be read past its end (the sanitizers watch), and an exchange never
-// sends its request more than three times.
+// may be read past its end (the sanitizers watch), an exchange never
+// sends its request more than three times, and an answer that names another
+// request is never taken for this one's.
 
 #include "keepawakerecorder.h"
 #include "messagecapture.h"
@@ -129,6 +130,8 @@ private Q_SLOTS:
     void endlessResponse_data();
     void endlessResponse();
     void failedRead();
+    void answersNamingARequest_data();
+    void answersNamingARequest();
     void randomAnswers();
 };
 
@@ -288,6 +291,47 @@ void TestVpxLinkInput::failedRead()
              QStringList({"error trying to read bytes\n", "timeout on msg write"}));
     QCOMPARE(link.port->writes().size(), VpxDevice::Attempts);
     QVERIFY(link.device.isConnected());
+}
+
+void TestVpxLinkInput::answersNamingARequest_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<int>("writes");
+
+    const auto named = [](const QByteArray& path) {
+        QByteArray text = Answer;
+        text.insert(text.indexOf("\r\n") + 2, "Content-Location: " + path + "\r\n");
+        return text;
+    };
+    const QByteArray own = named("/v1/status.json");
+    const QByteArray frames = named("/v1/passthrough.bin");
+    const QByteArray effect = named("/v1/random_color.json");
+    const auto whole = [](const QByteArray& text) { return ack() + VpxPacket::build(text, 0, 0); };
+
+    // Its own comes without the naming line, which holds a key's name.
+    QTest::newRow("its own, named") << QList<QByteArray>{whole(own)} << Answer << 1;
+    QTest::newRow("a frame's first, then its own") << QList<QByteArray>{whole(frames), whole(own)} << Answer << 1;
+    QTest::newRow("two owed ones first, in one chunk")
+        << QList<QByteArray>{whole(frames) + whole(effect) + whole(own)} << Answer << 1;
+    // The request is sent again while its own answer does not come.
+    QTest::newRow("another's alone") << QList<QByteArray>{whole(effect)} << QByteArray() << 3;
+    // Its end unknown: what follows cannot be told from the rest of it.
+    QTest::newRow("another's, not ended")
+        << QList<QByteArray>{ack() + VpxPacket::build(frames, 1, 0)} << QByteArray() << 1;
+}
+
+void TestVpxLinkInput::answersNamingARequest()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QByteArray, result);
+    QFETCH(int, writes);
+    ScriptedLink link;
+    link.port->addAnswer(chunks);
+
+    QCOMPARE(link.device.exchange(QStringLiteral("GET /v1/status.json HTTP/1.1\r\n\r\n")), result);
+    QCOMPARE(link.port->writes().size(), writes);
+    link.checkWaits();
 }
 
 void TestVpxLinkInput::randomAnswers()

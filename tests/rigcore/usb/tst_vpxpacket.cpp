@@ -1,9 +1,11 @@
 // The compact controller's wire: packet layout and checksum, the request
-// texts with the Host line from the settings, and the scanner that picks
-// values out of the player's compact JSON.
+// texts with the Host line from the settings, the scanner that picks
+// values out of the player's compact JSON, and which request an answer that
+// names its path belongs to.
 
 #include "librarysettings.h"
 #include "testenvironment.h"
+#include "usb/vpxanswerowner.h"
 #include "usb/vpxdevice.h"
 #include "usb/vpxpacket.h"
 #include "usb/vpxrequest.h"
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void passthroughText();
     void scanner_data();
     void scanner();
+    void answerOwner_data();
+    void answerOwner();
 };
 
 void TestVpxPacket::packetOfRequest_data()
@@ -213,6 +217,48 @@ void TestVpxPacket::scanner()
     QFETCH(QByteArray, response);
     QFETCH(QString, value);
     QCOMPARE(VpxDevice::scanJsonValue(key, response), value);
+}
+
+void TestVpxPacket::answerOwner_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("named");
+    QTest::addColumn<bool>("belongs");
+    QTest::addColumn<QByteArray>("unnamed");
+
+    const QByteArray json = "\r\nContent-Type: application/json\r\nContent-Length: 20\r\n\r\n{\"status\":\"playing\"}";
+    const QByteArray plain = "HTTP/1.1 200 OK" + json;
+    QTest::newRow("names nothing") << plain << QByteArray() << true << plain;
+    QTest::newRow("names the request") << "HTTP/1.1 200 OK\r\nContent-Location: /v1/status.json" + json
+                                       << QByteArray("/v1/status.json") << true << plain;
+    QTest::newRow("names it in another case, with a host")
+        << "HTTP/1.1 200 OK\r\ncontent-LOCATION:  http://vivraplayer.local/v1/status.json " + json
+        << QByteArray("/v1/status.json") << true << plain;
+    QTest::newRow("names a frame") << "HTTP/1.1 200 OK\r\nContent-Location: /v1/passthrough.bin" + json
+                                   << QByteArray("/v1/passthrough.bin") << false << plain;
+    QTest::newRow("names another resource") << "HTTP/1.1 200 OK\r\nContent-Location: /v1/random_color.json" + json
+                                            << QByteArray("/v1/random_color.json") << false << plain;
+    // Only the head names: the body is the player's data.
+    const QByteArray inBody = plain + "\r\nContent-Location: /v1/fixed_color.json";
+    QTest::newRow("the text in the body") << inBody << QByteArray() << true << inBody;
+    QTest::newRow("nothing came") << QByteArray() << QByteArray() << true << QByteArray();
+}
+
+void TestVpxPacket::answerOwner()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, named);
+    QFETCH(bool, belongs);
+    QFETCH(QByteArray, unnamed);
+    const QByteArray request = VpxRequest::text(VpxRequest::line(VpxRequest::Method::Get, VpxRequest::Status)).toLatin1();
+
+    QCOMPARE(VpxAnswerOwner::requestedPath(request), QByteArray("/v1/status.json"));
+    QCOMPARE(VpxAnswerOwner::namedPath(answer), named);
+    QCOMPARE(VpxAnswerOwner::belongsTo(answer, request), belongs);
+    // Without its name the status is scanned from the answer's data.
+    QCOMPARE(VpxAnswerOwner::unnamed(answer), unnamed);
+    if (!unnamed.isEmpty())
+        QCOMPARE(VpxDevice::scanJsonValue(QStringLiteral("status"), unnamed), QStringLiteral("playing"));
 }
 
 VERDALO_TEST_MAIN(TestVpxPacket)

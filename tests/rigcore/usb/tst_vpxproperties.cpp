@@ -242,22 +242,28 @@ void TestVpxProperties::readWhileDisconnected()
 void TestVpxProperties::lateAnswers_data()
 {
     QTest::addColumn<Pacing>("pacing");
+    QTest::addColumn<bool>("named");
     QTest::addColumn<bool>("read");
 
-    // Answers that come after the link's wait for them ran out. A whole
-    // answer that is late is met by the request sent again; a response
-    // that is late behind its acknowledgement is not waited for.
+    // A frame goes out right before each read, as the effect's ticks do, and
+    // may take an answer still owed to an earlier request for its own: the
+    // frame's answer then comes after it. Whole answers that are late are met
+    // by the request sent again; a response that is late behind its
+    // acknowledgement is not waited for.
+    QTest::newRow("answers in time") << Pacing() << false << true;
     Pacing late;
     late.ackDelayMs = 700;
-    QTest::newRow("whole answers 700 ms late") << late << true;
+    QTest::newRow("whole answers 700 ms late") << late << false << true;
+    QTest::newRow("whole answers 700 ms late, each naming its request") << late << true << true;
     Pacing lateResponse;
     lateResponse.responseDelayMs = 700;
-    QTest::newRow("responses 700 ms after prompt acknowledgements") << lateResponse << false;
+    QTest::newRow("responses 700 ms after prompt acknowledgements") << lateResponse << false << false;
 }
 
 void TestVpxProperties::lateAnswers()
 {
     QFETCH(Pacing, pacing);
+    QFETCH(bool, named);
     QFETCH(bool, read);
     Link link;
     QVERIFY(link.connect());
@@ -272,23 +278,29 @@ void TestVpxProperties::lateAnswers()
         {"vpx_chasing_rainbow_properties", QStringList{"8", "reverse", "100", "60", "3"}},
         {"vpx_color_wash_properties", QStringList{"41", "reverse", "42", "43"}},
         {"vpx_fixed_color_properties", QStringList{"120", "100", "50"}},
+        {"vpx_fixed_white_properties", QStringList{"warm", "3200", "80"}},
+        {"vpx_random_color_properties", QStringList{"12", "smooth", "90", "70"}},
+        {"vpx_custom_rainbow_properties",
+         QStringList{"3", "0", "120", "240", "0", "0", "0", "smooth", "10", "forward", "2"}},
         {"vpx_status", QStringLiteral("playing")},
     };
+    link.player.setNamedAnswers(named);
     link.player.setPacing(pacing);
     MessageCapture messages;
 
-    // A frame first: its answer is late too.
-    link.sendFrame();
     for (const auto& property : reads) {
+        const int frames = link.player.passedFrames().size();
+        link.sendFrame();
+        QCOMPARE(link.player.passedFrames().size(), frames + 1);
         link.device.clearReadDeviceProperty();
         const QVariant value = link.device.property(property.first);
         // Each value from its own answer, or none.
+        const QString shown = QStringLiteral("%1: %2").arg(QLatin1String(property.first),
+                                                            value.toStringList().join(", ") + value.toString());
         if (read)
-            QCOMPARE(value, property.second);
+            QVERIFY2(value == property.second, qPrintable(shown));
         else
-            QVERIFY2(unknown(value), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(property.first),
-                                                                              value.toStringList().join(", ")
-                                                                                  + value.toString())));
+            QVERIFY2(unknown(value), qPrintable(shown));
     }
     QVERIFY(link.device.isConnected());
 
