@@ -9,11 +9,11 @@
 // does not reach (the VMQ supply, the converter, the Pellis supplies): a
 // plain supply beside the rig carries them, as another rig would.
 
+#include "builtinrig.h"
 #include "controllers/devicecodes.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "formcontrol.h"
 #include "rigcatalog.h"
-#include "rigplan.h"
 #include "sleeprecorder.h"
 #include "startedprogram.h"
 #include "testenvironment.h"
@@ -35,7 +35,6 @@
 
 using Verdalo::Testing::FixtureModel;
 using Verdalo::Testing::RigCatalog;
-using Verdalo::Testing::RigPlan;
 using Verdalo::Testing::SimulatedFixture;
 using Verdalo::Testing::SimulatedPort;
 using Verdalo::Testing::SimulatedSupply;
@@ -192,16 +191,9 @@ private Q_SLOTS:
     {
         QVERIFY2(start(), qPrintable(rig.errorText()));
         sleeps = std::make_unique<SleepRecorder>();
-        RigPlan plan;
         QString why;
-        QVERIFY2(plan.addBuiltInRig(&why), qPrintable(why));
-        QVERIFY2(plan.addSupplies(QLatin1String(ReachableElsewhere), &why), qPrintable(why));
-        QVERIFY2(plan.build(&supplies, &why), qPrintable(why));
-        for (const SupplyConfig& config : qAsConst(supplies)) {
-            SimulatedSupply* supply = rig.addSupply(config);
-            QVERIFY2(supply, qPrintable(rig.errorText()));
-            simulated << supply;
-        }
+        QVERIFY2(addBuiltInRig(rig, {QLatin1String(ReachableElsewhere)}, &supplies, &simulated, &why),
+                 qPrintable(why));
         QVERIFY(openWindow());
         for (const SupplyConfig& config : qAsConst(supplies))
             QTRY_VERIFY(rig.uidOf(config.serial) >= 0);
