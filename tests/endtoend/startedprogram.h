@@ -109,7 +109,7 @@ public:
     // The 0-based DMX address the simulated fixture's EEPROM holds.
     static int storedAddress(const Verdalo::Testing::SimulatedFixture& fixture)
     {
-        return fixture.byte(0x40) << 8 | fixture.byte(0x41);
+        return fixture.storedAddress();
     }
 
     int storedAddress(quint32 serial) { return storedAddress(fixture(serial)); }

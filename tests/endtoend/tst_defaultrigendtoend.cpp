@@ -12,10 +12,10 @@
 // The converter's settings page: usable at the firmware the rig gives its
 // converter, greyed at the older firmware of the rig option kept for it.
 
+#include "builtinrig.h"
 #include "controllers/devicecodes.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "formcontrol.h"
-#include "rigplan.h"
 #include "sleeprecorder.h"
 #include "startedprogram.h"
 #include "testenvironment.h"
@@ -27,7 +27,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-using Verdalo::Testing::RigPlan;
 using Verdalo::Testing::SimulatedSupply;
 using Verdalo::Testing::SleepRecorder;
 using Verdalo::Testing::SupplyConfig;
@@ -180,18 +179,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(start(), qPrintable(rig.errorText()));
-        RigPlan plan;
         QString why;
-        QVERIFY2(plan.addBuiltInRig(&why), qPrintable(why));
         // Behind the built-in rig: the converter on its older firmware.
-        QVERIFY2(plan.addSupplies(QStringLiteral("converter-v4"), &why), qPrintable(why));
-        QVERIFY2(plan.build(&supplies, &why), qPrintable(why));
+        QVERIFY2(addBuiltInRig(rig, {QStringLiteral("converter-v4")}, &supplies, &simulated, &why), qPrintable(why));
         olderConverter = supplies.size() - 1;
-        for (const SupplyConfig& config : qAsConst(supplies)) {
-            SimulatedSupply* supply = rig.addSupply(config);
-            QVERIFY2(supply, qPrintable(rig.errorText()));
-            simulated << supply;
-        }
         QVERIFY(openWindow());
         for (const SupplyConfig& config : qAsConst(supplies))
             QTRY_VERIFY(rig.uidOf(config.serial) >= 0);

@@ -81,8 +81,10 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(start(), qPrintable(rig.errorText()));
+        // Its fan at the slowest level (1,100 revolutions), which the
+        // test then changes.
         QVERIFY(rig.addSupply(named(QStringLiteral("0x89000001,Stage HXT,Flarion HXT #:FHX V16.02:"
-                                                   "28=99,355=1,301=18,352=2,357=0,356=0,358=0"))));
+                                                   "28=99,355=1,301=18,352=2,357=0,356=0,358=0,332=1100"))));
         QVERIFY(rig.addSupply(named(QStringLiteral("64000002,Pellis Run"))));
         QVERIFY(openWindow());
         QTRY_VERIFY(manager().getCurrentDeviceUID() >= 0);

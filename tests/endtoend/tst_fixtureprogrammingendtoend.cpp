@@ -112,8 +112,9 @@ private Q_SLOTS:
     {
         selectOutput(1);
         typeSerial(TypedSerial);
-        // Stored at 1 (0-based) by the simulated supply's fixture.
-        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>("currentDMXLabel")->text(), QStringLiteral("2"), 5000);
+        // Stored at 6 (0-based): after output 1's two fixtures of three
+        // channels each.
+        QTRY_COMPARE_WITH_TIMEOUT(widget<QLabel>("currentDMXLabel")->text(), QStringLiteral("7"), 5000);
 
         rig.simulator().clearDatagrams();
         widget<QTabWidget>("addressingTab")->setCurrentIndex(FixtureConfigurationFrame::DmxAddressTab);

@@ -184,9 +184,10 @@ private Q_SLOTS:
         QVERIFY(facade().fixtureReadDMXAddress(uid, 1, sn, address));
         QCOMPARE(address, quint16(999)); // the value comes later, as a signal
         QVERIFY(rig.settle(supply));
-        const QList<QVariant> read{uid, 1, sn, QStringLiteral("dmx_address"), 6};
+        // The supply's fourth fixture, three channels after the third.
+        const QList<QVariant> read{uid, 1, sn, QStringLiteral("dmx_address"), 9};
         QVERIFY(values.contains(read));
-        QCOMPARE(facade().getFixtureProperty(uid, 1, sn, "dmx_address"), QVariant(quint16(6)));
+        QCOMPARE(facade().getFixtureProperty(uid, 1, sn, "dmx_address"), QVariant(quint16(9)));
 
         QVERIFY(facade().fixtureEnterAdvancedMode(uid, 1));
         QVERIFY(facade().fixtureProgramDMXAddress(uid, 1, sn, 300));

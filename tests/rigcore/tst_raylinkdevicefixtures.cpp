@@ -560,7 +560,7 @@ private Q_SLOTS:
         }) << QStringList{prefix + "fixture_firmware_version=3"};
         QTest::newRow("DMX address") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadDMXAddress(0, sn, u16);
-        }) << QStringList{prefix + "dmx_address=6"};
+        }) << QStringList{prefix + "dmx_address=3"};
         QTest::newRow("input mode and warm white") << DeviceCall([=](RaylinkDevice& d) mutable {
             return d.fixtureReadInputMode(0, sn, u8);
         }) << QStringList{prefix + "input_mode=33", prefix + "fixture_startup_warm_white=33"};

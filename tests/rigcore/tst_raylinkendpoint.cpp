@@ -385,7 +385,7 @@ private Q_SLOTS:
                            "BlinkScan2 ip=10.1.2.3 entries=2 more=0 [1/1/2:12030101,12030102,2/2/2:32,14]"};
         QTest::newRow("BlinkEERead")
             << RequestCall([](Raylink& r) { return r.blinkEERead(OldSupply, 0x12040102u, 0x41); })
-            << QByteArray(OldSupply) << QStringList{"EERead ip=10.1.2.4 sn=12040102 addr=41 byte=06"};
+            << QByteArray(OldSupply) << QStringList{"EERead ip=10.1.2.4 sn=12040102 addr=41 byte=03"};
         QTest::newRow("BlinkEERead of an unknown fixture goes unanswered")
             << RequestCall([](Raylink& r) { return r.blinkEERead(OldSupply, 0x0BADF00Du, 0x41); })
             << QByteArray(OldSupply) << QStringList();

@@ -34,7 +34,7 @@ struct SupplyClass
 };
 
 // One of the maker's fixture models, as its serial number names it, with
-// plausible settings in its EEPROM.
+// settings in its EEPROM that a real fixture of the model could hold.
 struct FixtureModel
 {
     const char* name;
@@ -43,8 +43,14 @@ struct FixtureModel
     // for the class-coded families bits 16 to 31; the rest counts fixtures.
     quint32 serialTag;
     int countBits; // 24 below a type byte, 16 below a class
-    int channelCount;
-    QList<QPair<quint8, quint8>> settings; // EEPROM address, value
+    // The DMX channels the fixture takes with these settings, as the
+    // program counts them: the model's base count (for the tunable-white
+    // models by their temperature mode, for the HXT by its colour-control
+    // mode), doubled in half-fixture mode and again in 16-bit mode. Rigs
+    // are laid out by it, so that no two fixtures of an output overlap.
+    int footprint;
+    // EEPROM address, value, over SimulatedFixture::withAddress.
+    QList<QPair<quint8, quint8>> settings;
 };
 
 // The supply classes and fixture models raylink-sim can build rigs of,

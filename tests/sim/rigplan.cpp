@@ -30,6 +30,27 @@ supplies plain:protocol=1,ports=2,fixtures=3*lorvan
 supplies linkwell:protocol=1,fixtures=2*talvo
 )";
 
+// Where the next fixture of a universe goes: right after the last one, or
+// from the first channel again once the universe is full (more fixtures
+// than fit must share channels somewhere).
+class UniverseLayout
+{
+public:
+    // The stored DMX address (0 is the first channel) of a fixture with
+    // that footprint.
+    quint16 place(int footprint)
+    {
+        if (next + footprint > DmxChannels)
+            next = 0;
+        const int address = next;
+        next += footprint;
+        return quint16(address);
+    }
+
+private:
+    int next = 0;
+};
+
 bool fail(QString* error, const QString& text)
 {
     if (error)
@@ -254,11 +275,15 @@ bool RigPlan::build(QList<SupplyConfig>* supplies, QString* error) const
             if (kind.portCountVariable >= 0)
                 config.variables.insert(quint16(kind.portCountVariable), quint32(ports));
 
+            // The fixtures follow one another by their footprints from the
+            // first channel, across all the supply's outputs: the address
+            // map lists every fixture a supply discovers as one universe,
+            // and at protocol 1 the outputs do carry one.
+            UniverseLayout layout;
             for (SimulatedPort& port : config.ports) {
                 QList<FixtureGroup> onPort = fixtures;
                 if (usualFixtures)
                     onPort = {{UsualFixturesPerPort, QString::fromLatin1(RigCatalog::plainFixture().name)}};
-                int dmxAddress = 1;
                 for (const FixtureGroup& fixtureGroup : qAsConst(onPort)) {
                     const FixtureModel& model = *RigCatalog::fixtureModel(fixtureGroup.model);
                     for (int k = 0; k < fixtureGroup.count; ++k) {
@@ -266,11 +291,11 @@ bool RigPlan::build(QList<SupplyConfig>* supplies, QString* error) const
                         if (counter >= (1u << model.countBits))
                             return fail(error, QStringLiteral("too many fixtures of model %1").arg(fixtureGroup.model));
                         const quint32 serial = (model.serialTag << model.countBits) | counter;
-                        SimulatedFixture fixture = SimulatedFixture::withAddress(serial, quint16(dmxAddress));
+                        SimulatedFixture fixture =
+                            SimulatedFixture::withAddress(serial, layout.place(model.footprint));
                         for (const auto& setting : model.settings)
                             fixture.setByte(setting.first, setting.second);
                         port.fixtures.append(fixture);
-                        dmxAddress = (dmxAddress - 1 + model.channelCount) % DmxChannels + 1;
                     }
                 }
             }

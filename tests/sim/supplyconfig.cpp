@@ -3,16 +3,22 @@
 namespace Verdalo {
 namespace Testing {
 
-SimulatedFixture SimulatedFixture::withAddress(quint32 serial, quint16 dmxAddress)
+namespace {
+
+const int UniverseChannels = 512;
+
+} // namespace
+
+SimulatedFixture SimulatedFixture::withAddress(quint32 serial, quint16 storedAddress)
 {
     SimulatedFixture fixture;
     fixture.serial = serial;
     fixture.setByte(0x05, 3);
-    fixture.setByte(0x40, quint8(dmxAddress >> 8));
-    fixture.setByte(0x41, quint8(dmxAddress));
-    fixture.setByte(0x35, 1);
+    fixture.setByte(0x40, quint8(storedAddress >> 8));
+    fixture.setByte(0x41, quint8(storedAddress));
+    fixture.setByte(0x35, 0);
     fixture.setByte(0x6E, 1);
-    fixture.setByte(0xC0, 5);
+    fixture.setByte(0xC0, 0);
     fixture.setByte(0xC2, 1);
     fixture.setByte(0xCB, 1);
     return fixture;
@@ -34,7 +40,9 @@ SupplyConfig SupplyConfig::numbered(int n, quint16 protocolVersion, int portCoun
         port.type = 1;
         for (int k = 0; k < fixturesPerPort; ++k) {
             const quint32 serial = 0x12000000u | (quint32(n & 0xFF) << 16) | (quint32(p) << 8) | quint32(k + 1);
-            port.fixtures.append(SimulatedFixture::withAddress(serial, quint16(1 + 5 * k)));
+            // Past the universe's last channel they start over.
+            const int place = ((p - 1) * fixturesPerPort + k) % (UniverseChannels / SimulatedFixture::PlainFootprint);
+            port.fixtures.append(SimulatedFixture::withAddress(serial, quint16(SimulatedFixture::PlainFootprint * place)));
         }
         config.ports.append(port);
     }

@@ -22,11 +22,19 @@ struct SimulatedFixture
     // reset frame: only then does the fixture take EEPROM writes.
     bool advancedMode = false;
 
-    // A fixture with a plausible EEPROM: firmware version 3, the given DMX
-    // address at 0x40/0x41, five channels, RGB mode.
-    static SimulatedFixture withAddress(quint32 serial, quint16 dmxAddress);
+    // What a fixture of the plain models, RGB by its serial, takes in the
+    // universe with the settings withAddress gives it.
+    static const int PlainFootprint = 3;
+
+    // A fixture with a plausible EEPROM: firmware version 3, the DMX
+    // address at 0x40/0x41 as the fixture stores it (0 is the first
+    // channel, shown as 1), full fixture (not half), 8-bit, colour-control
+    // mode 0 (RGBAW in, for the models that read it).
+    static SimulatedFixture withAddress(quint32 serial, quint16 storedAddress);
     void setByte(int address, quint8 value) { eeprom[address] = char(value); }
     quint8 byte(int address) const { return quint8(eeprom.at(address)); }
+    // The DMX address as stored at 0x40/0x41 (0 is the first channel).
+    int storedAddress() const { return byte(0x40) << 8 | byte(0x41); }
 };
 
 // One output of a simulated supply.
@@ -66,7 +74,8 @@ struct SupplyConfig
 
     // Supply number n (from 1): address 10.1.1.n, MAC 02:52:4C:00:01:nn,
     // serial 0x80000000 + n, name "Sim Supply n", the given protocol, two
-    // discoverable outputs with fixturesPerPort fixtures each.
+    // discoverable outputs with fixturesPerPort plain fixtures each, one
+    // after the other from the first channel across the outputs.
     static SupplyConfig numbered(int n, quint16 protocolVersion = 2, int portCount = 2, int fixturesPerPort = 2);
     // Supply n (from 0) of a large network, apart from the numbered ones:
     // address 10.1.(2 + n / 250).(1 + n % 250), MAC 02:52:4D followed by

@@ -160,21 +160,52 @@ private Q_SLOTS:
         QCOMPARE(fixtureSerials.size(), fixtures);
     }
 
+    // Stored addresses (0 is the first channel) one after the other by the
+    // models' footprints, across all outputs of a supply.
+    void fixturesFollowOneAnotherInTheUniverse_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QList<QList<int>>>("addresses"); // per output
+
+        QTest::newRow("models of every footprint, two outputs")
+            << "plain:ports=2,fixtures=2*beamora-hxt+1*tk-beamora-kordane+1*lorvan-rz+1*pellis"
+            << QList<QList<int>>{{0, 5, 10, 16, 18}, {21, 26, 31, 37, 39}};
+        QTest::newRow("protocol 1")
+            << "plain:protocol=1,ports=2,fixtures=3*lorvan" << QList<QList<int>>{{0, 3, 6}, {9, 12, 15}};
+        QTest::newRow("the usual fixtures") << "plain:ports=1" << QList<QList<int>>{{0, 3}};
+    }
+
     void fixturesFollowOneAnotherInTheUniverse()
+    {
+        QFETCH(QString, group);
+        QFETCH(QList<QList<int>>, addresses);
+        RigPlan plan;
+        QString why;
+        QVERIFY2(plan.addSupplies(group, &why), qPrintable(why));
+        const QList<SupplyConfig> configs = built(plan, &why);
+        QCOMPARE(configs.size(), 1);
+        QList<QList<int>> stored;
+        for (const SimulatedPort& port : configs.first().ports) {
+            stored << QList<int>();
+            for (const SimulatedFixture& fixture : port.fixtures)
+                stored.last() << fixture.storedAddress();
+        }
+        QCOMPARE(stored, addresses);
+    }
+
+    // More fixtures than the universe holds: the one that would run past
+    // its last channel starts over at the first.
+    void aFullUniverseStartsOver()
     {
         RigPlan plan;
         QString why;
-        QVERIFY(plan.addSupplies(QStringLiteral("plain:ports=1,fixtures=2*beamora-hxt+1*pellis+1*lorvan"), &why));
+        QVERIFY(plan.addSupplies(QStringLiteral("plain:ports=1,fixtures=86*tk-beamora-kordane"), &why));
         const QList<SupplyConfig> configs = built(plan, &why);
         QCOMPARE(configs.size(), 1);
-        QList<int> addresses;
-        QList<int> channels;
-        for (const SimulatedFixture& fixture : configs.first().ports.first().fixtures) {
-            addresses << (fixture.byte(0x40) << 8 | fixture.byte(0x41));
-            channels << fixture.byte(0xC0);
-        }
-        QCOMPARE(addresses, (QList<int>{1, 6, 11, 14}));
-        QCOMPARE(channels, (QList<int>{5, 5, 3, 3}));
+        const QList<SimulatedFixture>& fixtures = configs.first().ports.first().fixtures;
+        QCOMPARE(fixtures.size(), 86);
+        QCOMPARE(fixtures.at(84).storedAddress(), 504);
+        QCOMPARE(fixtures.at(85).storedAddress(), 0);
     }
 
     // Last: the facade keeps every device it has found for the process.

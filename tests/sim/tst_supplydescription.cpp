@@ -29,13 +29,13 @@ private Q_SLOTS:
 
         QTest::newRow("Flarion by serial") << "0x89000001" << 0x89000001u << QByteArray("Sim hxt 7")
                                            << QByteArray("Flarion HXT #RVN-004502-00 R:04") << 1
-                                           << Variables{{332, 50}, {354, 1}, {353, 2}};
+                                           << Variables{{332, 1730}, {354, 1}, {353, 2}};
         QTest::newRow("Flarion named, version, variables")
             << "89000002,Stage,Flarion HXT V16.02:332=2520,28=0x63" << 0x89000002u << QByteArray("Stage")
             << QByteArray("Flarion HXT V16.02") << 1 << Variables{{332, 2520}, {28, 99}, {327, 0}};
         // The version's own colon is not taken for variables.
         QTest::newRow("version with a colon") << "89000003,,Flarion HXT R:04" << 0x89000003u << QByteArray("Sim hxt 7")
-                                              << QByteArray("Flarion HXT R:04") << 1 << Variables{{332, 50}};
+                                              << QByteArray("Flarion HXT R:04") << 1 << Variables{{332, 1730}};
         QTest::newRow("Pellis") << "64000009,Run A" << 0x64000009u << QByteArray("Run A")
                                 << QByteArray("Pellis supply #RVN-004480-00 R:02") << 2 << Variables{{23, 1}};
         QTest::newRow("plain, variables only") << "1234:5=6" << 0x1234u << QByteArray("Sim Supply 7")
