@@ -39,12 +39,17 @@
 //     and written with the system's calls (and, reported, the write alone
 //     of the same bytes), all in a memory-backed folder.
 // Prints each one's cost per fixture at 10,000 ÷ at 100 (target at most 2),
-// and the export ÷ its floor (target at most 3).
+// and the export's cost per line ÷ its floor's (target at most 3).
 //
 // The program is judged on the medians of three CPU times: the replies'
 // cost per fixture at 10,000 ÷ at 100 (at most 2), the discovery's (at most
-// 1.5), and the export ÷ its floor at every size (at most 3). It exits with
-// 1 when one of them misses, or when a benchmark failed.
+// 1.5), and the export's cost per line beyond the first 100 ÷ its floor's
+// at 1,000 and 10,000 lines (at most 3); what an export costs at 100 lines
+// besides its lines (opening the settings, replacing the file safely) is
+// printed, not judged. It exits with 1 when one of them misses, or when a
+// benchmark failed. The map's share of a discovery report is judged
+// through the real device library in addressmapdiscovery.cpp; here, over
+// the fake, it is printed only.
 //
 // Waits go to a recording sleeper; nothing opens a socket:
 //   build-bench/bin/bench_addressmap
@@ -807,6 +812,43 @@ void printDiscoveryShares(const SizeMedianReporter& reporter)
     }
 }
 
+// The export's cost per line beyond the first 100, beside its floor's,
+// judged at 1,000 and 10,000 lines; and what is left at 100 lines, the
+// fixed cost of a click (the settings read and written, the file replaced
+// safely), reported.
+void judgeExportPerLine(const SizeMedianReporter& reporter, RatioTargets& judged)
+{
+    const double export100 = reporter.cpu("BM_ControllerExport", "100");
+    const double floor100 = reporter.cpu("BM_ExportFloor", "100");
+    double exportPerLine1000 = -1;
+    double floorPerLine1000 = -1;
+    for (const char* size : {"1000", "10000"}) {
+        const double lines = std::stod(size);
+        const double exported = reporter.cpu("BM_ControllerExport", size);
+        const double floor = reporter.cpu("BM_ExportFloor", size);
+        double ratio = -1;
+        if (export100 >= 0 && floor100 >= 0 && exported >= 0 && floor >= 0) {
+            const double exportPerLine = (exported - export100) / (lines - 100);
+            const double floorPerLine = (floor - floor100) / (lines - 100);
+            if (floorPerLine > 0)
+                ratio = exportPerLine / floorPerLine;
+            std::printf("  export per line from 100 to %s lines: %.0f ns, its floor's %.0f ns\n", size, exportPerLine,
+                        floorPerLine);
+            if (lines == 1000) {
+                exportPerLine1000 = exportPerLine;
+                floorPerLine1000 = floorPerLine;
+            }
+        }
+        const std::string label = std::string("export / plain formatting and write, per line, 100 to ") + size;
+        judged.judge(label.c_str(), ratio, 3);
+    }
+    if (exportPerLine1000 >= 0 && floorPerLine1000 >= 0 && floor100 > 0)
+        std::printf("  fixed cost of an export at 100 lines (reported): %.0f us, its floor's %.0f us;"
+                    " export / floor at 100 lines %.2f\n",
+                    (export100 - 100 * exportPerLine1000) / 1000, (floor100 - 100 * floorPerLine1000) / 1000,
+                    export100 / floor100);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -884,14 +926,8 @@ int main(int argc, char* argv[])
     if (reporter.cpuBySize.count("BM_ControllerDiscoveryReports") != 0)
         judged.judge("discovery reports per fixture, 10,000 / 100",
                      perFixtureGrowth(reporter, "BM_ControllerDiscoveryReports"), 1.5);
-    if (reporter.cpuBySize.count("BM_ControllerExport") != 0) {
-        for (const char* size : {"100", "1000", "10000"}) {
-            const double exported = reporter.cpu("BM_ControllerExport", size);
-            const double floor = reporter.cpu("BM_ExportFloor", size);
-            const std::string label = std::string("export / plain formatting and write at ") + size;
-            judged.judge(label.c_str(), exported >= 0 && floor > 0 ? exported / floor : -1, 3);
-        }
-    }
+    if (reporter.cpuBySize.count("BM_ControllerExport") != 0)
+        judgeExportPerLine(reporter, judged);
     if (reporter.failed)
         std::printf("  a benchmark failed\n");
     return reporter.failed ? 1 : judged.exitCode();
