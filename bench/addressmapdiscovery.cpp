@@ -293,12 +293,8 @@ int main(int argc, char* argv[])
 
     for (int fixtures : Sizes) {
         for (Map map : {Map::Open, Map::Closed}) {
-            benchmark::RegisterBenchmark(benchmarkName(fixtures, map).c_str(), measure, fixtures, map)
-                ->Iterations(1)
-                ->Repetitions(Repetitions)
-                ->ReportAggregatesOnly(true)
-                ->UseManualTime()
-                ->Unit(benchmark::kMillisecond);
+            selfTimedRounds(benchmark::RegisterBenchmark(benchmarkName(fixtures, map).c_str(), measure, fixtures, map),
+                            Repetitions);
         }
     }
     MedianReporter reporter;
