@@ -43,8 +43,8 @@
 //
 // The program is judged on the medians of three CPU times: the replies'
 // cost per fixture at 10,000 ÷ at 100 (at most 2), the discovery's (at most
-// 1.5), and the export's cost per line beyond the first 100 ÷ its floor's
-// at 1,000 and 10,000 lines (at most 3); what an export costs at 100 lines
+// 1.5), and, on medians of nine, the export's cost per line beyond the
+// first 100 ÷ its floor's at 1,000 and 10,000 lines (at most 3); what an export costs at 100 lines
 // besides its lines (opening the settings, replacing the file safely) is
 // printed, not judged. It exits with 1 when one of them misses, or when a
 // benchmark failed. The map's share of a discovery report is judged
@@ -90,6 +90,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -744,9 +745,18 @@ BENCHMARK(BM_LibraryDiscoveryReports)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerReplies)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerAddDistributeRemove)->Apply(controllerSizes);
 BENCHMARK(BM_ControllerProgramming)->Apply(controllerSizes);
-BENCHMARK(BM_ControllerExport)->Apply(controllerSizes);
-BENCHMARK(BM_ExportFloor)->Apply(controllerSizes);
-BENCHMARK(BM_ExportPlainWrite)->Apply(controllerSizes);
+// An export is about a millisecond, and at 100 and 1,000 lines mostly the
+// fixed cost of a click, which a loaded machine spreads widely: the cost per
+// line is the difference between two sizes, so it takes more rounds.
+void exportSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(100)->Arg(1000)->Arg(10000);
+    benchmark->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_ControllerExport)->Apply(exportSizes);
+BENCHMARK(BM_ExportFloor)->Apply(exportSizes);
+BENCHMARK(BM_ExportPlainWrite)->Apply(exportSizes);
 
 // Keeps the median real and CPU time of each benchmark and size, in
 // nanoseconds.
@@ -813,39 +823,46 @@ void printDiscoveryShares(const SizeMedianReporter& reporter)
 }
 
 // The export's cost per line beyond the first 100, beside its floor's,
-// judged at 1,000 and 10,000 lines; and what is left at 100 lines, the
-// fixed cost of a click (the settings read and written, the file replaced
-// safely), reported.
+// judged at 1,000 and 10,000 lines; and what is left at 100 lines once the
+// lines are paid at the rate from 1,000 to 10,000, the fixed cost of a
+// click (the settings read and written, the file replaced safely),
+// reported.
+// The CPU cost per line of the benchmark from one size to a larger one, in
+// nanoseconds; none when either is missing.
+std::optional<double> perLineBetween(const SizeMedianReporter& reporter, const std::string& name, const char* from,
+                                     const char* to)
+{
+    const double small = reporter.cpu(name, from);
+    const double large = reporter.cpu(name, to);
+    if (small < 0 || large < 0)
+        return std::nullopt;
+    return (large - small) / (std::stod(to) - std::stod(from));
+}
+
 void judgeExportPerLine(const SizeMedianReporter& reporter, RatioTargets& judged)
 {
     const double export100 = reporter.cpu("BM_ControllerExport", "100");
     const double floor100 = reporter.cpu("BM_ExportFloor", "100");
-    double exportPerLine1000 = -1;
-    double floorPerLine1000 = -1;
     for (const char* size : {"1000", "10000"}) {
-        const double lines = std::stod(size);
-        const double exported = reporter.cpu("BM_ControllerExport", size);
-        const double floor = reporter.cpu("BM_ExportFloor", size);
         double ratio = -1;
-        if (export100 >= 0 && floor100 >= 0 && exported >= 0 && floor >= 0) {
-            const double exportPerLine = (exported - export100) / (lines - 100);
-            const double floorPerLine = (floor - floor100) / (lines - 100);
-            if (floorPerLine > 0)
-                ratio = exportPerLine / floorPerLine;
-            std::printf("  export per line from 100 to %s lines: %.0f ns, its floor's %.0f ns\n", size, exportPerLine,
-                        floorPerLine);
-            if (lines == 1000) {
-                exportPerLine1000 = exportPerLine;
-                floorPerLine1000 = floorPerLine;
-            }
+        const std::optional<double> exportPerLine = perLineBetween(reporter, "BM_ControllerExport", "100", size);
+        const std::optional<double> floorPerLine = perLineBetween(reporter, "BM_ExportFloor", "100", size);
+        if (exportPerLine && floorPerLine) {
+            // A line cheaper than nothing is noise, and judged a miss.
+            if (*floorPerLine > 0 && *exportPerLine >= 0)
+                ratio = *exportPerLine / *floorPerLine;
+            std::printf("  export per line from 100 to %s lines: %.0f ns, its floor's %.0f ns\n", size, *exportPerLine,
+                        *floorPerLine);
         }
         const std::string label = std::string("export / plain formatting and write, per line, 100 to ") + size;
         judged.judge(label.c_str(), ratio, 3);
     }
-    if (exportPerLine1000 >= 0 && floorPerLine1000 >= 0 && floor100 > 0)
+    const std::optional<double> exportPerLine = perLineBetween(reporter, "BM_ControllerExport", "1000", "10000");
+    const std::optional<double> floorPerLine = perLineBetween(reporter, "BM_ExportFloor", "1000", "10000");
+    if (export100 >= 0 && floor100 > 0 && exportPerLine && floorPerLine)
         std::printf("  fixed cost of an export at 100 lines (reported): %.0f us, its floor's %.0f us;"
                     " export / floor at 100 lines %.2f\n",
-                    (export100 - 100 * exportPerLine1000) / 1000, (floor100 - 100 * floorPerLine1000) / 1000,
+                    (export100 - 100 * *exportPerLine) / 1000, (floor100 - 100 * *floorPerLine) / 1000,
                     export100 / floor100);
 }
 
