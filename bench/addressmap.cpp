@@ -43,7 +43,7 @@
 //
 // The program is judged on the medians of three CPU times: the replies'
 // cost per fixture at 10,000 ÷ at 100 (at most 2), the discovery's (at most
-// 1.5), and, on medians of nine, the export's cost per line beyond the
+// 1.5), and, on medians of fifteen, the export's cost per line beyond the
 // first 100 ÷ its floor's at 1,000 and 10,000 lines (at most 3); what an export costs at 100 lines
 // besides its lines (opening the settings, replacing the file safely) is
 // printed, not judged. It exits with 1 when one of them misses, or when a
@@ -751,7 +751,7 @@ BENCHMARK(BM_ControllerProgramming)->Apply(controllerSizes);
 void exportSizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(100)->Arg(1000)->Arg(10000);
-    benchmark->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+    benchmark->Unit(benchmark::kMillisecond)->Repetitions(15)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_ControllerExport)->Apply(exportSizes);
@@ -937,7 +937,7 @@ int main(int argc, char* argv[])
 
     // What the program is judged by, medians of three.
     RatioTargets judged;
-    std::printf("\nJudged (medians of three, CPU):\n");
+    std::printf("\nJudged (medians of three, the export's of fifteen; CPU):\n");
     if (reporter.cpuBySize.count("BM_ControllerReplies") != 0)
         judged.judge("replies per fixture, 10,000 / 100", perFixtureGrowth(reporter, "BM_ControllerReplies"), 2);
     if (reporter.cpuBySize.count("BM_ControllerDiscoveryReports") != 0)
