@@ -43,4 +43,15 @@ inline void runBenchmarksInTurns(int argc, char* argv[], MedianReporter& reporte
     benchmark::Shutdown();
 }
 
+// A benchmark that times each round itself (SetIterationTime): one round
+// per repetition, reported in milliseconds as the aggregates of its rounds.
+inline benchmark::internal::Benchmark* selfTimedRounds(benchmark::internal::Benchmark* benchmark, int rounds)
+{
+    return benchmark->Iterations(1)
+        ->Repetitions(rounds)
+        ->ReportAggregatesOnly(true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 #endif

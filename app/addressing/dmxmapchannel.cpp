@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,7 +40,6 @@ DmxMapChannel::DmxMapChannel(QObject* parent, int channel, int indexInFixture)
     fillColor = QColor(255, 255, 255);
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
     setAcceptHoverEvents(true);
-    refresh();
 }
 
 DmxMapChannel::~DmxMapChannel()
@@ -83,7 +83,6 @@ void DmxMapChannel::setScale(qreal scale)
     imageSource = QRectF(0.0, 0.0, 100.0 * scale + 1.0, cell.height() - lineSpacing - 2.0 * scale - 1.0);
     imageTarget = imageSource.translated(0.0, label.y() + lineSpacing);
     refresh();
-    update();
 }
 
 void DmxMapChannel::setColor(const QColor& color)
@@ -107,6 +106,12 @@ void DmxMapChannel::takeLookOf(const DmxMapChannel& other)
 
 void DmxMapChannel::refresh()
 {
+    labelDrawn = false;
+    update();
+}
+
+DmxMapFixtureLabel::Style DmxMapChannel::labelStyle() const
+{
     DmxMapFixtureLabel::Style style;
     style.name = owner->name();
     style.serialText = owner->serialNumberString();
@@ -116,7 +121,26 @@ void DmxMapChannel::refresh()
     style.font = font;
     style.color = outlineColor;
     style.imageSource = imageSource;
+    return style;
+}
+
+void DmxMapChannel::drawLabel()
+{
+    if (labelDrawn)
+        return;
+    labelDrawn = true;
+    DmxMapFixtureLabel::Style style = labelStyle();
+    // A refresh that changed nothing the slice shows keeps the slice.
+    if (labelDrawnFor && style == *labelDrawnFor)
+        return;
     labelPixmap = owner->label(style).slice(index);
+    labelDrawnFor = std::move(style);
+}
+
+QPixmap DmxMapChannel::labelImage()
+{
+    drawLabel();
+    return labelPixmap;
 }
 
 void DmxMapChannel::setBackground(bool isBackground)
@@ -203,7 +227,10 @@ void DmxMapChannel::paint(QPainter* painter, const QStyleOptionGraphicsItem* opt
         }
     }
     const bool singleBackgroundCell = firstChannel && lastChannel && background;
-    if (!labelPixmap.isNull() && !singleBackgroundCell)
+    if (singleBackgroundCell)
+        return;
+    drawLabel();
+    if (!labelPixmap.isNull())
         painter->drawPixmap(imageTarget, labelPixmap, imageSource);
 }
 

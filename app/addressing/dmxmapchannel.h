@@ -1,6 +1,8 @@
 #ifndef VERDALO_DMXMAPCHANNEL_H
 #define VERDALO_DMXMAPCHANNEL_H
 
+#include "addressing/dmxmapfixturelabel.h"
+
 #include <QColor>
 #include <QFont>
 #include <QGraphicsItem>
@@ -10,6 +12,8 @@
 #include <QRectF>
 #include <QString>
 #include <QVector>
+
+#include <optional>
 
 class DmxMapFixture;
 class DmxMapScene;
@@ -45,7 +49,8 @@ public:
     void setFillColor(const QColor& color);
     // Drawn at the other cell's size and in its colours.
     void takeLookOf(const DmxMapChannel& other);
-    // Redraws the cell's slice of its fixture's label.
+    // Notes that the cell's slice of its fixture's label may show something
+    // else now; it is drawn again when the cell is next painted.
     void refresh();
 
     DmxMapFixture* fixture() const { return owner; }
@@ -63,7 +68,12 @@ public:
     QVector<QPointF> markerTriangle() const { return marker; }
     QRectF cellRect() const { return cell; }
     QRectF labelRect() const { return label; }
-    QPixmap labelImage() const { return labelPixmap; }
+    // The slice of the fixture's label the cell shows, drawn now if it is
+    // not yet.
+    QPixmap labelImage();
+    // Whether the slice is drawn for what the cell shows now: a cell that was
+    // never painted has drawn nothing.
+    bool isLabelDrawn() const { return labelDrawn; }
 
     // The entries of the overlap menu: the fixtures whose cells are stacked
     // on this one, empty when fewer than two are.
@@ -79,6 +89,8 @@ protected:
 private:
     DmxMapScene* mapScene() const;
     QVariant snapToGrid(const QPointF& requested);
+    DmxMapFixtureLabel::Style labelStyle() const;
+    void drawLabel();
     void showOverlapMenu(const QPoint& screenPos);
 
     QRectF cell;
@@ -96,6 +108,11 @@ private:
     QRectF imageSource;
     QRectF imageTarget;
     QPixmap labelPixmap;
+    // Most discovered fixtures sit in the table and are never shown on the
+    // map: their cells draw nothing until painted, and draw again only when
+    // the look they were drawn for has changed.
+    bool labelDrawn = false;
+    std::optional<DmxMapFixtureLabel::Style> labelDrawnFor;
     bool markerShown = false;
     QColor outlineColor;
     QColor fillColor;

@@ -63,13 +63,23 @@ bool DmxMapFixture::hasKnownStoredAddress() const
 
 void DmxMapFixture::setName(const QString& name)
 {
+    if (name == fixtureName)
+        return;
     fixtureName = name;
+    refreshCells();
 }
 
 void DmxMapFixture::setSerialNumber(quint64 serialNumber)
 {
     serial = serialNumber;
     serialString = serialText(serialNumber);
+    refreshCells();
+}
+
+void DmxMapFixture::refreshCells()
+{
+    for (DmxMapChannel* cell : qAsConst(channelItems))
+        cell->refresh();
 }
 
 void DmxMapFixture::setNumChannels(int n)
@@ -98,8 +108,6 @@ void DmxMapFixture::setNumChannels(int n)
     channelItems = cells;
     channelItems.first()->setFirstChannel(true);
     channelItems.last()->setLastChannel(true);
-    for (DmxMapChannel* cell : qAsConst(channelItems))
-        cell->refresh();
     if (scene)
         showCellsOn(scene);
 }

@@ -88,6 +88,8 @@ private:
     void selectOnly(int index);
     int addressWithinUniverse(int address) const;
     void showCellsOn(DmxMapScene* scene);
+    // The name or serial the cells' label shows has changed.
+    void refreshCells();
     void deleteChannels();
 
     QString fixtureName;

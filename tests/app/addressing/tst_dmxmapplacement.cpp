@@ -2,10 +2,12 @@
 // arriving, over the fake device library with the real map window: a reply
 // that changes its channel count or reports the address it holds leaves it
 // where the user put it, on the grid, and programming and the export take
-// it from there.
+// it from there. A discovered fixture's cells draw their label only once
+// the map paints them.
 
 #include "addressing/dmxmapchannel.h"
 #include "addressing/dmxmapscene.h"
+#include "addressing/dmxmapview.h"
 #include "controllers/productresourcelibrary.h"
 #include "mapcontrollerbed.h"
 #include "maptestbed.h"
@@ -145,6 +147,33 @@ private Q_SLOTS:
         const QList<QByteArray> lines = written.readAll().split('\n');
         const QByteArray name = ProductResourceLibrary::instance().fixtureModelName(Placed).toLatin1();
         QVERIFY(lines.contains("83000042," + QByteArray::number(address + 1) + "," + name + ",Hall,10.0.0.5"));
+    }
+
+    // A discovered fixture is listed in the table and its cells draw nothing
+    // while the window paints; put on the map, they draw their label when
+    // the map first paints them.
+    void aDiscoveredFixtureIsDrawnWhenFirstPainted()
+    {
+        Q_EMIT bed.manager->discoveredFixture(Placed);
+        DmxMapFixture* fixture = bed.listed(Placed);
+        QVERIFY(fixture);
+        auto* view = bed.window()->findChild<DmxMapView*>();
+        QVERIFY(view && view->isVisible());
+        bed.window()->grab();
+        for (const DmxMapChannel* cell : fixture->channels()) {
+            QVERIFY(!cell->scene());
+            QVERIFY(!cell->isLabelDrawn());
+        }
+
+        Q_EMIT bed.window()->fixtureDropped(Placed, 0);
+        QVERIFY(fixture->isOnMap());
+        for (const DmxMapChannel* cell : fixture->channels()) {
+            QCOMPARE(cell->scene(), scene());
+            QVERIFY(!cell->isLabelDrawn());
+        }
+        view->viewport()->grab();
+        for (const DmxMapChannel* cell : fixture->channels())
+            QVERIFY(cell->isLabelDrawn());
     }
 };
 

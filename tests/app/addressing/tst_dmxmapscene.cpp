@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using Verdalo::Testing::MessageCapture;
 
 class TestDmxMapScene : public QObject
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void massSelectionIsToldOnce();
     void labelSlicesMatchOneLabelAcrossTheCells_data();
     void labelSlicesMatchOneLabelAcrossTheCells();
+    void labelsAreDrawnWhenFirstPainted();
     void reflowRejectsForeignItems();
     void listenersReadTheSceneWhileCellsGo();
 };
@@ -566,6 +569,100 @@ void TestDmxMapScene::labelSlicesMatchOneLabelAcrossTheCells()
             ++cellsWithText;
     }
     QVERIFY(cellsWithText > 0);
+}
+
+namespace {
+
+// Pixels inside the cell, its edges left out, that differ from its fill:
+// the label's text where the cell shows a slice of it.
+int pixelsOffFill(const QImage& shown, const QGraphicsView& view, const DmxMapChannel* cell, const QColor& fill)
+{
+    const QRect box = view.mapFromScene(cell->sceneBoundingRect()).boundingRect().adjusted(3, 3, -3, -3);
+    int count = 0;
+    for (int y = std::max(0, box.top()); y <= std::min(shown.height() - 1, box.bottom()); ++y) {
+        for (int x = std::max(0, box.left()); x <= std::min(shown.width() - 1, box.right()); ++x) {
+            if (shown.pixelColor(x, y) != fill)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// A cell draws its slice of the fixture's label when it is first painted,
+// not when it is made or put on the scene, and shows what a cell drawn
+// beforehand shows; a cell out of sight draws nothing. A repaint that
+// changes nothing the label shows draws it no more; a zoom or a new name
+// draws it again.
+void TestDmxMapScene::labelsAreDrawnWhenFirstPainted()
+{
+    MapTestbed lazy(QSize(1400, 300));
+    MapTestbed eager(QSize(1400, 300));
+    QList<DmxMapFixture*> lazyFixtures;
+    QList<DmxMapFixture*> eagerFixtures;
+    for (MapTestbed* map : {&lazy, &eager}) {
+        map->scene.buildBackground(1);
+        QList<DmxMapFixture*>& fixtures = map == &lazy ? lazyFixtures : eagerFixtures;
+        fixtures << map->place("LED Bar 3", 0x12AB34, 3, 0) << map->place("Wall washer", 0x7777, 12, 3)
+                 << map->place("Far away", 0x12AB35, 3, 500);
+    }
+    // Every cell of the eager map draws its label before anything is
+    // painted, as every cell once did when it was made.
+    const auto drawAhead = [&]() {
+        for (DmxMapFixture* fixture : eagerFixtures) {
+            for (DmxMapChannel* cell : fixture->channels())
+                cell->labelImage();
+        }
+    };
+    drawAhead();
+    const QList<DmxMapChannel*> near = lazyFixtures.at(0)->channels() + lazyFixtures.at(1)->channels();
+    const QList<DmxMapChannel*> far = lazyFixtures.at(2)->channels();
+    const QRect viewport = lazy.view.viewport()->rect();
+    for (const DmxMapChannel* cell : far)
+        QVERIFY(!viewport.intersects(lazy.view.mapFromScene(cell->sceneBoundingRect()).boundingRect()));
+    for (const DmxMapChannel* cell : near + far)
+        QVERIFY(!cell->isLabelDrawn());
+
+    const QImage shown = render(lazy.view);
+    QCOMPARE(shown, render(eager.view));
+    for (const DmxMapChannel* cell : near)
+        QVERIFY(cell->isLabelDrawn());
+    for (const DmxMapChannel* cell : far)
+        QVERIFY(!cell->isLabelDrawn());
+    // The text is in the picture: the middle cell of the bar carries it.
+    QVERIFY(pixelsOffFill(shown, lazy.view, near.at(1), QColor(255, 255, 255)) > 0);
+
+    // Selecting repaints the cells in another fill; the label stays drawn.
+    QList<qint64> drawn;
+    for (DmxMapChannel* cell : near)
+        drawn << cell->labelImage().cacheKey();
+    lazyFixtures.at(0)->setSelected(true);
+    eagerFixtures.at(0)->setSelected(true);
+    QCOMPARE(render(lazy.view), render(eager.view));
+    for (int i = 0; i < near.size(); ++i)
+        QCOMPARE(near.at(i)->labelImage().cacheKey(), drawn.at(i));
+
+    // A zoom changes the look: drawn again at the next paint.
+    lazy.scene.setScale(1.5);
+    eager.scene.setScale(1.5);
+    drawAhead();
+    for (const DmxMapChannel* cell : near + far)
+        QVERIFY(!cell->isLabelDrawn());
+    const QImage zoomed = render(lazy.view);
+    QCOMPARE(zoomed, render(eager.view));
+    // The middle cell of the bar carries the text, at any zoom.
+    QVERIFY(near.at(1)->isLabelDrawn());
+    QVERIFY(near.at(1)->labelImage().cacheKey() != drawn.at(1));
+
+    // So does a new name, once the fixture's values are read.
+    lazyFixtures.at(0)->setName("Renamed bar");
+    eagerFixtures.at(0)->setName("Renamed bar");
+    drawAhead();
+    QVERIFY(!near.at(1)->isLabelDrawn());
+    const QImage renamed = render(lazy.view);
+    QCOMPARE(renamed, render(eager.view));
+    QVERIFY(renamed != zoomed);
 }
 
 void TestDmxMapScene::reflowRejectsForeignItems()
