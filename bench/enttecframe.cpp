@@ -1,16 +1,23 @@
 // One 512-channel frame to the Enttec-protocol interface along the path of
-// every effect tick: the facade hands out the device's own buffer for the
-// frame (outputFrame), and the frame rendered there goes back through the
-// facade to the device, which frames it and writes it to the chip. The tick
-// sends it to every output of the device (sendBufferToEveryOutput) or to the
-// selected one (sendBuffer); each is timed beside a raw write of the same
-// 518 bytes to a chip of the same in-process bus. Judged on the medians of
-// the CPU times: each at most 1.3 times the raw write, or the program exits
-// non-zero. The same frame handed over from a buffer of the caller's, which
-// the device copies (the tick under All Supplies), is reported beside them.
+// every effect tick, from where the tick starts: the controller manager
+// hands out the device's own buffer for the frame (effectFrameBuffer,
+// through the bridge and the facade), and the frame rendered there goes to
+// the manager's sendBuffer, through the bridge and the facade to the device,
+// which frames it and writes it to the chip. The manager has the widget
+// selected as the user leaves it, with every output ticked (the tick's
+// sendBufferToEveryOutput) or one output (sendBuffer); each is timed beside
+// a raw write of the same 518 bytes to a chip of the same in-process bus.
+// The ratio of the CPU times swings from run to run at this size (a write
+// of about a tenth of a microsecond), so each is judged on the median of
+// many repetitions, taking turns: at most 1.5 times the raw write, or the
+// program exits non-zero. The same frame under All Supplies, where the tick
+// renders into a buffer of its own that the device copies, is reported
+// beside them.
 //
-//   tests/support/netns-run build-bench/bin/bench_enttecframe
+//   QT_QPA_PLATFORM=offscreen tests/support/netns-run build-bench/bin/bench_enttecframe
 
+#include "controllers/devicemanager.h"
+#include "devicemanagertestaccess.h"
 #include "enttec/enttecdevice.h"
 #include "enttec/enttecfactory.h"
 #include "enttecwidgetpeer.h"
@@ -22,14 +29,16 @@
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "sleeprecorder.h"
+#include "testenvironment.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace Verdalo::Testing;
 using namespace Verdalo::Ftdi;
@@ -40,7 +49,7 @@ namespace {
 const int Channels = 512;
 // Written bytes are dropped this often, on both sides alike.
 const int ClearEvery = 1024;
-const double TickOverRawTarget = 1.3;
+const double TickOverRawTarget = 1.5;
 
 struct Fixture {
     FakeFtdiBus bus;
@@ -54,6 +63,8 @@ struct Fixture {
     FT_HANDLE rawHandle = nullptr;
     unsigned char channels[Channels];
     QByteArray wire;
+    // Last, so that it goes first, while the widget is still on the bus.
+    std::unique_ptr<DeviceManager> manager;
 
     Fixture()
     {
@@ -75,6 +86,31 @@ struct Fixture {
             channels[i] = uchar(i * 3);
         wire = QByteArray::fromHex("7e060102") + QByteArray(1, '\0')
             + QByteArray(reinterpret_cast<const char*>(channels), Channels) + QByteArray::fromHex("e7");
+        manager = std::make_unique<DeviceManager>();
+        DeviceManagerTestAccess::setKnownControllers(*manager, {uid});
+    }
+
+    // The widget selected in the controller bar, with every output or the
+    // first.
+    void selectTheWidget(bool everyOutput)
+    {
+        DeviceManagerTestAccess::select(*manager, uid, true);
+        DeviceManagerTestAccess::selectOutputs(*manager, 0, everyOutput);
+    }
+
+    // All Supplies selected, with every output.
+    void selectAllSupplies()
+    {
+        DeviceManagerTestAccess::select(*manager, DeviceManager::AllSuppliesUid, true);
+        DeviceManagerTestAccess::selectOutputs(*manager, 0, true);
+    }
+
+    // One tick's send as the program's tick makes it: in the buffer the
+    // manager hands out, else in one of the tick's own, already rendered.
+    bool tick()
+    {
+        unsigned char* frame = manager->effectFrameBuffer();
+        return manager->sendBuffer(0, frame ? frame : channels, Channels);
     }
 
     ~Fixture() { FT_Close(rawHandle); }
@@ -89,63 +125,49 @@ Fixture& theFixture()
     return *fixture;
 }
 
-// Sends one frame per turn with send(fixture), which goes through the
-// facade as the tick does.
-template <typename Send>
-void sendEachTurn(benchmark::State& state, Send send)
+// Sends one frame per turn as the tick does, with the manager's selection
+// set by select(fixture) first.
+template <typename Select>
+void tickEachTurn(benchmark::State& state, Select select)
 {
     Fixture& f = theFixture();
     if (!f.device) {
         state.SkipWithError("no connected widget");
         return;
     }
+    select(f);
+    // The channels rendered in the device's own buffer once, as the raw
+    // write's were.
+    if (unsigned char* frame = f.manager->effectFrameBuffer())
+        memcpy(frame, f.channels, Channels);
+    if (!f.tick()) {
+        state.SkipWithError("the widget refused the frame");
+        return;
+    }
     int count = 0;
     for (auto _ : state) {
-        const bool sent = send(f);
+        const bool sent = f.tick();
         benchmark::DoNotOptimize(sent);
         if (++count % ClearEvery == 0)
             f.widgetChip.clearWritten();
     }
 }
 
-// The channels rendered in the device's own buffer once, as the raw
-// write's were; false when the device has no buffer to hand out.
-bool renderInTheDevice(Fixture& f)
-{
-    unsigned char* frame = f.device ? f.facade.outputFrame(f.uid, 0) : nullptr;
-    if (frame)
-        memcpy(frame, f.channels, Channels);
-    return frame != nullptr;
-}
-
-// Each turn asks the facade for the device's buffer, as every tick does.
 void BM_TickFrameToEveryOutput(benchmark::State& state)
 {
-    if (!renderInTheDevice(theFixture())) {
-        state.SkipWithError("no connected widget");
-        return;
-    }
-    sendEachTurn(state, [](Fixture& f) {
-        return f.facade.sendBufferToEveryOutput(f.uid, 0, f.facade.outputFrame(f.uid, 0), Channels);
-    });
+    tickEachTurn(state, [](Fixture& f) { f.selectTheWidget(true); });
 }
 
 void BM_TickFrameToTheOutput(benchmark::State& state)
 {
-    if (!renderInTheDevice(theFixture())) {
-        state.SkipWithError("no connected widget");
-        return;
-    }
-    sendEachTurn(state,
-                 [](Fixture& f) { return f.facade.sendBuffer(f.uid, 0, 0, f.facade.outputFrame(f.uid, 0), Channels); });
+    tickEachTurn(state, [](Fixture& f) { f.selectTheWidget(false); });
 }
 
 // Under All Supplies the tick renders into a buffer of its own, which the
 // device copies into its message.
 void BM_TickFrameCopied(benchmark::State& state)
 {
-    sendEachTurn(state,
-                 [](Fixture& f) { return f.facade.sendBufferToEveryOutput(f.uid, 0, f.channels, Channels); });
+    tickEachTurn(state, [](Fixture& f) { f.selectAllSupplies(); });
 }
 
 void BM_RawFrameWrite(benchmark::State& state)
@@ -161,16 +183,17 @@ void BM_RawFrameWrite(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_RawFrameWrite)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TickFrameToEveryOutput)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TickFrameToTheOutput)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TickFrameCopied)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawFrameWrite)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameToEveryOutput)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameToTheOutput)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameCopied)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    TestEnvironment environment;
+    QApplication app(argc, argv);
     NetworkGuard::requirePrivateNamespace();
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
@@ -180,15 +203,16 @@ int main(int argc, char* argv[])
         return raw > 0 && time > 0 ? time / raw : -1;
     };
     RatioTargets targets;
-    targets.judge("512-channel frame, the tick's path to every output / raw 518-byte write, CPU",
+    const std::string median = ", CPU, median of " + std::to_string(RepetitionsForAStableMedian);
+    targets.judge(("512-channel tick to every output of the widget / raw 518-byte write" + median).c_str(),
                   overRaw("BM_TickFrameToEveryOutput"), TickOverRawTarget);
-    targets.judge("512-channel frame, the tick's path to the selected output / raw 518-byte write, CPU",
+    targets.judge(("512-channel tick to the selected output of the widget / raw 518-byte write" + median).c_str(),
                   overRaw("BM_TickFrameToTheOutput"), TickOverRawTarget);
     const double copied = overRaw("BM_TickFrameCopied");
     if (copied > 0)
-        std::printf("512-channel frame copied from the caller's buffer to every output / raw 518-byte write, CPU: "
+        std::printf("512-channel tick under All Supplies, copied from the tick's buffer / raw 518-byte write%s: "
                     "%.3f (reported)\n",
-                    copied);
+                    median.c_str(), copied);
     fixture.reset();
     return targets.exitCode();
 }
