@@ -8,11 +8,13 @@
 // sendBufferToEveryOutput) or one output (sendBuffer); each is timed beside
 // a raw write of the same 518 bytes to a chip of the same in-process bus.
 // The ratio of the CPU times swings from run to run at this size (a write
-// of about a tenth of a microsecond), so each is judged on the median of
-// many repetitions, taking turns: at most 1.5 times the raw write, or the
-// program exits non-zero. The same frame under All Supplies, where the tick
-// renders into a buffer of its own that the device copies, is reported
-// beside them.
+// of about a tenth of a microsecond) when tick and write are timed in runs
+// of their own, as the benchmarks below are (their medians are printed):
+// each is judged on the median of many rounds in which the tick and the
+// raw write take turns (pairedrounds.h): at most 1.5 times the raw write,
+// or the program exits non-zero. The same frame under All Supplies, where
+// the tick renders into a buffer of its own that the device copies, is
+// reported beside them.
 //
 //   QT_QPA_PLATFORM=offscreen tests/support/netns-run build-bench/bin/bench_enttecframe
 
@@ -25,6 +27,7 @@
 #include "ftdid2xx.h"
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "pairedrounds.h"
 #include "ratiotargets.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
@@ -50,6 +53,9 @@ const int Channels = 512;
 // Written bytes are dropped this often, on both sides alike.
 const int ClearEvery = 1024;
 const double TickOverRawTarget = 1.5;
+// About a tenth of a second of each side per ratio.
+const int PairedRounds = 1001;
+const int FramesPerRound = 1000;
 
 struct Fixture {
     FakeFtdiBus bus;
@@ -105,13 +111,36 @@ struct Fixture {
         DeviceManagerTestAccess::selectOutputs(*manager, 0, true);
     }
 
+    // The channels rendered once in the buffer the manager hands out, as the
+    // raw write's were; nothing when it hands out none.
+    void renderOnce()
+    {
+        if (unsigned char* frame = manager->effectFrameBuffer())
+            memcpy(frame, channels, Channels);
+    }
+
     // One tick's send as the program's tick makes it: in the buffer the
     // manager hands out, else in one of the tick's own, already rendered.
     bool tick()
     {
         unsigned char* frame = manager->effectFrameBuffer();
-        return manager->sendBuffer(0, frame ? frame : channels, Channels);
+        const bool sent = manager->sendBuffer(0, frame ? frame : channels, Channels);
+        if (++ticks % ClearEvery == 0)
+            widgetChip.clearWritten();
+        return sent;
     }
+
+    bool rawWrite()
+    {
+        DWORD written = 0;
+        const FT_STATUS status = FT_Write(rawHandle, wire.constData(), DWORD(wire.size()), &written);
+        if (++rawWrites % ClearEvery == 0)
+            rawChip.clearWritten();
+        return status == FT_OK && written == DWORD(wire.size());
+    }
+
+    int ticks = 0;
+    int rawWrites = 0;
 
     ~Fixture() { FT_Close(rawHandle); }
 };
@@ -136,21 +165,29 @@ void tickEachTurn(benchmark::State& state, Select select)
         return;
     }
     select(f);
-    // The channels rendered in the device's own buffer once, as the raw
-    // write's were.
-    if (unsigned char* frame = f.manager->effectFrameBuffer())
-        memcpy(frame, f.channels, Channels);
+    f.renderOnce();
     if (!f.tick()) {
         state.SkipWithError("the widget refused the frame");
         return;
     }
-    int count = 0;
     for (auto _ : state) {
         const bool sent = f.tick();
         benchmark::DoNotOptimize(sent);
-        if (++count % ClearEvery == 0)
-            f.widgetChip.clearWritten();
     }
+}
+
+// The tick's path over the raw write in paired rounds, the selection made
+// by select(fixture); negative when a frame was refused.
+template <typename Select>
+double tickOverRawInRounds(Select select)
+{
+    Fixture& f = theFixture();
+    if (!f.device)
+        return -1;
+    select(f);
+    f.renderOnce();
+    return medianRatioOfPairedRounds(
+        PairedRounds, FramesPerRound, [&f] { return f.tick(); }, [&f] { return f.rawWrite(); });
 }
 
 void BM_TickFrameToEveryOutput(benchmark::State& state)
@@ -173,13 +210,9 @@ void BM_TickFrameCopied(benchmark::State& state)
 void BM_RawFrameWrite(benchmark::State& state)
 {
     Fixture& f = theFixture();
-    int count = 0;
     for (auto _ : state) {
-        DWORD written = 0;
-        const FT_STATUS status = FT_Write(f.rawHandle, f.wire.constData(), DWORD(f.wire.size()), &written);
-        benchmark::DoNotOptimize(status);
-        if (++count % ClearEvery == 0)
-            f.rawChip.clearWritten();
+        const bool written = f.rawWrite();
+        benchmark::DoNotOptimize(written);
     }
 }
 
@@ -198,21 +231,27 @@ int main(int argc, char* argv[])
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
     const double raw = reporter.cpuMedians["BM_RawFrameWrite"];
-    const auto overRaw = [&](const char* name) {
+    const auto separateRuns = [&](const char* name) {
         const double time = reporter.cpuMedians[name];
         return raw > 0 && time > 0 ? time / raw : -1;
     };
+    if (raw > 0) {
+        std::printf("Medians of the separate runs, CPU, over the raw write (reported): every output %.3f, the "
+                    "selected output %.3f, All Supplies %.3f\n",
+                    separateRuns("BM_TickFrameToEveryOutput"), separateRuns("BM_TickFrameToTheOutput"),
+                    separateRuns("BM_TickFrameCopied"));
+    }
     RatioTargets targets;
-    const std::string median = ", CPU, median of " + std::to_string(RepetitionsForAStableMedian);
-    targets.judge(("512-channel tick to every output of the widget / raw 518-byte write" + median).c_str(),
-                  overRaw("BM_TickFrameToEveryOutput"), TickOverRawTarget);
-    targets.judge(("512-channel tick to the selected output of the widget / raw 518-byte write" + median).c_str(),
-                  overRaw("BM_TickFrameToTheOutput"), TickOverRawTarget);
-    const double copied = overRaw("BM_TickFrameCopied");
+    const std::string rounds = ", CPU, median of " + std::to_string(PairedRounds) + " paired rounds";
+    targets.judge(("512-channel tick to every output of the widget / raw 518-byte write" + rounds).c_str(),
+                  tickOverRawInRounds([](auto& f) { f.selectTheWidget(true); }), TickOverRawTarget);
+    targets.judge(("512-channel tick to the selected output of the widget / raw 518-byte write" + rounds).c_str(),
+                  tickOverRawInRounds([](auto& f) { f.selectTheWidget(false); }), TickOverRawTarget);
+    const double copied = tickOverRawInRounds([](auto& f) { f.selectAllSupplies(); });
     if (copied > 0)
         std::printf("512-channel tick under All Supplies, copied from the tick's buffer / raw 518-byte write%s: "
                     "%.3f (reported)\n",
-                    median.c_str(), copied);
+                    rounds.c_str(), copied);
     fixture.reset();
     return targets.exitCode();
 }
