@@ -42,6 +42,9 @@ const quint32 PlayerSerial = 0x0B0B;
 const int Channels = 512;
 const int Output = 1;
 const double FrameOverRawTarget = 1.5;
+// The chips keep what is written to them: dropped this often, on both
+// sides alike, or a quiet machine's millions of frames fill the memory.
+const int ClearEvery = 1024;
 
 // Acknowledges every packet it receives, and keeps the last packet's wire
 // bytes and the acknowledgement it queued for it.
@@ -84,6 +87,8 @@ struct Fixture {
     QByteArray frame = QByteArray(Channels, '\0');
     QByteArray wire;
     DWORD ackSize = 0;
+    int sent = 0;
+    int rawSent = 0;
 
     Fixture()
     {
@@ -124,10 +129,17 @@ struct Fixture {
         FT_Close(rawHandle);
     }
 
-    bool send() { return device->sendBufferByPortIndex(Output, reinterpret_cast<const uchar*>(frame.constData()), Channels); }
+    bool send()
+    {
+        if (++sent % ClearEvery == 0)
+            playerChip.clearWritten();
+        return device->sendBufferByPortIndex(Output, reinterpret_cast<const uchar*>(frame.constData()), Channels);
+    }
 
     bool raw()
     {
+        if (++rawSent % ClearEvery == 0)
+            rawChip.clearWritten();
         DWORD written = 0;
         if (FT_Write(rawHandle, wire.constData(), DWORD(wire.size()), &written) != FT_OK
             || written != DWORD(wire.size()))
