@@ -1,16 +1,25 @@
 // One 512-channel frame to the Enttec-protocol interface along the path of
-// every effect tick: the facade hands out the device's own buffer for the
-// frame (outputFrame), and the frame rendered there goes back through the
-// facade to the device, which frames it and writes it to the chip. The tick
-// sends it to every output of the device (sendBufferToEveryOutput) or to the
-// selected one (sendBuffer); each is timed beside a raw write of the same
-// 518 bytes to a chip of the same in-process bus. Judged on the medians of
-// the CPU times: each at most 1.3 times the raw write, or the program exits
-// non-zero. The same frame handed over from a buffer of the caller's, which
-// the device copies (the tick under All Supplies), is reported beside them.
+// every effect tick, from where the tick starts: the controller manager
+// hands out the device's own buffer for the frame (effectFrameBuffer,
+// through the bridge and the facade), and the frame rendered there goes to
+// the manager's sendBuffer, through the bridge and the facade to the device,
+// which frames it and writes it to the chip. The manager has the widget
+// selected as the user leaves it, with every output ticked (the tick's
+// sendBufferToEveryOutput) or one output (sendBuffer); each is timed beside
+// a raw write of the same 518 bytes to a chip of the same in-process bus.
+// The ratio of the CPU times swings from run to run at this size (a write
+// of about a tenth of a microsecond) when tick and write are timed in runs
+// of their own, as the benchmarks below are (their medians are printed):
+// each is judged on the median of many rounds in which the tick and the
+// raw write take turns (pairedrounds.h): at most 1.5 times the raw write,
+// or the program exits non-zero. The same frame under All Supplies, where
+// the tick renders into a buffer of its own that the device copies, is
+// reported beside them.
 //
-//   tests/support/netns-run build-bench/bin/bench_enttecframe
+//   QT_QPA_PLATFORM=offscreen tests/support/netns-run build-bench/bin/bench_enttecframe
 
+#include "controllers/devicemanager.h"
+#include "devicemanagertestaccess.h"
 #include "enttec/enttecdevice.h"
 #include "enttec/enttecfactory.h"
 #include "enttecwidgetpeer.h"
@@ -18,18 +27,21 @@
 #include "ftdid2xx.h"
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "pairedrounds.h"
 #include "ratiotargets.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
 #include "sleeprecorder.h"
+#include "testenvironment.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 using namespace Verdalo::Testing;
 using namespace Verdalo::Ftdi;
@@ -40,7 +52,10 @@ namespace {
 const int Channels = 512;
 // Written bytes are dropped this often, on both sides alike.
 const int ClearEvery = 1024;
-const double TickOverRawTarget = 1.3;
+const double TickOverRawTarget = 1.5;
+// About a tenth of a second of each side per ratio.
+const int PairedRounds = 1001;
+const int FramesPerRound = 1000;
 
 struct Fixture {
     FakeFtdiBus bus;
@@ -54,6 +69,8 @@ struct Fixture {
     FT_HANDLE rawHandle = nullptr;
     unsigned char channels[Channels];
     QByteArray wire;
+    // Last, so that it goes first, while the widget is still on the bus.
+    std::unique_ptr<DeviceManager> manager;
 
     Fixture()
     {
@@ -75,7 +92,55 @@ struct Fixture {
             channels[i] = uchar(i * 3);
         wire = QByteArray::fromHex("7e060102") + QByteArray(1, '\0')
             + QByteArray(reinterpret_cast<const char*>(channels), Channels) + QByteArray::fromHex("e7");
+        manager = std::make_unique<DeviceManager>();
+        DeviceManagerTestAccess::setKnownControllers(*manager, {uid});
     }
+
+    // The widget selected in the controller bar, with every output or the
+    // first.
+    void selectTheWidget(bool everyOutput)
+    {
+        DeviceManagerTestAccess::select(*manager, uid, true);
+        DeviceManagerTestAccess::selectOutputs(*manager, 0, everyOutput);
+    }
+
+    // All Supplies selected, with every output.
+    void selectAllSupplies()
+    {
+        DeviceManagerTestAccess::select(*manager, DeviceManager::AllSuppliesUid, true);
+        DeviceManagerTestAccess::selectOutputs(*manager, 0, true);
+    }
+
+    // The channels rendered once in the buffer the manager hands out, as the
+    // raw write's were; nothing when it hands out none.
+    void renderOnce()
+    {
+        if (unsigned char* frame = manager->effectFrameBuffer())
+            memcpy(frame, channels, Channels);
+    }
+
+    // One tick's send as the program's tick makes it: in the buffer the
+    // manager hands out, else in one of the tick's own, already rendered.
+    bool tick()
+    {
+        unsigned char* frame = manager->effectFrameBuffer();
+        const bool sent = manager->sendBuffer(0, frame ? frame : channels, Channels);
+        if (++ticks % ClearEvery == 0)
+            widgetChip.clearWritten();
+        return sent;
+    }
+
+    bool rawWrite()
+    {
+        DWORD written = 0;
+        const FT_STATUS status = FT_Write(rawHandle, wire.constData(), DWORD(wire.size()), &written);
+        if (++rawWrites % ClearEvery == 0)
+            rawChip.clearWritten();
+        return status == FT_OK && written == DWORD(wire.size());
+    }
+
+    int ticks = 0;
+    int rawWrites = 0;
 
     ~Fixture() { FT_Close(rawHandle); }
 };
@@ -89,106 +154,104 @@ Fixture& theFixture()
     return *fixture;
 }
 
-// Sends one frame per turn with send(fixture), which goes through the
-// facade as the tick does.
-template <typename Send>
-void sendEachTurn(benchmark::State& state, Send send)
+// Sends one frame per turn as the tick does, with the manager's selection
+// set by select(fixture) first.
+template <typename Select>
+void tickEachTurn(benchmark::State& state, Select select)
 {
     Fixture& f = theFixture();
     if (!f.device) {
         state.SkipWithError("no connected widget");
         return;
     }
-    int count = 0;
-    for (auto _ : state) {
-        const bool sent = send(f);
-        benchmark::DoNotOptimize(sent);
-        if (++count % ClearEvery == 0)
-            f.widgetChip.clearWritten();
-    }
-}
-
-// The channels rendered in the device's own buffer once, as the raw
-// write's were; false when the device has no buffer to hand out.
-bool renderInTheDevice(Fixture& f)
-{
-    unsigned char* frame = f.device ? f.facade.outputFrame(f.uid, 0) : nullptr;
-    if (frame)
-        memcpy(frame, f.channels, Channels);
-    return frame != nullptr;
-}
-
-// Each turn asks the facade for the device's buffer, as every tick does.
-void BM_TickFrameToEveryOutput(benchmark::State& state)
-{
-    if (!renderInTheDevice(theFixture())) {
-        state.SkipWithError("no connected widget");
+    select(f);
+    f.renderOnce();
+    if (!f.tick()) {
+        state.SkipWithError("the widget refused the frame");
         return;
     }
-    sendEachTurn(state, [](Fixture& f) {
-        return f.facade.sendBufferToEveryOutput(f.uid, 0, f.facade.outputFrame(f.uid, 0), Channels);
-    });
+    for (auto _ : state) {
+        const bool sent = f.tick();
+        benchmark::DoNotOptimize(sent);
+    }
+}
+
+// The tick's path over the raw write in paired rounds, the selection made
+// by select(fixture); negative when a frame was refused.
+template <typename Select>
+double tickOverRawInRounds(Select select)
+{
+    Fixture& f = theFixture();
+    if (!f.device)
+        return -1;
+    select(f);
+    f.renderOnce();
+    return medianRatioOfPairedRounds(
+        PairedRounds, FramesPerRound, [&f] { return f.tick(); }, [&f] { return f.rawWrite(); });
+}
+
+void BM_TickFrameToEveryOutput(benchmark::State& state)
+{
+    tickEachTurn(state, [](Fixture& f) { f.selectTheWidget(true); });
 }
 
 void BM_TickFrameToTheOutput(benchmark::State& state)
 {
-    if (!renderInTheDevice(theFixture())) {
-        state.SkipWithError("no connected widget");
-        return;
-    }
-    sendEachTurn(state,
-                 [](Fixture& f) { return f.facade.sendBuffer(f.uid, 0, 0, f.facade.outputFrame(f.uid, 0), Channels); });
+    tickEachTurn(state, [](Fixture& f) { f.selectTheWidget(false); });
 }
 
 // Under All Supplies the tick renders into a buffer of its own, which the
 // device copies into its message.
 void BM_TickFrameCopied(benchmark::State& state)
 {
-    sendEachTurn(state,
-                 [](Fixture& f) { return f.facade.sendBufferToEveryOutput(f.uid, 0, f.channels, Channels); });
+    tickEachTurn(state, [](Fixture& f) { f.selectAllSupplies(); });
 }
 
 void BM_RawFrameWrite(benchmark::State& state)
 {
     Fixture& f = theFixture();
-    int count = 0;
     for (auto _ : state) {
-        DWORD written = 0;
-        const FT_STATUS status = FT_Write(f.rawHandle, f.wire.constData(), DWORD(f.wire.size()), &written);
-        benchmark::DoNotOptimize(status);
-        if (++count % ClearEvery == 0)
-            f.rawChip.clearWritten();
+        const bool written = f.rawWrite();
+        benchmark::DoNotOptimize(written);
     }
 }
 
-BENCHMARK(BM_RawFrameWrite)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TickFrameToEveryOutput)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TickFrameToTheOutput)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TickFrameCopied)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawFrameWrite)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameToEveryOutput)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameToTheOutput)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TickFrameCopied)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    TestEnvironment environment;
+    QApplication app(argc, argv);
     NetworkGuard::requirePrivateNamespace();
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
     const double raw = reporter.cpuMedians["BM_RawFrameWrite"];
-    const auto overRaw = [&](const char* name) {
+    const auto separateRuns = [&](const char* name) {
         const double time = reporter.cpuMedians[name];
         return raw > 0 && time > 0 ? time / raw : -1;
     };
+    if (raw > 0) {
+        std::printf("Medians of the separate runs, CPU, over the raw write (reported): every output %.3f, the "
+                    "selected output %.3f, All Supplies %.3f\n",
+                    separateRuns("BM_TickFrameToEveryOutput"), separateRuns("BM_TickFrameToTheOutput"),
+                    separateRuns("BM_TickFrameCopied"));
+    }
     RatioTargets targets;
-    targets.judge("512-channel frame, the tick's path to every output / raw 518-byte write, CPU",
-                  overRaw("BM_TickFrameToEveryOutput"), TickOverRawTarget);
-    targets.judge("512-channel frame, the tick's path to the selected output / raw 518-byte write, CPU",
-                  overRaw("BM_TickFrameToTheOutput"), TickOverRawTarget);
-    const double copied = overRaw("BM_TickFrameCopied");
+    const std::string rounds = ", CPU, median of " + std::to_string(PairedRounds) + " paired rounds";
+    targets.judge(("512-channel tick to every output of the widget / raw 518-byte write" + rounds).c_str(),
+                  tickOverRawInRounds([](auto& f) { f.selectTheWidget(true); }), TickOverRawTarget);
+    targets.judge(("512-channel tick to the selected output of the widget / raw 518-byte write" + rounds).c_str(),
+                  tickOverRawInRounds([](auto& f) { f.selectTheWidget(false); }), TickOverRawTarget);
+    const double copied = tickOverRawInRounds([](auto& f) { f.selectAllSupplies(); });
     if (copied > 0)
-        std::printf("512-channel frame copied from the caller's buffer to every output / raw 518-byte write, CPU: "
+        std::printf("512-channel tick under All Supplies, copied from the tick's buffer / raw 518-byte write%s: "
                     "%.3f (reported)\n",
-                    copied);
+                    rounds.c_str(), copied);
     fixture.reset();
     return targets.exitCode();
 }

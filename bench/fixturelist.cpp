@@ -1,14 +1,15 @@
 // Listing the fixtures a discovery reports in the fixture configuration
 // frame: every report is tested for a repeat and appended to the list.
 // Times one report for lists of 400 and of 4000 fixtures in the same run and
-// prints the cost per fixture of the large list against the small one
-// (target: at most 1.5). Runs over the fake device library facade, so it
-// opens no socket:
+// judges the cost per fixture of the large list against the small one, on
+// the medians of the CPU times: at most 1.5, or the program exits non-zero.
+// Runs over the fake device library facade, so it opens no socket:
 //   QT_QPA_PLATFORM=offscreen tests/support/netns-run build-bench/bin/bench_fixturelist
 
 #include "controllers/devicemanager.h"
 #include "fixtureconfig/fixtureconfigurationframe.h"
 #include "medianreporter.h"
+#include "ratiotargets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +19,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
+
+const int SmallList = 400;
+const int LargeList = 4000;
+const double PerFixtureTarget = 1.5;
 
 DeviceManager* manager = nullptr;
 
@@ -48,7 +54,7 @@ void BM_ListDiscoveredFixtures(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * fixtures);
 }
 
-BENCHMARK(BM_ListDiscoveredFixtures)->Arg(400)->Arg(4000)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
+BENCHMARK(BM_ListDiscoveredFixtures)->Arg(SmallList)->Arg(LargeList)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
     benchmark::kMillisecond);
 
 // Keeps the median per list size; MedianReporter keys by function name only.
@@ -83,14 +89,18 @@ int main(int argc, char* argv[])
     SizeReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
 
-    const auto small = reporter.bySize.find("400");
-    const auto large = reporter.bySize.find("4000");
-    if (small == reporter.bySize.end() || large == reporter.bySize.end() || small->second <= 0)
-        return 0;
-    const double perSmall = small->second / 400.0;
-    const double perLarge = large->second / 4000.0;
-    std::printf("CPU per fixture: %.5f ms in a list of 4000, %.5f ms in a list of 400: %.2f x (target <= 1.5)\n",
-                perLarge, perSmall,
-                perLarge / perSmall);
-    return 0;
+    RatioTargets targets;
+    const auto small = reporter.bySize.find(std::to_string(SmallList));
+    const auto large = reporter.bySize.find(std::to_string(LargeList));
+    const bool measured = small != reporter.bySize.end() && large != reporter.bySize.end() && small->second > 0
+        && large->second > 0;
+    if (measured) {
+        std::printf("CPU per fixture: %.5f ms in a list of %d, %.5f ms in a list of %d\n", large->second / LargeList,
+                    LargeList, small->second / SmallList, SmallList);
+    }
+    const std::string what = "CPU per listed fixture, list of " + std::to_string(LargeList) + " / list of "
+        + std::to_string(SmallList);
+    targets.judge(what.c_str(), measured ? (large->second / LargeList) / (small->second / SmallList) : -1,
+                  PerFixtureTarget);
+    return targets.exitCode();
 }

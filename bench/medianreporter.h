@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// Repetitions for a ratio of two short operations (a frame of a microsecond
+// or less beside its floor): a median of a few swings with the machine's
+// load by more than the margin a target leaves, one of this many holds
+// still from run to run.
+const int RepetitionsForAStableMedian = 21;
+
 // Prints as the console reporter does and keeps the median time per
 // iteration of each benchmark (real time, and CPU time beside it), by
 // function name, for the ratios a benchmark program prints at the end.

@@ -1,8 +1,9 @@
 // Discovery of many Raylink supplies through the facade: the time from
 // queryDevices to the announcement of the last supply, per supply, for a
-// network of 100 and of 1000 simulated supplies. Prints both and the ratio
-// 1000 / 100; the cost per supply should stay within 1.5 of the smaller
-// network's.
+// network of 100 and of 1000 simulated supplies. Prints both and judges
+// the ratio 1000 / 100 of the medians: the cost per supply at most 1.5 times
+// the smaller network's, or the program exits non-zero (as it does when a
+// discovery failed).
 //
 // Every measured discovery runs in a process of its own, forked before Qt
 // starts, as the program's first discovery does. The facade is a process
@@ -19,6 +20,7 @@
 #include "forkedrun.h"
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "ratiotargets.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkfactory.h"
 #include "raylinksimulator.h"
@@ -45,6 +47,7 @@ using Verdalo::Testing::SupplyConfig;
 const int SmallNetwork = 100;
 const int LargeNetwork = 1000;
 const int Repetitions = 15;
+const double PerSupplyTarget = 1.5;
 // Every supply answers a Discover at once, as on a real network, so all
 // the answers are waiting before the library has asked any supply for its
 // outputs, and the clock stops before a single output listing has come
@@ -146,15 +149,19 @@ int main(int argc, char* argv[])
     MedianReporter reporter;
     runBenchmarksInTurns(argc, argv, reporter);
 
+    RatioTargets targets;
     const auto small = reporter.medians.find(benchmarkName(SmallNetwork));
     const auto large = reporter.medians.find(benchmarkName(LargeNetwork));
-    if (small == reporter.medians.end() || large == reporter.medians.end() || small->second <= 0)
-        return 0;
-    // Medians in milliseconds per discovery; per supply in microseconds.
-    const double perSmall = small->second * 1000.0 / SmallNetwork;
-    const double perLarge = large->second * 1000.0 / LargeNetwork;
-    std::printf("Discovery per supply: %d supplies %.1f us, %d supplies %.1f us\n", SmallNetwork, perSmall,
-                LargeNetwork, perLarge);
-    std::printf("Per supply, %d / %d: %.3f (target at most 1.5)\n", LargeNetwork, SmallNetwork, perLarge / perSmall);
-    return 0;
+    const bool measured = small != reporter.medians.end() && large != reporter.medians.end() && small->second > 0
+        && large->second > 0;
+    if (measured) {
+        // Medians in milliseconds per discovery; per supply in microseconds.
+        std::printf("Discovery per supply: %d supplies %.1f us, %d supplies %.1f us\n", SmallNetwork,
+                    small->second * 1000.0 / SmallNetwork, LargeNetwork, large->second * 1000.0 / LargeNetwork);
+    }
+    const std::string what = "discovery per supply, " + std::to_string(LargeNetwork) + " / "
+        + std::to_string(SmallNetwork) + " supplies";
+    targets.judge(what.c_str(),
+                  measured ? (large->second / LargeNetwork) / (small->second / SmallNetwork) : -1, PerSupplyTarget);
+    return targets.exitCode();
 }

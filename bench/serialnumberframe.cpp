@@ -4,18 +4,28 @@
 //   over the fake facade with one supply, every wait recorded instead of
 //   spent), as a ratio against the cost per row at 100 rows (target: at
 //   most 2 at 10,000 rows);
-// - the export of an N-row list, its lines formatted afresh as an export
-//   after a change in place formats them, against the floor of the same
-//   file: the same rows formatted into the same bytes with plain string
-//   appends and written with the system's own calls (target: at most 3).
-//   Both write to a memory-backed folder, so neither waits for a disk.
+// - the export of an N-row list as the user's click runs it: the export
+//   button clicked, the save dialog (answered through the prompts seam)
+//   opened in the folder the settings remember, the folder remembered, the
+//   lines formatted afresh as an export after a change in place formats
+//   them and the file replaced safely; beside its floor, the same rows
+//   formatted into the same bytes with plain string appends and written
+//   with the system's own calls. Both write to a memory-backed folder, so
+//   neither waits for a disk.
 // The frame is shown on the offscreen platform, so each row's turn of the
 // event loop paints as it would for the user.
 //
-// Judged by the medians of three: the mappings' cost per row at 10,000 at
-// most 2 × that at 100, and the export's CPU time at most 3 × the floor's at
-// every size (the real times are printed beside it). The program exits with
-// 1 when one of them misses, or when a benchmark failed.
+// The export's settings and safe replacement cost the same at any size, a
+// fraction of a millisecond no user feels, and would swamp the comparison
+// at 100 rows; the export is judged per line instead: what a line adds
+// between 100 rows and 1,000 or 10,000 rows, over what it adds to the floor,
+// at most 3 (CPU times). The cost fixed per export, and the ratio at 100
+// rows, are printed without a target.
+//
+// Judged on medians (three repetitions, nine for the exports): the
+// mappings' cost per row at 10,000 at most 2 × that at 100, and the export
+// per line as above. The program exits with 1 when one of them misses, or
+// when a benchmark failed.
 //
 // Opens no socket, but runs like the tests inside the private namespace:
 //   tests/support/netns-run build-bench/bin/bench_serialnumberframe
@@ -25,6 +35,8 @@
 #include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "fakerigcore.h"
+#include "filecontents.h"
+#include "linearcost.h"
 #include "medianreporter.h"
 #include "memoryfolder.h"
 #include "networkguard.h"
@@ -56,6 +68,8 @@ using Verdalo::Testing::PromptScript;
 using Verdalo::Testing::SleepRecorder;
 
 const int Sizes[] = {100, 1000, 10000};
+const int ExportRepetitions = 9;
+const double ExportPerLineTarget = 3;
 
 DeviceManager* manager = nullptr;
 QTemporaryDir* folder = nullptr;
@@ -217,20 +231,26 @@ struct Rows {
 // Writes the file of an N-row list once per turn, after a row changed in
 // place, as the user meets an export after such a change: every line is
 // formatted afresh. The change is made, unmeasured, before both the export
-// and its floor, so that both start from the same state of the caches.
-template <typename Write>
-void writeAfterAChange(benchmark::State& state, Write write)
+// and its floor, so that both start from the same state of the caches, as
+// is prepare(). write(frame, texts) writes to path.
+template <typename Prepare, typename Write>
+void writeAfterAChange(benchmark::State& state, const QString& path, Prepare prepare, Write write)
 {
     const int rows = int(state.range(0));
     const auto frame = filledHiddenFrame(rows);
-    if (Rows(*frame).csv() != frame->toCsv().toLatin1()) {
-        state.SkipWithError("the plain lines differ from the export's");
+    // The bytes written must be the export's, as the user gets them.
+    const QByteArray expected = Rows(*frame).csv();
+    QFile::remove(path);
+    prepare();
+    if (!write(*frame, Rows(*frame)) || Verdalo::Testing::fileContents(path) != expected) {
+        state.SkipWithError("the file written differs from the plain lines");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
         addRow(*frame, 0);
         const Rows texts(*frame);
+        prepare();
         state.ResumeTiming();
         if (!write(*frame, texts)) {
             state.SkipWithError("cannot write");
@@ -240,12 +260,19 @@ void writeAfterAChange(benchmark::State& state, Write write)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The export as the click on its button runs it, the save dialog answered
+// with the file's path; a prompt left unanswered (an error shown) fails.
 void BM_Export(benchmark::State& state)
 {
     const QString path = exports->filePath(QStringLiteral("export.csv"));
-    writeAfterAChange(state, [&](SerialNumberFrame& frame, const Rows&) {
-        SerialNumberFrameTestAccess::exportToFile(frame, path);
-        return true;
+    PromptScript user;
+    const auto answerTheSaveDialog = [&] {
+        user.clear();
+        user.answerFile(path);
+    };
+    writeAfterAChange(state, path, answerTheSaveDialog, [&](SerialNumberFrame& frame, const Rows&) {
+        frame.findChild<QAbstractButton*>(QStringLiteral("exportButton"))->click();
+        return user.unanswered() == 0 && user.prompts().size() == 1;
     });
 }
 
@@ -254,7 +281,8 @@ void BM_Export(benchmark::State& state)
 void BM_PlainWrite(benchmark::State& state)
 {
     const QString path = exports->filePath(QStringLiteral("plain.csv"));
-    writeAfterAChange(state, [&](SerialNumberFrame&, const Rows& texts) { return writePlainly(path, texts.csv()); });
+    writeAfterAChange(
+        state, path, [] {}, [&](SerialNumberFrame&, const Rows& texts) { return writePlainly(path, texts.csv()); });
 }
 
 void sizes(benchmark::internal::Benchmark* benchmark)
@@ -264,10 +292,17 @@ void sizes(benchmark::internal::Benchmark* benchmark)
     benchmark->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 
+// The cost per line is a difference of two medians: more of them.
+void exportSizes(benchmark::internal::Benchmark* benchmark)
+{
+    sizes(benchmark);
+    benchmark->Repetitions(ExportRepetitions);
+}
+
 BENCHMARK(BM_Mappings)->Apply(sizes);
 BENCHMARK(BM_Import)->Apply(sizes);
-BENCHMARK(BM_Export)->Apply(sizes);
-BENCHMARK(BM_PlainWrite)->Apply(sizes);
+BENCHMARK(BM_Export)->Apply(exportSizes);
+BENCHMARK(BM_PlainWrite)->Apply(exportSizes);
 
 // Keeps the median time per iteration by benchmark and size, real and CPU.
 class SizeReporter : public MedianReporter
@@ -316,29 +351,39 @@ void judgeMappings(SizeReporter& reporter, RatioTargets& judged)
                   small->second > 0 ? (large->second / 10000) / (small->second / Sizes[0]) : -1, 2);
 }
 
-void judgeExports(SizeReporter& reporter, RatioTargets& judged)
+// The CPU time of a benchmark at a size; negative when not measured.
+double cpuAt(SizeReporter& reporter, const char* name, int rows)
 {
-    const auto& exports = reporter.cpuBySize["BM_Export"];
-    const auto& plain = reporter.cpuBySize["BM_PlainWrite"];
-    for (int rows : Sizes) {
-        const auto time = exports.find(rows);
-        const auto baseline = plain.find(rows);
-        const bool measured = time != exports.end() && baseline != plain.end() && baseline->second > 0;
-        const std::string label = "export / plain formatting and write, CPU, at " + std::to_string(rows);
-        judged.judge(label.c_str(), measured ? time->second / baseline->second : -1, 3);
-    }
+    const auto& times = reporter.cpuBySize[name];
+    const auto time = times.find(rows);
+    return time == times.end() ? -1 : time->second;
 }
 
-void printExportRatios(SizeReporter& reporter)
+void judgeExports(SizeReporter& reporter, RatioTargets& judged)
 {
-    const auto& exports = reporter.bySize["BM_Export"];
-    const auto& plain = reporter.bySize["BM_PlainWrite"];
-    for (const auto& [rows, time] : exports) {
-        const auto baseline = plain.find(rows);
-        if (baseline == plain.end() || baseline->second <= 0)
+    const int smallest = Sizes[0];
+    const double exportSmall = cpuAt(reporter, "BM_Export", smallest);
+    const double plainSmall = cpuAt(reporter, "BM_PlainWrite", smallest);
+    for (int rows : Sizes) {
+        if (rows == smallest)
             continue;
-        std::printf("BM_Export      %6d rows: %5.2f x formatting and writing the same bytes plainly, real time\n",
-                    rows, time / baseline->second);
+        const LinearCost exported =
+            LinearCost::between(smallest, exportSmall, rows, cpuAt(reporter, "BM_Export", rows));
+        const LinearCost plain =
+            LinearCost::between(smallest, plainSmall, rows, cpuAt(reporter, "BM_PlainWrite", rows));
+        if (exported.perItem > 0 && plain.perItem > 0) {
+            std::printf("BM_Export      %6d rows: %.3f us per line, %.1f us fixed; plain %.3f us per line, "
+                        "%.1f us fixed (CPU, from %d rows)\n",
+                        rows, exported.perItem, exported.fixed, plain.perItem, plain.fixed, smallest);
+        }
+        const std::string label = "export per line / plain formatting and write per line, CPU, "
+            + std::to_string(smallest) + " to " + std::to_string(rows) + " rows";
+        judged.judge(label.c_str(), exported.perItemOver(plain), ExportPerLineTarget);
+    }
+    if (exportSmall > 0 && plainSmall > 0) {
+        std::printf("export at %d rows: %.1f us, plain %.1f us, %.2f x, CPU (not judged: the cost fixed per "
+                    "export, settings and safe replacement, dominates it)\n",
+                    smallest, exportSmall, plainSmall, exportSmall / plainSmall);
     }
 }
 
@@ -369,10 +414,9 @@ int main(int argc, char* argv[])
 
     printPerRowRatios(reporter, "BM_Mappings");
     printPerRowRatios(reporter, "BM_Import");
-    printExportRatios(reporter);
 
     RatioTargets judged;
-    std::printf("\nJudged (medians of three):\n");
+    std::printf("\nJudged (medians):\n");
     judgeMappings(reporter, judged);
     judgeExports(reporter, judged);
     if (reporter.failed)

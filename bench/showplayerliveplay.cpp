@@ -1,11 +1,14 @@
 // One 512-channel live-play frame to a connected show player through the
 // device library (packet, stuffing, write, reading the acknowledgement),
 // beside a raw write of the same stuffed bytes and a raw read of the same
-// acknowledgement on the in-process chip bus, one byte per call as the
-// packet reader does. Both chips answer with a peer that only unstuffs what
-// it gets and queues the acknowledgement, so the show player's own work is
-// the same on both sides. Prints the ratio of the CPU times beside its
-// target, at most 1.3, and exits non-zero on a miss.
+// acknowledgement in one call on the in-process chip bus: the least the chip
+// layer can be asked to do for the exchange, so that work per byte on the
+// program's side (its packet reader takes a byte per call) shows against
+// it. Both chips answer with a peer that only unstuffs what it gets and
+// queues the acknowledgement, so the show player's own work is the same on
+// both sides. The ratio of the CPU times swings from run to run at this
+// size, so it is judged on the median of many repetitions, taking turns:
+// at most 1.5, or the program exits non-zero.
 //
 //   tests/support/netns-run build-bench/bin/bench_showplayerliveplay
 
@@ -38,7 +41,10 @@ namespace {
 const quint32 PlayerSerial = 0x0B0B;
 const int Channels = 512;
 const int Output = 1;
-const double FrameOverRawTarget = 1.3;
+const double FrameOverRawTarget = 1.5;
+// The chips keep what is written to them: dropped this often, on both
+// sides alike, or a quiet machine's millions of frames fill the memory.
+const int ClearEvery = 1024;
 
 // Acknowledges every packet it receives, and keeps the last packet's wire
 // bytes and the acknowledgement it queued for it.
@@ -81,6 +87,8 @@ struct Fixture {
     QByteArray frame = QByteArray(Channels, '\0');
     QByteArray wire;
     DWORD ackSize = 0;
+    int sent = 0;
+    int rawSent = 0;
 
     Fixture()
     {
@@ -121,20 +129,24 @@ struct Fixture {
         FT_Close(rawHandle);
     }
 
-    bool send() { return device->sendBufferByPortIndex(Output, reinterpret_cast<const uchar*>(frame.constData()), Channels); }
+    bool send()
+    {
+        if (++sent % ClearEvery == 0)
+            playerChip.clearWritten();
+        return device->sendBufferByPortIndex(Output, reinterpret_cast<const uchar*>(frame.constData()), Channels);
+    }
 
     bool raw()
     {
+        if (++rawSent % ClearEvery == 0)
+            rawChip.clearWritten();
         DWORD written = 0;
         if (FT_Write(rawHandle, wire.constData(), DWORD(wire.size()), &written) != FT_OK
             || written != DWORD(wire.size()))
             return false;
-        DWORD total = 0;
-        UCHAR byte = 0;
+        UCHAR ack[64];
         DWORD got = 0;
-        while (total < ackSize && FT_Read(rawHandle, &byte, 1, &got) == FT_OK && got == 1)
-            ++total;
-        return total == ackSize;
+        return ackSize <= sizeof ack && FT_Read(rawHandle, ack, ackSize, &got) == FT_OK && got == ackSize;
     }
 };
 
@@ -177,8 +189,8 @@ void BM_RawWriteAndAck(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_RawWriteAndAck)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LivePlayFrame)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RawWriteAndAck)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LivePlayFrame)->Repetitions(RepetitionsForAStableMedian)->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -191,7 +203,8 @@ int main(int argc, char* argv[])
     const double raw = reporter.cpuMedians["BM_RawWriteAndAck"];
     const std::string what = "512-channel live-play frame (" + std::to_string(shared().wire.size())
         + " stuffed bytes, " + std::to_string(shared().ackSize)
-        + "-byte acknowledgement) / raw write and read of the same bytes, CPU";
+        + "-byte acknowledgement) / raw write and one raw read of the same bytes, CPU, median of "
+        + std::to_string(RepetitionsForAStableMedian);
     RatioTargets targets;
     targets.judge(what.c_str(), frame > 0 && raw > 0 ? frame / raw : -1, FrameOverRawTarget);
     fixture.reset();

@@ -1,7 +1,10 @@
 // Reading a file from the show player: the CPU time per byte of
 // CCx3USBInterface::read, in requests of 4096 bytes over files of several
-// sizes, beside reading the same wire bytes from the simulated chip one byte
-// per call as the packet reader does, with no protocol work. The show
+// sizes, beside reading the same wire bytes from the simulated chip, each
+// answer of the show player in one call, with no protocol work: the least
+// the chip layer can be asked to do for the same exchanges, so that work per
+// byte on the program's side (its packet reader takes a byte per call)
+// shows against it. The show
 // player's answers are recorded from the simulated show player once and
 // replayed, so its own work is not timed. Prints the ratio per size beside
 // its target, at most 3, and exits non-zero on a miss.
@@ -76,8 +79,10 @@ struct Fixture {
     CCx3USBInterface cx3{0, 0};
     CCx3USBInterface start{0, 0};
     FT_HANDLE rawHandle = nullptr;
-    QByteArray wire;
+    QList<QByteArray> answers;
+    int wireSize = 0;
     QByteArray buffer;
+    QByteArray rawBuffer;
     int size = 0;
 
     explicit Fixture(int fileSize) : size(fileSize)
@@ -96,8 +101,15 @@ struct Fixture {
         peer.answers.clear();
         buffer = QByteArray(fileSize, '\0');
         readWhole();
-        for (const QByteArray& answer : peer.answers)
-            wire.append(answer);
+        int largest = 0;
+        for (const QByteArray& answer : peer.answers) {
+            if (answer.isEmpty())
+                continue;
+            answers.append(answer);
+            wireSize += answer.size();
+            largest = qMax(largest, int(answer.size()));
+        }
+        rawBuffer = QByteArray(largest, '\0');
         peer.recording = false;
         FT_Open(1, &rawHandle);
     }
@@ -119,12 +131,14 @@ struct Fixture {
 
     DWORD readRaw()
     {
-        rawChip.queueReply(wire);
         DWORD total = 0;
-        UCHAR byte = 0;
-        DWORD got = 0;
-        while (FT_Read(rawHandle, &byte, 1, &got) == FT_OK && got == 1)
-            ++total;
+        for (const QByteArray& answer : answers) {
+            rawChip.queueReply(answer);
+            DWORD got = 0;
+            if (FT_Read(rawHandle, reinterpret_cast<UCHAR*>(rawBuffer.data()), DWORD(answer.size()), &got) != FT_OK)
+                break;
+            total += got;
+        }
         return total;
     }
 };
@@ -157,6 +171,8 @@ void BM_RawFakeBusRead(benchmark::State& state)
     Fixture& fixture = *fixtureFor(int(state.range(0)));
     for (auto _ : state) {
         const DWORD total = fixture.readRaw();
+        if (total != DWORD(fixture.wireSize))
+            state.SkipWithError("the raw read fell short");
         benchmark::DoNotOptimize(total);
     }
     state.SetBytesProcessed(state.iterations() * state.range(0));
@@ -178,7 +194,8 @@ int main(int argc, char* argv[])
         const auto raw = reporter.bySize.find(std::string("BM_RawFakeBusRead/") + size);
         const bool measured = protocol != reporter.bySize.end() && raw != reporter.bySize.end() && raw->second > 0
             && protocol->second > 0;
-        const std::string what = std::string("read of ") + size + " bytes / raw reads of its wire bytes, CPU per byte";
+        const std::string what =
+            std::string("read of ") + size + " bytes / its answers' wire bytes read raw, one call each, CPU";
         targets.judge(what.c_str(), measured ? protocol->second / raw->second : -1, ReadOverRawTarget);
     }
     fixtures.clear();

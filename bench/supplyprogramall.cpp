@@ -1,10 +1,11 @@
 // Program All on the Omnibridge tab of the supply configuration page over
 // 100 and 1000 listed controllers, one in five an Omnibridge with firmware
 // 5, through the controller manager, the real library and simulated
-// controllers on the private network. Prints the cost per listed controller
-// at 1000 against 100 (target at most 1.5) and the cost per Omnibridge
-// against its four bare property writes through the controller manager,
-// timed beside it (target at most 3).
+// controllers on the private network. Judges, on the medians of the CPU
+// times, the cost per listed controller at 1000 against 100 (at most 1.5)
+// and the cost per Omnibridge against its four bare property writes through
+// the controller manager, timed beside it (at most 3); the program exits
+// non-zero on a miss.
 //
 // The device library is a process singleton and announces a device once,
 // so all 1000 controllers are found once; the smaller list is the first 100
@@ -18,6 +19,7 @@
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
+#include "ratiotargets.h"
 #include "raylinksimulator.h"
 #include "supplyconfig/vmqconfigurationframe.h"
 #include "testenvironment.h"
@@ -29,6 +31,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -41,6 +44,8 @@ const int LargeList = 1000;
 const int OmnibridgeEvery = 5;
 const quint32 OmnibridgeSerialBase = 0xFD5A0000u;
 const int SetUpMs = 60000;
+const double PerListedTarget = 1.5;
+const double PerBridgeOverBareTarget = 3;
 
 RaylinkSimulator* network = nullptr;
 DeviceManager* manager = nullptr;
@@ -184,15 +189,20 @@ int main(int argc, char* argv[])
     const double small = reporter.median("BM_ProgramAllOmnibridges/" + std::to_string(SmallList));
     const double large = reporter.median("BM_ProgramAllOmnibridges/" + std::to_string(LargeList));
     const double bare = reporter.median("BM_BareOmnibridgeWrites");
-    if (small <= 0 || large <= 0 || bare <= 0)
-        return 0;
+    RatioTargets targets;
+    const bool measured = small > 0 && large > 0 && bare > 0;
     const double perListedSmall = small / SmallList;
     const double perListedLarge = large / LargeList;
     const double perBridgeBare = bare / (LargeList / OmnibridgeEvery);
     const double perBridgeLarge = large / (LargeList / OmnibridgeEvery);
-    std::printf("Per listed controller: %.2f us at %d, %.2f us at %d: ratio %.2f (target at most 1.5)\n",
-                perListedSmall, SmallList, perListedLarge, LargeList, perListedLarge / perListedSmall);
-    std::printf("Per Omnibridge in Program All / its four bare writes (%.2f us): %.2f (target at most 3)\n",
-                perBridgeBare, perBridgeLarge / perBridgeBare);
-    return 0;
+    if (measured) {
+        std::printf("Per listed controller: %.2f us at %d, %.2f us at %d; four bare writes %.2f us per Omnibridge\n",
+                    perListedSmall, SmallList, perListedLarge, LargeList, perBridgeBare);
+    }
+    const std::string perListed = "Program All per listed controller, " + std::to_string(LargeList) + " / "
+        + std::to_string(SmallList) + ", CPU";
+    targets.judge(perListed.c_str(), measured ? perListedLarge / perListedSmall : -1, PerListedTarget);
+    targets.judge("Program All per Omnibridge / its four bare writes, CPU",
+                  measured ? perBridgeLarge / perBridgeBare : -1, PerBridgeOverBareTarget);
+    return targets.exitCode();
 }
