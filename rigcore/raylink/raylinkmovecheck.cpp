@@ -103,7 +103,7 @@ void RaylinkMoveCheck::noteReply(Check& check, quint32 from, const Reply& reply,
         // The supply's own address is believed at any time in the round:
         // that only ever keeps a supply where it is.
         if (!asked.askedAtMs.isEmpty() && arrivedMs + ClockSlackMs >= asked.askedAtMs.first())
-            check.atAnswered = true;
+            check.atAnsweredMs = qMax(check.atAnsweredMs, arrivedMs);
         return;
     }
     for (Claimant& claimant : check.claimants) {
@@ -304,7 +304,7 @@ void RaylinkMoveCheck::newDiscovery()
 
 void RaylinkMoveCheck::startRound(Check& check)
 {
-    check.atAnswered = false;
+    check.atAnsweredMs = -1;
     for (Claimant& claimant : check.claimants)
         claimant.refused = false;
     // Answers still owed from an earlier round are still known for what
@@ -327,8 +327,10 @@ void RaylinkMoveCheck::probe(Check& check)
 {
     ++check.probes;
     refuseLaggards(check, RSocket::monotonicMs());
-    // A supply entered by hand without an address has none to ask.
-    if (!check.atAnswered && check.at != 0)
+    // A supply entered by hand without an address has none to ask. The old
+    // address is asked every time as well: a supply may leave it during the
+    // round, and only its answers after a claim refuse that claim.
+    if (check.at != 0)
         ask(check, check.at);
     for (const Claimant& claimant : qAsConst(check.claimants)) {
         // A supply still answering at the claimed address refuses the claim;
@@ -423,8 +425,9 @@ void RaylinkMoveCheck::decide(const QString& mac, bool unread)
     const QString at = addressText(check.at);
     refuseLaggards(check, RSocket::monotonicMs());
     // A claimant that joined late and has not been refused yet had fewer
-    // asks than the others: while the supply is silent at its address, it
-    // is heard out in another round rather than dropped untried.
+    // asks than the others, and the old address may have answered before
+    // the supply left it: it is heard out in another round (the old address
+    // asked again) rather than judged on part of the evidence.
     bool unfinished = false;
     for (const Claimant& claimant : qAsConst(check.claimants)) {
         if (!claimant.refused && check.asked.value(claimant.address).askedAtMs.size() < ProbesPerRound
@@ -432,19 +435,20 @@ void RaylinkMoveCheck::decide(const QString& mac, bool unread)
             unfinished = true;
     }
     const bool lost = unread || endpoint->droppedSince(check.dropMark);
-    if (lost || (unfinished && !check.atAnswered)) {
-        if (check.round < MaxRounds) {
+    const bool again = lost ? check.round < MaxRounds : unfinished && check.hearings < MaxClaimants;
+    if (again) {
+        if (lost) {
             ++check.round;
-            if (lost) {
-                qCDebug(lcRaylink).noquote()
-                    << QStringLiteral("Raylink: datagrams were dropped while checking %1; checking again").arg(mac);
-            }
-            // A check once started runs its rounds: they count against the
-            // budget all the same.
-            spend(int(1 + check.claimants.size()) * ProbesPerRound, true);
-            startRound(check);
-            return;
+            qCDebug(lcRaylink).noquote()
+                << QStringLiteral("Raylink: datagrams were dropped while checking %1; checking again").arg(mac);
+        } else {
+            ++check.hearings;
         }
+        // A check once started runs its rounds: they count against the
+        // budget all the same.
+        spend(int(1 + check.claimants.size()) * ProbesPerRound, true);
+        startRound(check);
+        return;
     }
     if (lost) {
         for (const Claimant& claimant : qAsConst(check.claimants)) {
@@ -457,6 +461,16 @@ void RaylinkMoveCheck::decide(const QString& mac, bool unread)
         return;
     }
 
+    // The old address refuses the claims made while it still answered.
+    qint64 firstClaimAskMs = -1;
+    for (const Claimant& claimant : qAsConst(check.claimants)) {
+        if (!answeredEveryAsk(check, claimant))
+            continue;
+        const qint64 firstAsk = check.asked.value(claimant.address).askedAtMs.value(0, -1);
+        if (firstClaimAskMs < 0 || firstAsk < firstClaimAskMs)
+            firstClaimAskMs = firstAsk;
+    }
+    check.atAnswered = check.atAnsweredMs >= 0 && check.atAnsweredMs + ClockSlackMs >= firstClaimAskMs;
     QVector<quint32> answering;
     if (check.atAnswered)
         answering.append(check.at);

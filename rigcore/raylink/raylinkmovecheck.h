@@ -36,7 +36,10 @@ class RaylinkDevice;
 // - Datagrams were dropped meanwhile, or were still unread (the answer may
 //   have been among them): nothing is decided and the check runs again, at
 //   most MaxRounds times in all; then nothing moves.
-// - O answered with the supply's MAC address: the supply stays at O.
+// - A claimant joined too late for all the round's asks: the round runs
+//   again (a bounded number of times), the old address asked anew.
+// - O answered with the supply's MAC address after a claim was first asked
+//   about (O is asked every time too): the supply stays at O.
 // - One claimed address answered every ask with the MAC address and the
 //   serial number of its claim, and O did not: the supply moves there. A
 //   known supply that had that address must have stopped answering there;
@@ -181,10 +184,15 @@ private:
         QString mac;
         quint32 at = 0;
         quint32 home = 0;
+        // When the old address last answered as the supply in this round
+        // (-1: not), and whether that refuses the claims (at a decision).
+        qint64 atAnsweredMs = -1;
         bool atAnswered = false;
         QVector<Claimant> claimants;
         QHash<quint32, AskedAddress> asked;
         int round = 1;
+        // Rounds run again for claimants that joined late.
+        int hearings = 0;
         int probes = 0;
         // Decisions put off while replies were still unread.
         int deferrals = 0;

@@ -442,9 +442,9 @@ private Q_SLOTS:
                  expectedAt->config().address.toString());
         QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("name")).toString(),
                  QString::fromLatin1(driven->config().name));
-        // The supply's old address was asked whether it still answers, until
-        // it did.
-        QCOMPARE(received(driven, DiscoverType), sender == QLatin1String("moved") ? RaylinkMoveCheck::ProbesPerRound : 1);
+        // The supply's old address was asked whether it still answers at
+        // every step of the check.
+        QCOMPARE(received(driven, DiscoverType), RaylinkMoveCheck::ProbesPerRound);
         const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
         QCOMPARE(dropped.size(), expectedAt == driven ? 1 : 0);
 
@@ -748,8 +748,11 @@ private Q_SLOTS:
     {
         QFETCH(int, pauseMs);
         const int uid = rig.uidOf(driven->config().serial);
-        const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
-        const QHostAddress claimant(QStringLiteral("10.1.3.240"));
+        // The claims come from a host that answers no Discover.
+        SimulatedSupply* host = rig.addTwin(driven->config(), false);
+        QVERIFY2(host, qPrintable(rig.errorText()));
+        const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour, host};
+        const QHostAddress claimant = host->config().address;
         QVERIFY(rig.simulator().flush(driven->index()));
         rig.simulator().clearDatagrams();
         QSignalSpy ended(&moveCheck(), &RaylinkMoveCheck::ended);
@@ -770,6 +773,7 @@ private Q_SLOTS:
                  driven->config().address.toString());
         QCOMPARE(manager().getCurrentDeviceUID(), uid);
         QCOMPARE(received(driven, SetNameType), 0);
+        QCOMPARE(received(host, SetNameType), 0);
         QVERIFY(claims.wait(claimingMs + 10000));
         // The checks that the last claims started end in their own time.
         QTRY_VERIFY_WITH_TIMEOUT(!moveCheck().watches(claimant.toIPv4Address()), 2 * RaylinkMoveCheck::WaitMs);

@@ -586,26 +586,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("lines");
 
-        const int silent = ZRRigcore::RaylinkMoveCheck::ProbesPerRound;
-        QTest::newRow("another host, naming itself") << "host" << true << false << false << false << 1 << 1;
+        const int everyStep = ZRRigcore::RaylinkMoveCheck::ProbesPerRound;
+        QTest::newRow("another host, naming itself") << "host" << true << false << false << false << everyStep << 1;
         QTest::newRow("another host, naming itself, after the supply answered a discovery")
-            << "host" << true << false << true << false << 1 << 1;
+            << "host" << true << false << true << false << everyStep << 1;
         QTest::newRow("another host answering as the supply, naming itself")
-            << "host" << true << true << false << false << 1 << 1;
-        QTest::newRow("another supply, naming itself") << "neighbour" << true << false << false << false << 1 << 1;
+            << "host" << true << true << false << false << everyStep << 1;
+        QTest::newRow("another supply, naming itself") << "neighbour" << true << false << false << false << everyStep << 1;
         QTest::newRow("another supply, naming itself, the supply silent")
-            << "neighbour" << false << false << false << false << silent << 1;
+            << "neighbour" << false << false << false << false << everyStep << 1;
         QTest::newRow("the supply, naming another address") << "supply" << true << false << false << false << 0 << 1;
         QTest::newRow("the supply moved, its old address silent")
-            << "host" << false << true << false << true << silent << 0;
+            << "host" << false << true << false << true << everyStep << 0;
         QTest::newRow("the supply moved during a discovery, its old address silent")
-            << "host" << false << true << true << true << silent << 0;
+            << "host" << false << true << true << true << everyStep << 0;
         QTest::newRow("a host claiming it, silent, the supply silent")
-            << "host" << false << false << false << false << silent << 1;
+            << "host" << false << false << false << false << everyStep << 1;
         QTest::newRow("two hosts, each naming itself, the supply silent")
-            << "two hosts" << false << false << false << false << silent << 2;
+            << "two hosts" << false << false << false << false << everyStep << 2;
         QTest::newRow("the supply moved, a silent host claiming it too")
-            << "two hosts" << false << true << false << true << silent << 1;
+            << "two hosts" << false << true << false << true << everyStep << 1;
     }
 
     void aSupplyIsMovedOnlyOnEvidence()
@@ -681,7 +681,8 @@ private Q_SLOTS:
         QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), true);
         for (SimulatedSupply* each : everyone)
             QCOMPARE(receivedBy(each, SetNameType), 0);
-        // The old address was asked until it answered, and nothing else was.
+        // The old address was asked at every step of a check, and nothing
+        // else was.
         QCOMPARE(receivedBy(supply, DiscoverType), asked);
         const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
         QVERIFY2(dropped.size() == lines, qPrintable(dropped.join(QLatin1Char('\n'))));
@@ -708,7 +709,7 @@ private Q_SLOTS:
             << RaylinkMoveCheck::MaxRounds << RaylinkMoveCheck::MaxRounds * RaylinkMoveCheck::ProbesPerRound
             << RaylinkMoveCheck::Outcome::Undecided << 1;
         QTest::newRow("drops in the first round only")
-            << 1 << RaylinkMoveCheck::ProbesPerRound + 1 << RaylinkMoveCheck::Outcome::Stayed << 1;
+            << 1 << 2 * RaylinkMoveCheck::ProbesPerRound << RaylinkMoveCheck::Outcome::Stayed << 1;
     }
 
     void aCheckThatSawDropsDecidesNothing()
