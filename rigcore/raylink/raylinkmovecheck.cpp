@@ -22,7 +22,7 @@ const int MaxMacsPerAddress = 8;
 const qint64 ClockSlackMs = 5;
 // While replies still wait in the socket a decision is put off, this often
 // and this long at most, before it counts them as lost.
-const int MaxDeferrals = 20;
+const int MaxDeferrals = 50;
 const qint64 DeferMs = 10;
 
 QString addressText(quint32 address)
@@ -122,18 +122,24 @@ void RaylinkMoveCheck::noteReply(Check& check, quint32 from, const Reply& reply,
 
 bool RaylinkMoveCheck::inAskWindow(AskedAddress& asked, qint64 arrivedMs) const
 {
-    // The ask it may answer is the last one sent before it arrived (the
-    // stamp and the time of the ask are read off two clocks: a little
-    // slack).
-    int last = int(asked.askedAtMs.size()) - 1;
-    while (last >= 0 && asked.askedAtMs.at(last) > arrivedMs + ClockSlackMs)
-        --last;
-    if (last < 0)
-        return true; // from before this round's asks: neither answer nor repeat
-    if (arrivedMs - asked.askedAtMs.at(last) <= ReplyWindowMs) {
-        asked.answered[last] = true;
-        return true;
+    // An answer belongs to the earliest ask still unanswered whose window
+    // it falls in (two asks close together are answered twice); one in a
+    // window whose ask was answered already is a second answer. (The stamp
+    // and the time of an ask are read off two clocks: a little slack.)
+    bool inWindow = false;
+    for (int i = 0; i < asked.askedAtMs.size(); ++i) {
+        const qint64 sinceAsk = arrivedMs - asked.askedAtMs.at(i);
+        if (sinceAsk < -ClockSlackMs || sinceAsk > ReplyWindowMs)
+            continue;
+        if (!asked.answered.at(i)) {
+            asked.answered[i] = true;
+            return true;
+        }
+        inWindow = true;
     }
+    // From before this round's asks: neither answer nor repeat.
+    if (inWindow || asked.askedAtMs.isEmpty() || arrivedMs + ClockSlackMs < asked.askedAtMs.first())
+        return true;
     // Every supply answers a broadcast discovery, when it comes.
     return lastBroadcastMs >= 0 && arrivedMs + ClockSlackMs >= lastBroadcastMs
            && arrivedMs - lastBroadcastMs <= WaitMs;
