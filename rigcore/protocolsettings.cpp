@@ -104,4 +104,9 @@ int ProtocolSettings::raylinkMaxDevices()
     return readPositive("raylink_max_devices", 20000);
 }
 
+int ProtocolSettings::raylinkMoveCheckAsksPerSecond()
+{
+    return readPositive("raylink_move_check_asks_per_second", 20000);
+}
+
 } // namespace ZRRigcore

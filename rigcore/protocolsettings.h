@@ -33,6 +33,13 @@ namespace ZRRigcore {
 //   raylink_max_devices           Raylink devices the library keeps (replies
 //                                 from further MAC addresses are dropped),
 //                                 default 20000, well above the largest rig
+//   raylink_move_check_asks_per_second
+//                                 Discovers the checks of moved supplies may
+//                                 send a second, all together (two seconds'
+//                                 worth may go at once; claims beyond it are
+//                                 dropped), default 20000: a
+//                                 rig of 5,200 supplies that all moved needs
+//                                 about 15,600
 // A value that is missing or malformed falls back to the default.
 class RIGCORE_EXPORT ProtocolSettings
 {
@@ -47,6 +54,7 @@ public:
     static int rdmDiscoveryMaxRequests();
     static int rdmDiscoveryMaxMilliseconds();
     static int raylinkMaxDevices();
+    static int raylinkMoveCheckAsksPerSecond();
 
     static const char* const OrganizationName;
     static const char* const ApplicationName;

@@ -83,6 +83,11 @@ public:
     // (host order), so that a receiver can check that a reply speaking for
     // a device came from that device. 0 outside a delivery.
     quint32 replySender() const;
+    // While a reply's signals are being delivered: when it arrived, on
+    // RSocket::monotonicMs's clock (see RSocket::lastArrivalMs).
+    qint64 replyArrivedMs() const;
+    // Whether datagrams wait in the socket unread.
+    bool repliesWaiting() const;
     // True while the entries of a BlinkScan2 list are being delivered;
     // signalBlinkScan2Response ends the list.
     bool readingScanList() const;
@@ -115,6 +120,9 @@ Q_SIGNALS:
     void signalGetArrayReply(quint32 ip, quint32 valueID, QVector<quint32>& getValues);
 
 public Q_SLOTS:
+    // Reads what the socket holds, a batch at a time (the rest from the
+    // event loop); also called by whoever must see the replies that
+    // arrived before it decides.
     void checkSocket();
 
 private:
@@ -148,6 +156,8 @@ private:
     RSocket* socket;
     DroppedReplyLog droppedReplies;
     quint32 sender = 0;
+    // When the reply being delivered arrived; -1 outside a read.
+    qint64 arrival = -1;
     bool inScanList = false;
     bool continuationQueued = false;
 };

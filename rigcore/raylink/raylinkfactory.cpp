@@ -71,6 +71,7 @@ RaylinkFactory::RaylinkFactory(Rigcore* parent)
             endpoint->discoverAt(DiscoverAddress, QHostAddress(address).toString().toLatin1().constData());
         },
         [this](RaylinkDevice* device, const RaylinkMoveCheck::Reply& reply) { followMove(device, reply); }, this);
+    moveCheck->setAskBudget(ProtocolSettings::raylinkMoveCheckAsksPerSecond());
     connect(endpoint, &Raylink::signalDiscoverResponse, this, &RaylinkFactory::takeDiscoverResponse);
     connect(endpoint, &Raylink::signalDiscoverPortsResponse, this, &RaylinkFactory::handleDiscoverPortsResponse);
     connect(endpoint, &Raylink::signalBlinkScan2CAResponse, this, &RaylinkFactory::handleDiscoverFixtureCAResponse);
@@ -86,6 +87,7 @@ bool RaylinkFactory::queryDevices()
         device->setDiscovered(false, true);
     }
     maxDevices = ProtocolSettings::raylinkMaxDevices();
+    moveCheck->setAskBudget(ProtocolSettings::raylinkMoveCheckAsksPerSecond());
     deviceBoundReported = false;
     moveCheck->newDiscovery();
     if (!endpoint)
@@ -197,6 +199,16 @@ void RaylinkFactory::takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, qui
         handleDiscoverResponse(mac, ip, sn, ver, uni, verstring, idstring);
         return;
     }
+    // An address no supply can have: asking it would reach many hosts, or
+    // this one.
+    const QString unfit = unfitAddress(ip);
+    if (!unfit.isEmpty()) {
+        endpoint->reportDroppedReply(QStringLiteral("move to unfit address"),
+                                     QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: %4")
+                                         .arg(macText(key), QHostAddress(known->networkAddress()).toString(), QHostAddress(ip).toString(),
+                                              unfit));
+        return;
+    }
     // A supply without an address has none that could still answer; only
     // a supply known at the new address could.
     if (known->networkAddress() == 0 && !addresses.first(QHostAddress(ip).toString())) {
@@ -204,6 +216,34 @@ void RaylinkFactory::takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, qui
         return;
     }
     moveCheck->claim(known, macText(key), homeAddresses.value(known), copied());
+}
+
+QString RaylinkFactory::unfitAddress(quint32 ip) const
+{
+    if (ip == 0)
+        return QStringLiteral("no address");
+    if (ip == 0xFFFFFFFFu)
+        return QStringLiteral("the broadcast address");
+    if ((ip >> 28) == 0xE)
+        return QStringLiteral("a multicast address");
+    if ((ip >> 24) == 127)
+        return QStringLiteral("this computer's address");
+    QHostAddress local;
+    quint32 netmask = 0;
+    QHostAddress broadcast;
+    endpoint->getInterface(local, netmask, broadcast);
+    if (ip == local.toIPv4Address())
+        return QStringLiteral("this computer's address");
+    // Host parts of all ones or all zeros, on the chosen interface's network.
+    if (netmask != 0 && netmask != 0xFFFFFFFFu && (ip & netmask) == (local.toIPv4Address() & netmask)) {
+        if ((ip & ~netmask) == ~netmask)
+            return QStringLiteral("the network's broadcast address");
+        if ((ip & ~netmask) == 0)
+            return QStringLiteral("the network's own address");
+    }
+    if (!broadcast.isNull() && ip == broadcast.toIPv4Address())
+        return QStringLiteral("the network's broadcast address");
+    return QString();
 }
 
 bool RaylinkFactory::roomForAnotherDevice(quint32 from, const QString& key)

@@ -71,6 +71,10 @@ private:
     // keeps as many devices as its setting allows.
     void takeDiscoverResponse(char* mac, quint32 ip, quint32 sn, quint16 ver, quint32 uni, char* verstring,
                               char* idstring);
+    // Why no supply can be at that address (the unspecified, a broadcast,
+    // the network's own, a multicast or this computer's address); empty
+    // when one can.
+    QString unfitAddress(quint32 ip) const;
     // Whether a device may be created for a reply from another MAC address;
     // writes the line about a refused one once per discovery.
     bool roomForAnotherDevice(quint32 from, const QString& key);

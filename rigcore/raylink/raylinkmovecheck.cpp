@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <utility>
@@ -17,6 +18,12 @@ namespace {
 
 // A host that answers as more MAC addresses than this is noted no further.
 const int MaxMacsPerAddress = 8;
+// The arrival stamp and the time of an ask come from two clocks.
+const qint64 ClockSlackMs = 5;
+// While replies still wait in the socket a decision is put off, this often
+// and this long at most, before it counts them as lost.
+const int MaxDeferrals = 50;
+const qint64 DeferMs = 10;
 
 QString addressText(quint32 address)
 {
@@ -34,9 +41,33 @@ RaylinkMoveCheck::RaylinkMoveCheck(Raylink* raylink, const RaylinkAddressIndex& 
     , follow(std::move(followMove))
 {
     qRegisterMetaType<Outcome>();
-    clock.start();
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, this, &RaylinkMoveCheck::step);
+    refusedLine.setSingleShot(true);
+    connect(&refusedLine, &QTimer::timeout, this, &RaylinkMoveCheck::writeRefusedLine);
+    setAskBudget(1);
+}
+
+void RaylinkMoveCheck::setAskBudget(int asksPerSecond)
+{
+    const bool first = tokensAtMs == 0;
+    spend(0);
+    askRate = qMax(asksPerSecond, 1);
+    // A whole wait's worth at once: the supplies of a rig that moved all
+    // answer the same discovery.
+    askTokens = first ? askRate * WaitMs / 1000 : qMin(askTokens, askRate * WaitMs / 1000);
+}
+
+bool RaylinkMoveCheck::spend(int cost, bool anyway)
+{
+    const qint64 now = RSocket::monotonicMs();
+    if (tokensAtMs != 0)
+        askTokens = qMin(askRate * WaitMs / 1000, askTokens + askRate * double(now - tokensAtMs) / 1000);
+    tokensAtMs = now;
+    if (askTokens < cost && !anyway)
+        return false;
+    askTokens -= cost;
+    return true;
 }
 
 bool RaylinkMoveCheck::heard(quint32 from, const QString& mac, const Reply& reply, const RaylinkDevice* knownThere)
@@ -44,6 +75,7 @@ bool RaylinkMoveCheck::heard(quint32 from, const QString& mac, const Reply& repl
     const auto watching = watchers.constFind(from);
     if (watching == watchers.constEnd())
         return false;
+    const qint64 arrivedMs = endpoint->replyArrivedMs();
     bool answersAsk = false;
     for (const QString& key : *watching) {
         auto check = checks.find(key);
@@ -52,18 +84,8 @@ bool RaylinkMoveCheck::heard(quint32 from, const QString& mac, const Reply& repl
         AskedAddress& asked = check->asked[from];
         if (!asked.macs.contains(mac) && asked.macs.size() < MaxMacsPerAddress)
             asked.macs.append(mac);
-        if (mac == check->mac) {
-            if (from == check->at) {
-                check->atAnswered = true;
-            } else {
-                for (Claimant& claimant : check->claimants) {
-                    if (claimant.address == from && reply.serial == claimant.reply.serial) {
-                        claimant.answered = true;
-                        claimant.reply = reply;
-                    }
-                }
-            }
-        }
+        if (mac == check->mac)
+            noteReply(*check, from, reply, arrivedMs);
         // Of a supply's answers to a broadcast and to the check's own
         // Discovers, only the first in a discovery is a reply to take.
         if (knownThere && knownThere->getDiscovered() && asked.owed > 0 && !answersAsk) {
@@ -74,25 +96,107 @@ bool RaylinkMoveCheck::heard(quint32 from, const QString& mac, const Reply& repl
     return answersAsk;
 }
 
+void RaylinkMoveCheck::noteReply(Check& check, quint32 from, const Reply& reply, qint64 arrivedMs)
+{
+    AskedAddress& asked = check.asked[from];
+    if (from == check.at) {
+        // The supply's own address is believed at any time in the round:
+        // that only ever keeps a supply where it is.
+        if (!asked.askedAtMs.isEmpty() && arrivedMs + ClockSlackMs >= asked.askedAtMs.first())
+            check.atAnsweredMs = qMax(check.atAnsweredMs, arrivedMs);
+        return;
+    }
+    for (Claimant& claimant : check.claimants) {
+        if (claimant.address != from || claimant.refused)
+            continue;
+        if (reply.serial != claimant.reply.serial)
+            continue;
+        if (inAskWindow(asked, arrivedMs)) {
+            claimant.reply = reply;
+        } else {
+            asked.unasked = true;
+            claimant.refused = true;
+        }
+    }
+}
+
+bool RaylinkMoveCheck::inAskWindow(AskedAddress& asked, qint64 arrivedMs) const
+{
+    // An answer belongs to the earliest ask still unanswered whose window
+    // it falls in (two asks close together are answered twice); one in a
+    // window whose ask was answered already is a second answer. (The stamp
+    // and the time of an ask are read off two clocks: a little slack.)
+    bool inWindow = false;
+    for (int i = 0; i < asked.askedAtMs.size(); ++i) {
+        const qint64 sinceAsk = arrivedMs - asked.askedAtMs.at(i);
+        if (sinceAsk < -ClockSlackMs || sinceAsk > ReplyWindowMs)
+            continue;
+        if (!asked.answered.at(i)) {
+            asked.answered[i] = true;
+            return true;
+        }
+        inWindow = true;
+    }
+    // From before this round's asks: neither answer nor repeat.
+    if (inWindow || asked.askedAtMs.isEmpty() || arrivedMs + ClockSlackMs < asked.askedAtMs.first())
+        return true;
+    // Every supply answers a broadcast discovery, when it comes.
+    return lastBroadcastMs >= 0 && arrivedMs + ClockSlackMs >= lastBroadcastMs
+           && arrivedMs - lastBroadcastMs <= WaitMs;
+}
+
+bool RaylinkMoveCheck::answeredEveryAsk(const Check& check, const Claimant& claimant) const
+{
+    if (claimant.refused)
+        return false;
+    const AskedAddress asked = check.asked.value(claimant.address);
+    if (asked.unasked || asked.answered.isEmpty())
+        return false;
+    return !asked.answered.contains(false);
+}
+
+void RaylinkMoveCheck::refuseLaggards(Check& check, qint64 now)
+{
+    for (Claimant& claimant : check.claimants) {
+        if (claimant.refused)
+            continue;
+        const AskedAddress asked = check.asked.value(claimant.address);
+        for (int i = 0; i < asked.askedAtMs.size(); ++i) {
+            if (!asked.answered.at(i) && now - asked.askedAtMs.at(i) > ReplyWindowMs) {
+                claimant.refused = true;
+                break;
+            }
+        }
+    }
+}
+
 void RaylinkMoveCheck::claim(RaylinkDevice* device, const QString& mac, quint32 home, const Reply& reply)
 {
+    // An address that claims a supply under check is heard out there before
+    // it may claim another: a lookup, whatever it sends meanwhile.
+    const auto busy = claiming.constFind(reply.ip);
+    if (busy != claiming.constEnd()) {
+        if (*busy != mac)
+            refuseClaim(mac, false);
+        return;
+    }
     auto running = checks.find(mac);
     if (running != checks.end() && running->device != device) {
         // The device checked before was deleted and another one made for
         // the same MAC address: that check is over, and its place in the
-        // schedule goes with it, or the new check would stand there twice.
+        // schedule goes with it.
         finish(mac, Outcome::Gone, nullptr, Reply());
-        schedule.erase(std::remove(schedule.begin(), schedule.end(), mac), schedule.end());
         running = checks.find(mac);
     }
     if (running != checks.end()) {
         if (reply.ip == running->at)
             return;
-        for (const Claimant& claimant : qAsConst(running->claimants)) {
-            if (claimant.address == reply.ip)
-                return;
-        }
-        if (running->claimants.size() >= MaxClaimants) {
+        // Those that let an ask go by are refused by now: they take no room.
+        refuseLaggards(*running, RSocket::monotonicMs());
+        int active = 0;
+        for (const Claimant& claimant : qAsConst(running->claimants))
+            active += claimant.refused ? 0 : 1;
+        if (active >= MaxClaimants) {
             endpoint->reportDroppedReply(QStringLiteral("move claims"),
                                          QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: "
                                                         "%4 other addresses claim it already")
@@ -100,13 +204,24 @@ void RaylinkMoveCheck::claim(RaylinkDevice* device, const QString& mac, quint32 
                                              .arg(MaxClaimants));
             return;
         }
+        if (running->claimants.size() >= 2 * MaxClaimants && !evictRefused(*running))
+            return;
+        if (!spend(ProbesPerRound)) {
+            refuseClaim(mac, true);
+            return;
+        }
         addClaimant(*running, reply);
         // Asked at once: a claimant that joins late has fewer asks in this
-        // round, yet a real supply answers the first.
+        // round, yet a real supply answers each.
         ask(*running, reply.ip);
         return;
     }
 
+    // The supply's old address and the claimant, each asked in every step.
+    if (!spend(2 * ProbesPerRound)) {
+        refuseClaim(mac, true);
+        return;
+    }
     Check check;
     check.device = device;
     check.mac = mac;
@@ -119,7 +234,6 @@ void RaylinkMoveCheck::claim(RaylinkDevice* device, const QString& mac, quint32 
     qCDebug(lcRaylink).noquote() << QStringLiteral("Raylink: checking whether %1 has moved from %2 to %3")
                                         .arg(mac, addressText(running->at), addressText(reply.ip));
     startRound(*running);
-    schedule.push_back(mac);
     armTimer();
 }
 
@@ -131,48 +245,115 @@ void RaylinkMoveCheck::addClaimant(Check& check, const Reply& reply)
     check.claimants.append(claimant);
     check.asked.insert(reply.ip, AskedAddress());
     watchers[reply.ip].append(check.mac);
+    claiming.insert(reply.ip, check.mac);
+}
+
+bool RaylinkMoveCheck::evictRefused(Check& check)
+{
+    for (int i = 0; i < check.claimants.size(); ++i) {
+        if (!check.claimants.at(i).refused)
+            continue;
+        const quint32 address = check.claimants.at(i).address;
+        check.claimants.remove(i);
+        claiming.remove(address);
+        if (address != check.at) {
+            check.asked.remove(address);
+            const auto watching = watchers.find(address);
+            if (watching != watchers.end()) {
+                watching->removeOne(check.mac);
+                if (watching->isEmpty())
+                    watchers.erase(watching);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+void RaylinkMoveCheck::refuseClaim(const QString& mac, bool overBudget)
+{
+    if (refusedReported)
+        return;
+    if (refusedBusy + refusedOverBudget == 0) {
+        firstRefused = mac;
+        refusedLine.start(WaitMs);
+    }
+    ++(overBudget ? refusedOverBudget : refusedBusy);
+}
+
+void RaylinkMoveCheck::writeRefusedLine()
+{
+    refusedReported = true;
+    endpoint->reportDroppedReply(
+        QStringLiteral("move checks busy"),
+        QStringLiteral("Raylink: dropped discovery replies for %1 and %2 other claims: %3 from addresses already "
+                       "claiming a supply under check, %4 beyond the %5 asks a second of the move checks")
+            .arg(firstRefused)
+            .arg(refusedBusy + refusedOverBudget - 1)
+            .arg(refusedBusy)
+            .arg(refusedOverBudget)
+            .arg(qint64(askRate)));
+    refusedBusy = 0;
+    refusedOverBudget = 0;
 }
 
 void RaylinkMoveCheck::newDiscovery()
 {
     conflictsReported.clear();
+    lastBroadcastMs = RSocket::monotonicMs();
+    if (refusedLine.isActive()) {
+        refusedLine.stop();
+        writeRefusedLine();
+    }
+    refusedReported = false;
 }
 
 void RaylinkMoveCheck::startRound(Check& check)
 {
-    check.atAnswered = false;
+    check.atAnsweredMs = -1;
     for (Claimant& claimant : check.claimants)
-        claimant.answered = false;
+        claimant.refused = false;
     // Answers still owed from an earlier round are still known for what
     // they are when they come.
-    for (AskedAddress& asked : check.asked)
+    for (AskedAddress& asked : check.asked) {
         asked.macs.clear();
+        asked.askedAtMs.clear();
+        asked.answered.clear();
+        asked.unasked = false;
+    }
     check.dropMark = endpoint->receiveDropMark();
     check.probes = 0;
+    check.deferrals = 0;
+    check.roundStartMs = RSocket::monotonicMs();
     probe(check);
-    check.nextStepMs = clock.elapsed() + StepMs;
+    plan(check, RSocket::monotonicMs() + spacing());
 }
 
 void RaylinkMoveCheck::probe(Check& check)
 {
     ++check.probes;
-    // A supply entered by hand without an address has none to ask.
-    if (!check.atAnswered && check.at != 0)
+    refuseLaggards(check, RSocket::monotonicMs());
+    // A supply entered by hand without an address has none to ask. The old
+    // address is asked every time as well: a supply may leave it during the
+    // round, and only its answers after a claim refuse that claim.
+    if (check.at != 0)
         ask(check, check.at);
     for (const Claimant& claimant : qAsConst(check.claimants)) {
         // A supply still answering at the claimed address refuses the claim;
-        // otherwise the claimant is asked until it answers, and, where a
-        // known supply had its address, as long as that one stays silent.
-        if (holderAnswered(check, claimant.address))
+        // otherwise the claimant is asked every time, as it must answer
+        // every ask.
+        if (claimant.refused || holderAnswered(check, claimant.address))
             continue;
-        if (!claimant.answered || holderAt(check, claimant.address))
-            ask(check, claimant.address);
+        ask(check, claimant.address);
     }
 }
 
 void RaylinkMoveCheck::ask(Check& check, quint32 address)
 {
-    ++check.asked[address].owed;
+    AskedAddress& asked = check.asked[address];
+    ++asked.owed;
+    asked.askedAtMs.append(RSocket::monotonicMs());
+    asked.answered.append(false);
     askAddress(address);
 }
 
@@ -187,44 +368,95 @@ bool RaylinkMoveCheck::holderAnswered(const Check& check, quint32 address) const
     return holder && check.asked.value(address).macs.contains(holder->macAddress());
 }
 
+void RaylinkMoveCheck::plan(Check& check, qint64 atMs)
+{
+    check.step = ++steps;
+    schedule.push(Due{atMs, check.step, check.mac});
+}
+
+qint64 RaylinkMoveCheck::spacing() const
+{
+    return StepMs - StepJitterMs + qint64(QRandomGenerator::global()->bounded(2 * StepJitterMs + 1));
+}
+
 void RaylinkMoveCheck::step()
 {
+    bool socketRead = false;
     while (!schedule.empty()) {
-        const QString mac = schedule.front();
-        const auto check = checks.find(mac);
-        if (check == checks.end()) {
-            schedule.pop_front();
+        const Due due = schedule.top();
+        const auto found = checks.find(due.mac);
+        if (found == checks.end() || found->step != due.step) {
+            schedule.pop();
             continue;
         }
-        if (check->nextStepMs > clock.elapsed())
+        const qint64 now = RSocket::monotonicMs();
+        if (due.atMs > now)
             break;
-        schedule.pop_front();
-        if (!check->device) {
-            finish(mac, Outcome::Gone, nullptr, Reply());
-        } else if (check->probes < ProbesPerRound) {
-            probe(*check);
-            check->nextStepMs += StepMs;
-            schedule.push_back(mac);
-        } else {
-            decide(mac);
+        schedule.pop();
+        if (!found->device) {
+            finish(due.mac, Outcome::Gone, nullptr, Reply());
+            continue;
         }
+        if (found->probes < ProbesPerRound) {
+            probe(*found);
+            // From now, not from when the step was due: after a busy spell
+            // the asks keep their spacing.
+            plan(*found, now + spacing());
+            continue;
+        }
+        // Answers may wait in the socket while the program was busy: they
+        // are read first. Reading runs the handlers, which may end or
+        // change this check.
+        if (!socketRead) {
+            socketRead = true;
+            endpoint->checkSocket();
+        }
+        const auto check = checks.find(due.mac);
+        if (check == checks.end() || check->step != due.step)
+            continue;
+        const bool unread = endpoint->repliesWaiting();
+        if (unread && check->deferrals < MaxDeferrals) {
+            ++check->deferrals;
+            plan(*check, now + DeferMs);
+            continue;
+        }
+        decide(due.mac, unread);
     }
     armTimer();
 }
 
-void RaylinkMoveCheck::decide(const QString& mac)
+void RaylinkMoveCheck::decide(const QString& mac, bool unread)
 {
     Check& check = checks[mac];
     const QString at = addressText(check.at);
-    if (endpoint->droppedSince(check.dropMark)) {
-        if (check.round < MaxRounds) {
+    refuseLaggards(check, RSocket::monotonicMs());
+    // A claimant that joined late and has not been refused yet had fewer
+    // asks than the others, and the old address may have answered before
+    // the supply left it: it is heard out in another round (the old address
+    // asked again) rather than judged on part of the evidence.
+    bool unfinished = false;
+    for (const Claimant& claimant : qAsConst(check.claimants)) {
+        if (!claimant.refused && check.asked.value(claimant.address).askedAtMs.size() < ProbesPerRound
+            && !holderAnswered(check, claimant.address))
+            unfinished = true;
+    }
+    const bool lost = unread || endpoint->droppedSince(check.dropMark);
+    const bool again = lost ? check.round < MaxRounds : unfinished && check.hearings < MaxClaimants;
+    if (again) {
+        if (lost) {
             ++check.round;
             qCDebug(lcRaylink).noquote()
                 << QStringLiteral("Raylink: datagrams were dropped while checking %1; checking again").arg(mac);
-            startRound(check);
-            schedule.push_back(mac);
-            return;
+        } else {
+            ++check.hearings;
         }
+        // A check once started runs its rounds: they count against the
+        // budget all the same.
+        spend(int(1 + check.claimants.size()) * ProbesPerRound, true);
+        startRound(check);
+        return;
+    }
+    if (lost) {
         for (const Claimant& claimant : qAsConst(check.claimants)) {
             endpoint->reportDroppedReply(QStringLiteral("move undecided"),
                                          QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: "
@@ -235,13 +467,23 @@ void RaylinkMoveCheck::decide(const QString& mac)
         return;
     }
 
+    // The old address refuses the claims made while it still answered.
+    qint64 firstClaimAskMs = -1;
+    for (const Claimant& claimant : qAsConst(check.claimants)) {
+        if (!answeredEveryAsk(check, claimant))
+            continue;
+        const qint64 firstAsk = check.asked.value(claimant.address).askedAtMs.value(0, -1);
+        if (firstClaimAskMs < 0 || firstAsk < firstClaimAskMs)
+            firstClaimAskMs = firstAsk;
+    }
+    check.atAnswered = check.atAnsweredMs >= 0 && check.atAnsweredMs + ClockSlackMs >= firstClaimAskMs;
     QVector<quint32> answering;
     if (check.atAnswered)
         answering.append(check.at);
     const Claimant* found = nullptr;
     const Claimant* home = nullptr;
     for (const Claimant& claimant : qAsConst(check.claimants)) {
-        if (!claimant.answered || holderAnswered(check, claimant.address))
+        if (!answeredEveryAsk(check, claimant) || holderAnswered(check, claimant.address))
             continue;
         answering.append(claimant.address);
         found = &claimant;
@@ -306,6 +548,8 @@ void RaylinkMoveCheck::finish(const QString& mac, Outcome outcome, RaylinkDevice
     const auto check = checks.find(mac);
     if (check == checks.end())
         return;
+    for (const Claimant& claimant : qAsConst(check->claimants))
+        claiming.remove(claimant.address);
     for (auto asked = check->asked.cbegin(); asked != check->asked.cend(); ++asked) {
         const auto watching = watchers.find(asked.key());
         if (watching == watchers.end())
@@ -324,14 +568,17 @@ void RaylinkMoveCheck::finish(const QString& mac, Outcome outcome, RaylinkDevice
 
 void RaylinkMoveCheck::armTimer()
 {
-    while (!schedule.empty() && !checks.contains(schedule.front()))
-        schedule.pop_front();
+    while (!schedule.empty()) {
+        const auto check = checks.constFind(schedule.top().mac);
+        if (check != checks.constEnd() && check->step == schedule.top().step)
+            break;
+        schedule.pop();
+    }
     if (schedule.empty()) {
         timer.stop();
         return;
     }
-    const qint64 due = checks.constFind(schedule.front())->nextStepMs;
-    timer.start(int(qMax<qint64>(due - clock.elapsed(), 0)));
+    timer.start(int(qBound<qint64>(0, schedule.top().atMs - RSocket::monotonicMs(), WaitMs)));
 }
 
 } // namespace ZRRigcore

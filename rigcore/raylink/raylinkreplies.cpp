@@ -91,6 +91,17 @@ quint32 Raylink::replySender() const
     return sender;
 }
 
+qint64 Raylink::replyArrivedMs() const
+{
+    // A reply handed over without the socket arrived just now.
+    return arrival >= 0 ? arrival : RSocket::monotonicMs();
+}
+
+bool Raylink::repliesWaiting() const
+{
+    return socket->hasPendingDatagrams();
+}
+
 bool Raylink::readingScanList() const
 {
     return inScanList;
@@ -151,7 +162,10 @@ void Raylink::checkSocket()
     int taken = 0;
     while (taken < DatagramsPerPass && socket->receive(buffer, sizeof(buffer), &from, &received)) {
         ++taken;
+        // Kept per reply, as the sender is: a receiver may read again.
+        const qint64 previousArrival = std::exchange(arrival, socket->lastArrivalMs());
         dispatchDatagram(reinterpret_cast<const uchar*>(buffer), received, from);
+        arrival = previousArrival;
     }
     if (taken == DatagramsPerPass && !continuationQueued) {
         continuationQueued = true;

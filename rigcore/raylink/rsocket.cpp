@@ -8,11 +8,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+
+#include <QElapsedTimer>
 
 #ifdef Q_OS_UNIX
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #endif
 
 namespace ZRRigcore {
@@ -23,7 +27,9 @@ RSocket::RSocket(QObject* parent)
     , netmaskValue(0)
     , sendsDirectly(false)
     , readsDirectly(false)
-    , droppedDatagrams(0)
+    , systemDropCount(0)
+    , lossEvents(0)
+    , arrivedAtMs(0)
     , cachedText{}
     , cachedDestination(0)
     , cachedReadable(false)
@@ -41,13 +47,43 @@ void RSocket::noteBinding()
     const bool bound = state() == QAbstractSocket::BoundState && socketDescriptor() != -1;
     sendsDirectly = bound && QUdpSocket::localAddress().protocol() == QAbstractSocket::IPv4Protocol;
     readsDirectly = false;
+    // A new socket counts its drops from zero, and what waited in the old
+    // one's queue is gone: a loss for whoever awaited an answer there.
+    systemDropCount = 0;
+    ++lossEvents;
 #if defined(Q_OS_LINUX) && defined(SO_RXQ_OVFL)
     // With this option every datagram read carries the system's count of
-    // the datagrams it dropped on this socket so far.
+    // the datagrams it dropped on this socket so far (once there are any);
+    // with the second, the time it arrived, which a reader that was busy
+    // reads late.
     const int on = 1;
-    readsDirectly = bound && ::setsockopt(int(socketDescriptor()), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+    const int descriptor = int(socketDescriptor());
+    readsDirectly = bound && ::setsockopt(descriptor, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+    if (readsDirectly)
+        ::setsockopt(descriptor, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on);
 #endif
 }
+
+qint64 RSocket::monotonicMs()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+
+#ifdef Q_OS_UNIX
+qint64 RSocket::arrivalFromStamp(const timeval& stamp)
+{
+    // The stamp is on the wall clock; what counts is how long ago it was.
+    timespec wall;
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    const qint64 ageMs = (qint64(wall.tv_sec) - qint64(stamp.tv_sec)) * 1000
+                         + (qint64(wall.tv_nsec) / 1000000 - qint64(stamp.tv_usec) / 1000);
+    const qint64 now = monotonicMs();
+    // A wall clock set back meanwhile would put the arrival in the future.
+    return ageMs > 0 ? now - ageMs : now;
+}
+#endif
 
 bool RSocket::bindToInterface(QNetworkAddressEntry& entry)
 {
@@ -141,7 +177,13 @@ bool RSocket::receiveDirectly(char* buffer, qint64 size, QHostAddress* sender, q
         return false;
     sockaddr_storage from;
     iovec data = {buffer, size_t(size)};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(quint32))];
+    // Room for every control message the socket may carry: the drop count
+    // and the arrival time asked for here, and the address and hop-count
+    // messages the socket's own layer turns on (IPv4 and IPv6 forms). A read
+    // whose messages did not all fit is told by MSG_CTRUNC.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(quint32)) + CMSG_SPACE(sizeof(timeval))
+                                  + CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(in6_pktinfo))
+                                  + 2 * CMSG_SPACE(sizeof(int))];
     msghdr message = {};
     message.msg_name = &from;
     message.msg_namelen = sizeof from;
@@ -155,11 +197,27 @@ bool RSocket::receiveDirectly(char* buffer, qint64 size, QHostAddress* sender, q
     } while (length < 0 && errno == EINTR);
     if (length < 0)
         return false;
+    arrivedAtMs = monotonicMs();
     for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL
-            && header->cmsg_len >= CMSG_LEN(sizeof droppedDatagrams))
-            std::memcpy(&droppedDatagrams, CMSG_DATA(header), sizeof droppedDatagrams);
+        if (header->cmsg_level != SOL_SOCKET)
+            continue;
+        if (header->cmsg_type == SO_RXQ_OVFL && header->cmsg_len >= CMSG_LEN(sizeof(quint32))) {
+            quint32 count = 0;
+            std::memcpy(&count, CMSG_DATA(header), sizeof count);
+            if (count != systemDropCount) {
+                systemDropCount = count;
+                ++lossEvents;
+            }
+        } else if (header->cmsg_type == SO_TIMESTAMP && header->cmsg_len >= CMSG_LEN(sizeof(timeval))) {
+            timeval stamp;
+            std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+            arrivedAtMs = arrivalFromStamp(stamp);
+        }
     }
+    // The drop count may have been among the messages that did not fit:
+    // whether datagrams were lost is then unknown, which counts as a loss.
+    if (message.msg_flags & MSG_CTRUNC)
+        ++lossEvents;
     if (sender)
         *sender = QHostAddress(reinterpret_cast<const sockaddr*>(&from));
     *received = length;
@@ -318,6 +376,7 @@ bool RSocket::receive(char* buffer, qint64 size, QHostAddress* sender, qint64* r
     *received = 0;
     if (receiveDirectly(buffer, size, sender, received))
         return true;
+    arrivedAtMs = monotonicMs();
     // Nothing there (or a read error, which the socket's own read reports):
     // the socket's own read ends its wait for a read, as described above,
     // and takes a datagram that arrived in between.

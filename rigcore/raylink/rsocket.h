@@ -8,6 +8,7 @@
 #include <QUdpSocket>
 
 struct mmsghdr;
+struct timeval;
 
 namespace ZRRigcore {
 
@@ -93,8 +94,18 @@ public:
     // datagrams read after them: a mark taken now, and whether that count
     // has changed since a mark. (Where the system does not report drops,
     // none are ever seen.)
-    quint32 dropMark() const { return droppedDatagrams; }
-    bool droppedSince(quint32 mark) const { return droppedDatagrams != mark; }
+    // A read whose control messages did not all fit, and a bind (which
+    // leaves the old queue behind), count as drops: whether any datagram
+    // was lost is unknown then.
+    quint32 dropMark() const { return lossEvents; }
+    bool droppedSince(quint32 mark) const { return lossEvents != mark; }
+
+    // When the datagram read last arrived, on monotonicMs's clock: the
+    // system's own time stamp where it gives one (so a reader that was busy
+    // still knows how soon an answer came), otherwise the time of the read.
+    qint64 lastArrivalMs() const { return arrivedAtMs; }
+    // Milliseconds on the monotonic clock (the one QElapsedTimer uses).
+    static qint64 monotonicMs();
 
     // The interface's address as recorded at the last successful bind. It
     // deliberately hides the socket's own localAddress(): after a failed
@@ -116,13 +127,21 @@ private:
     // A read straight from the system, which also gives the drop count;
     // false when nothing was read this way.
     bool receiveDirectly(char* buffer, qint64 size, QHostAddress* sender, qint64* received);
+#ifdef Q_OS_UNIX
+    // A system time stamp (wall clock) as a time on monotonicMs's clock.
+    static qint64 arrivalFromStamp(const ::timeval& stamp);
+#endif
 
     QHostAddress interfaceAddress;
     QHostAddress broadcastAddr;
     quint32 netmaskValue;
     bool sendsDirectly;
     bool readsDirectly;
-    quint32 droppedDatagrams;
+    // The system's drop count as last read on this socket, and the losses
+    // seen since the socket was made (see dropMark).
+    quint32 systemDropCount;
+    quint32 lossEvents;
+    qint64 arrivedAtMs;
 
     // The DMX path sends to the same address many times a second; the text
     // is read once. The cache starts with the empty text, which is no

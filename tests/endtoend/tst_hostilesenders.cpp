@@ -11,6 +11,7 @@
 #include "common/baseframe.h"
 #include "librarysettings.h"
 #include "messagecapture.h"
+#include "pacedsender.h"
 #include "peakresident.h"
 #include "raylink/raylinkfactory.h"
 #include "raylink/raylinkmovecheck.h"
@@ -33,23 +34,23 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <random>
 
 using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::MessageCapture;
+using Verdalo::Testing::PacedSender;
 using Verdalo::Testing::peakResidentKb;
 using Verdalo::Testing::resetPeakResident;
 using Verdalo::Testing::PortOutFrame;
 using Verdalo::Testing::RaylinkSimulator;
+using Verdalo::Testing::ScopedLibrarySetting;
 using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SimulatedSupply;
 using Verdalo::Testing::SupplyConfig;
 using ZRRigcore::RaylinkMoveCheck;
 
 namespace {
-
-// The device library's bound on kept Raylink devices.
-const QString MaxDevicesKey = QStringLiteral("rigcore/raylink_max_devices");
 
 const quint16 PortOutType = 0x0108;
 const quint16 SetNameType = 0x0006;
@@ -107,59 +108,6 @@ QByteArray discoveryReply(const SupplyConfig& config, const QHostAddress& named,
     return replyHeader(0x0002, named) + body + fields + config.versionText + '\0' + name + '\0';
 }
 
-// Sends datagrams from one address as fast as it can, up to a rate, on a
-// thread of its own so that the program's thread only receives. With a
-// burst size they come in bursts of that many, each sent at once and
-// followed by a pause.
-class PacedSender : public QThread
-{
-public:
-    std::atomic<qint64> sent{0};
-
-protected:
-    PacedSender(QHostAddress from, QHostAddress to, quint16 port, int perSecond, int ms, int burstSize)
-        : source(std::move(from))
-        , target(std::move(to))
-        , targetPort(port)
-        , rate(perSecond)
-        , durationMs(ms)
-        , burst(burstSize)
-    {
-    }
-
-    // The datagram to send as the index-th, counted from 0.
-    virtual QByteArray datagram(qint64 index) = 0;
-
-    void run() override
-    {
-        QUdpSocket socket;
-        if (!socket.bind(source, 0))
-            return;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < durationMs) {
-            // Paced in steps of a millisecond, or a burst at a time.
-            const qint64 due = burst > 0 ? (clock.elapsed() * rate / 1000 / burst + 1) * burst
-                                         : clock.elapsed() * rate / 1000;
-            if (sent >= due) {
-                QThread::usleep(200);
-                continue;
-            }
-            socket.writeDatagram(datagram(sent), target, targetPort);
-            ++sent;
-        }
-    }
-
-    const QHostAddress source;
-
-private:
-    QHostAddress target;
-    quint16 targetPort;
-    int rate;
-    int durationMs;
-    int burst;
-};
-
 // Junk from the stranger's address: replies of every type, half of them
 // naming the victim's address, of random lengths.
 class JunkSender : public PacedSender
@@ -216,6 +164,25 @@ private:
     SupplyConfig stranger;
 };
 
+// Discovery replies for a supply's MAC address, each naming the sender's own
+// address, at a steady rate: a host repeating a claim on its own clock, also
+// while the program's thread is busy.
+class ClaimSender : public PacedSender
+{
+public:
+    ClaimSender(const SupplyConfig& claimed, QHostAddress from, QHostAddress to, quint16 port, int perSecond, int ms)
+        : PacedSender(std::move(from), std::move(to), port, perSecond, ms, 0)
+        , claim(discoveryReply(claimed, source, claimed.name))
+    {
+    }
+
+protected:
+    QByteArray datagram(qint64) override { return claim; }
+
+private:
+    QByteArray claim;
+};
+
 // A datagram of a type the program does not read: it is dropped without a
 // line, and fills the receive queue as well as any.
 const QByteArray QueueFiller = QByteArray::fromHex("0401dc4a01007777000000000000000000000000");
@@ -235,7 +202,6 @@ class HostileSendersTest : public QObject, private StartedProgram
     SimulatedSupply* stranger = nullptr;
     SimulatedSupply* hijackTarget = nullptr;
     SimulatedSupply* neighbour = nullptr;
-    int twins = 0;
 
     QList<PortOutFrame> framesAt(SimulatedSupply* supply)
     {
@@ -265,26 +231,7 @@ class HostileSendersTest : public QObject, private StartedProgram
         return count;
     }
 
-    // The devices the library keeps for Raylink controllers.
-    int raylinkDevices()
-    {
-        int count = 0;
-        for (int uid : rig.facade().listDevices())
-            count += rig.facade().getDeviceProperty(uid, "interface_type").toUInt() == 1 ? 1 : 0;
-        return count;
-    }
-
     RaylinkMoveCheck& moveCheck() { return *rig.factory().findChild<RaylinkMoveCheck*>(); }
-
-    // Another host that reports exactly what the supply reports, at an
-    // address of its own; it answers a Discover only when asked to.
-    SimulatedSupply* addTwin(const SimulatedSupply* original, bool answers)
-    {
-        SupplyConfig twin = original->config();
-        twin.address = QHostAddress(QStringLiteral("10.1.3.%1").arg(++twins));
-        twin.answersDiscovery = answers;
-        return rig.addSupply(twin);
-    }
 
     // Measures the frames for ms: all of them at the target, at the timer's
     // rate, with the effect's bytes.
@@ -324,13 +271,22 @@ class HostileSendersTest : public QObject, private StartedProgram
     }
 
     // One discovery, and the checks it starts, until each supply named has
-    // been followed: within the wait of one check.
+    // been followed: within two rounds of a check (a claim that joins a
+    // running check late is heard out in a round of its own).
     void discoverUntilMoved(const QList<const SimulatedSupply*>& movers)
     {
         QSignalSpy ended(&moveCheck(), &RaylinkMoveCheck::ended);
         QVERIFY(rig.discoverAll());
         for (const SimulatedSupply* mover : movers)
-            QTRY_VERIFY_WITH_TIMEOUT(movedIn(ended, macText(mover->config())), RaylinkMoveCheck::WaitMs + 1500);
+            QTRY_VERIFY_WITH_TIMEOUT(movedIn(ended, macText(mover->config())), 2 * RaylinkMoveCheck::WaitMs + 1500);
+    }
+
+    static int movesIn(const QSignalSpy& ended)
+    {
+        int moves = 0;
+        for (const QList<QVariant>& check : ended)
+            moves += check.at(1).value<RaylinkMoveCheck::Outcome>() == RaylinkMoveCheck::Outcome::Moved ? 1 : 0;
+        return moves;
     }
 
     QByteArray effectBytes(int* startCode)
@@ -435,9 +391,9 @@ private Q_SLOTS:
                  expectedAt->config().address.toString());
         QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("name")).toString(),
                  QString::fromLatin1(driven->config().name));
-        // The supply's old address was asked whether it still answers, until
-        // it did.
-        QCOMPARE(received(driven, DiscoverType), sender == QLatin1String("moved") ? RaylinkMoveCheck::ProbesPerRound : 1);
+        // The supply's old address was asked whether it still answers at
+        // every step of the check.
+        QCOMPARE(received(driven, DiscoverType), RaylinkMoveCheck::ProbesPerRound);
         const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
         QCOMPARE(dropped.size(), expectedAt == driven ? 1 : 0);
 
@@ -477,7 +433,7 @@ private Q_SLOTS:
         QFETCH(bool, heldWhileSilent);
         QFETCH(int, conflictLines);
         const int uid = rig.uidOf(driven->config().serial);
-        SimulatedSupply* claimant = addTwin(driven, claimantAnswers);
+        SimulatedSupply* claimant = rig.addTwin(driven->config(), claimantAnswers);
         QVERIFY2(claimant, qPrintable(rig.errorText()));
         const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour, claimant};
         QVERIFY(rig.simulator().flush(driven->index()));
@@ -550,12 +506,12 @@ private Q_SLOTS:
         SimulatedSupply* claimant = nullptr;
         QMetaObject::Connection claiming;
         if (move == QLatin1String("free") || move == QLatin1String("claimed")) {
-            movedTo = addTwin(driven, true);
+            movedTo = rig.addTwin(driven->config(), true);
             QVERIFY2(movedTo, qPrintable(rig.errorText()));
             everyone << movedTo;
             driven->config().answersDiscovery = false;
             if (move == QLatin1String("claimed")) {
-                claimant = addTwin(driven, false);
+                claimant = rig.addTwin(driven->config(), false);
                 QVERIFY2(claimant, qPrintable(rig.errorText()));
                 everyone << claimant;
                 claiming = connect(&rig.simulator(), &RaylinkSimulator::datagramRecorded, this, [this, claimant](int position) {
@@ -624,6 +580,154 @@ private Q_SLOTS:
         QCOMPARE(manager().getDeviceProperty(neighbourUid, QStringLiteral("discovered")).toBool(), true);
     }
 
+    // Hosts that send a discovery reply naming themselves for the driven
+    // supply's MAC address on their own clock, and answer no Discover: a
+    // repeat is no answer. Beside them the supply stays where it is, really
+    // moves (it is followed, also past eight such hosts), or reboots for 4 s
+    // (it keeps its address, and its frames reach it again as it comes
+    // back). The rows without a repeater are the ordinary cases.
+    void aRepeatedClaimIsNoAnswer_data()
+    {
+        QTest::addColumn<int>("periodMs");
+        QTest::addColumn<int>("repeaters");
+        QTest::addColumn<QString>("supply");
+
+        QTest::newRow("no repeater, the supply moves") << 0 << 0 << QStringLiteral("moves");
+        QTest::newRow("no repeater, the supply reboots for 4 s") << 0 << 0 << QStringLiteral("reboots");
+        for (int period : {250, 1000, 3000}) {
+            for (const char* supply : {"stays", "moves", "reboots"})
+                QTest::addRow("a repeater every %d ms, the supply %s", period, supply)
+                    << period << 1 << QString::fromLatin1(supply);
+        }
+        QTest::newRow("eight repeaters every 1000 ms, the supply moves") << 1000 << 8 << QStringLiteral("moves");
+    }
+
+    void aRepeatedClaimIsNoAnswer()
+    {
+        QFETCH(int, periodMs);
+        QFETCH(int, repeaters);
+        QFETCH(QString, supply);
+        const int uid = rig.uidOf(driven->config().serial);
+        const SupplyConfig drivenConfig = driven->config();
+        QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
+        QList<SimulatedSupply*> repeating;
+        for (int i = 0; i < repeaters; ++i) {
+            repeating << rig.addTwin(drivenConfig, false);
+            QVERIFY2(repeating.last(), qPrintable(rig.errorText()));
+        }
+        everyone << repeating;
+        SimulatedSupply* expectedAt = driven;
+        if (supply == QLatin1String("moves")) {
+            expectedAt = rig.addTwin(drivenConfig, true);
+            QVERIFY2(expectedAt, qPrintable(rig.errorText()));
+            everyone << expectedAt;
+        }
+        QVERIFY(rig.simulator().flush(driven->index()));
+        rig.simulator().clearDatagrams();
+        MessageCapture capture;
+        QSignalSpy ended(&moveCheck(), &RaylinkMoveCheck::ended);
+
+        // The repeaters take turns, spread evenly over the period; the first
+        // claims at once.
+        int turn = 0;
+        const auto repeatOnce = [&] {
+            SimulatedSupply* from = repeating.at(turn++ % repeating.size());
+            from->sendDatagram(from->discoverResponse(), rig.endpointAddress(), rig.endpointPort());
+        };
+        QTimer repeat;
+        connect(&repeat, &QTimer::timeout, this, repeatOnce);
+        if (!repeating.isEmpty()) {
+            repeatOnce();
+            repeat.start(periodMs / repeating.size());
+        }
+
+        if (supply == QLatin1String("stays")) {
+            QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 2 * RaylinkMoveCheck::WaitMs);
+        } else if (supply == QLatin1String("moves")) {
+            driven->config().answersDiscovery = false;
+            discoverUntilMoved({expectedAt});
+        } else {
+            driven->config().answersDiscovery = false;
+            QElapsedTimer silence;
+            silence.start();
+            if (!repeating.isEmpty())
+                QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 2 * RaylinkMoveCheck::WaitMs);
+            // The rest of the reboot: the time the supply is away.
+            QTest::qWait(int(qMax<qint64>(0, 4000 - silence.elapsed())));
+            driven->config().answersDiscovery = true;
+        }
+        expectFramesOnlyAt(expectedAt, everyone, MeasureMs);
+        repeat.stop();
+
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                 expectedAt->config().address.toString());
+        QCOMPARE(movesIn(ended), expectedAt == driven ? 0 : 1);
+        QCOMPARE(manager().getCurrentDeviceUID(), uid);
+        for (SimulatedSupply* each : everyone)
+            QCOMPARE(received(each, SetNameType), 0);
+        for (SimulatedSupply* each : repeating)
+            QCOMPARE(framesAt(each).size(), 0);
+        const QStringList crowded =
+            capture.linesStartingWith(QStringLiteral("Raylink: dropped discovery reply moving ") + macText(drivenConfig))
+                .filter(QStringLiteral("claim it already"));
+        QVERIFY2(crowded.isEmpty(), qPrintable(crowded.join(QLatin1Char('\n'))));
+
+        // Back where it was, for the tests that follow: the same way.
+        driven->config() = drivenConfig;
+        if (expectedAt != driven) {
+            expectedAt->config().answersDiscovery = false;
+            discoverUntilMoved({driven});
+        }
+    }
+
+    // The program's thread is busy for 2.5 s (a compact controller's
+    // exchange, programming) in the middle of a check, while a host keeps
+    // claiming the supply 40 times a second and the supply answers at its
+    // address: the check's asks keep their spacing after the pause, and the
+    // claims queued meanwhile are no answers. Beside it the same without the
+    // pause.
+    void aBusyProgramKeepsTheSupply_data()
+    {
+        QTest::addColumn<int>("pauseMs");
+        QTest::newRow("no pause") << 0;
+        QTest::newRow("a pause of 2.5 s") << 2500;
+    }
+
+    void aBusyProgramKeepsTheSupply()
+    {
+        QFETCH(int, pauseMs);
+        const int uid = rig.uidOf(driven->config().serial);
+        // The claims come from a host that answers no Discover.
+        SimulatedSupply* host = rig.addTwin(driven->config(), false);
+        QVERIFY2(host, qPrintable(rig.errorText()));
+        const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour, host};
+        const QHostAddress claimant = host->config().address;
+        QVERIFY(rig.simulator().flush(driven->index()));
+        rig.simulator().clearDatagrams();
+        QSignalSpy ended(&moveCheck(), &RaylinkMoveCheck::ended);
+
+        const int claimingMs = pauseMs + 2 * RaylinkMoveCheck::WaitMs + MeasureMs;
+        ClaimSender claims(driven->config(), claimant, rig.endpointAddress(), rig.endpointPort(), 40, claimingMs);
+        claims.start();
+        auto stopClaims = qScopeGuard([&claims] { claims.wait(); });
+        // A check has asked the supply's address: it is under way.
+        QTRY_VERIFY(received(driven, DiscoverType) >= 1);
+        if (pauseMs > 0)
+            QThread::msleep(ulong(pauseMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 2 * RaylinkMoveCheck::WaitMs);
+        expectFramesOnlyAt(driven, everyone, MeasureMs);
+
+        QCOMPARE(movesIn(ended), 0);
+        QCOMPARE(manager().getDeviceProperty(uid, QStringLiteral("ip")).toString(),
+                 driven->config().address.toString());
+        QCOMPARE(manager().getCurrentDeviceUID(), uid);
+        QCOMPARE(received(driven, SetNameType), 0);
+        QCOMPARE(received(host, SetNameType), 0);
+        QVERIFY(claims.wait(claimingMs + 10000));
+        // The checks that the last claims started end in their own time.
+        QTRY_VERIFY_WITH_TIMEOUT(!moveCheck().watches(claimant.toIPv4Address()), 2 * RaylinkMoveCheck::WaitMs);
+    }
+
     // Junk floods the program's small receive queue while a host claims the
     // supply every 0.25 s. The supply's answers to the checks always meet a
     // full queue (it is filled as the supply records each ask, before it
@@ -642,7 +746,7 @@ private Q_SLOTS:
         const int uid = rig.uidOf(driven->config().serial);
         const QHostAddress endpoint = rig.endpointAddress();
         const quint16 endpointPort = rig.endpointPort();
-        SimulatedSupply* claimant = addTwin(driven, claimantAnswers);
+        SimulatedSupply* claimant = rig.addTwin(driven->config(), claimantAnswers);
         QVERIFY2(claimant, qPrintable(rig.errorText()));
         const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour, claimant};
         QUdpSocket filler;
@@ -807,9 +911,8 @@ private Q_SLOTS:
     // frames, and the drops are reported once per discovery.
     void newMacsBeyondTheBoundAreDropped()
     {
-        const int bound = raylinkDevices() + 20;
-        LibrarySettings::set(MaxDevicesKey, bound);
-        auto removeBound = qScopeGuard([] { LibrarySettings::remove(MaxDevicesKey); });
+        const int bound = rig.raylinkDeviceCount() + 20;
+        auto setBound = std::make_unique<ScopedLibrarySetting>(LibrarySettings::RaylinkMaxDevicesKey, bound);
         QVERIFY(rig.discoverAll()); // the bound is read at each discovery
         const QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
         MessageCapture capture;
@@ -818,22 +921,21 @@ private Q_SLOTS:
         NewMacSender flood(stranger->config(), rig.endpointAddress(), rig.endpointPort(), 5000, floodMs);
         flood.start();
         auto stopFlood = qScopeGuard([&flood] { flood.wait(); });
-        QTRY_COMPARE(raylinkDevices(), bound);
+        QTRY_COMPARE(rig.raylinkDeviceCount(), bound);
         QVERIFY2(resetPeakResident(), "the peak resident size cannot be reset");
         const qint64 before = peakResidentKb();
         expectFramesOnlyAt(driven, everyone, floodMs - 1000);
         QVERIFY(flood.wait(10000));
         const qint64 grownKb = peakResidentKb() - before;
 
-        QCOMPARE(raylinkDevices(), bound);
+        QCOMPARE(rig.raylinkDeviceCount(), bound);
         QVERIFY2(grownKb < 32 * 1024, qPrintable(QStringLiteral("peak resident size grew by %1 kB").arg(grownKb)));
         const QString boundLine =
             QStringLiteral("Raylink: dropped discovery reply from %1 for ").arg(stranger->config().address.toString());
         QCOMPARE(capture.linesStartingWith(boundLine).size(), 1);
         qInfo("%lld replies from new MAC addresses sent", qint64(flood.sent));
 
-        removeBound.dismiss();
-        LibrarySettings::remove(MaxDevicesKey);
+        setBound.reset();
         QVERIFY(rig.discoverAll());
     }
 };

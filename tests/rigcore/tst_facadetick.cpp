@@ -13,6 +13,7 @@
 #include "raylink/rsocket.h"
 #include "rigcore.h"
 #include "rigcoretestaccess.h"
+#include "segmentedmessages.h"
 #include "simulatedrig.h"
 #include "standinfactory.h"
 #include "testdevice.h"
@@ -29,6 +30,7 @@
 #include <netinet/udp.h>
 #include <sys/socket.h>
 
+using Verdalo::Testing::datagramsIn;
 using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SimulatedPort;
@@ -75,24 +77,6 @@ QList<SimulatedPort> portsNumbered(const QList<int>& numbers)
         ports << port;
     }
     return ports;
-}
-
-// How many datagrams a message of a batch carries: more than one where it
-// asks the system to cut it into segments.
-int datagramsIn(const msghdr& message)
-{
-    size_t bytes = 0;
-    for (size_t i = 0; i < message.msg_iovlen; ++i)
-        bytes += message.msg_iov[i].iov_len;
-    for (const cmsghdr* header = CMSG_FIRSTHDR(&message); header;
-         header = CMSG_NXTHDR(const_cast<msghdr*>(&message), const_cast<cmsghdr*>(header))) {
-        if (header->cmsg_level != SOL_UDP || header->cmsg_type != UDP_SEGMENT)
-            continue;
-        quint16 segment = 0;
-        std::memcpy(&segment, CMSG_DATA(header), sizeof segment);
-        return segment > 0 ? int((bytes + segment - 1) / segment) : 1;
-    }
-    return 1;
 }
 
 // Stands in for the system's batch call: passes batches on, and can refuse

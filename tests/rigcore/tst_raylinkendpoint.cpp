@@ -54,6 +54,16 @@ QNetworkAddressEntry veth0Entry()
     return QNetworkAddressEntry();
 }
 
+// A device-variable reply from the protocol-2 supply carrying value.
+QByteArray variableReply(quint32 value)
+{
+    QByteArray reply = QByteArray::fromHex("0401dc4a0200060100000000");
+    qToBigEndian(QHostAddress(QString::fromLatin1(NewSupply)).toIPv4Address(), reply.data() + 8);
+    reply += QByteArray::fromHex("5802ffff");
+    reply.append(reinterpret_cast<const char*>(&value), 4);
+    return reply;
+}
+
 QString markerLine(const char* supply)
 {
     return QStringLiteral("Variable ip=%1 id=65535 value=4d41524b").arg(QLatin1String(supply));
@@ -287,13 +297,6 @@ private Q_SLOTS:
         QUdpSocket supply;
         QVERIFY(supply.bind(QHostAddress(QString::fromLatin1(NewSupply)), 0));
         const quint16 endpointPort = RaylinkTestAccess::localPort(*endpoint);
-        const auto variableReply = [](quint32 value) {
-            QByteArray reply = QByteArray::fromHex("0401dc4a0200060100000000");
-            qToBigEndian(QHostAddress(QString::fromLatin1(NewSupply)).toIPv4Address(), reply.data() + 8);
-            reply += QByteArray::fromHex("5802ffff");
-            reply.append(reinterpret_cast<const char*>(&value), 4);
-            return reply;
-        };
         QList<quint32> taken;
         connect(endpoint, &Raylink::signalDeviceVariableReply, this,
                 [&](quint32, quint16, quint32 value) { taken.append(value); });
@@ -312,6 +315,73 @@ private Q_SLOTS:
         QCOMPARE(taken.size() < burstSize + 1, dropped);
         QCOMPARE(endpoint->droppedSince(mark), dropped);
         QVERIFY(!endpoint->droppedSince(endpoint->receiveDropMark()));
+    }
+
+    // A read whose control messages did not all fit may have lost the drop
+    // count: whether datagrams were lost is unknown, which counts as a
+    // drop. The messages the socket carries of itself all fit.
+    void aReadMissingControlMessagesCountsAsADrop_data()
+    {
+        QTest::addColumn<bool>("moreMessages");
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("the messages the socket carries") << false << false;
+        QTest::newRow("more messages than a read has room for") << true << true;
+    }
+
+    void aReadMissingControlMessagesCountsAsADrop()
+    {
+        QFETCH(bool, moreMessages);
+        QFETCH(bool, dropped);
+        if (moreMessages)
+            QVERIFY(RaylinkTestAccess::addControlMessages(*endpoint));
+        QUdpSocket supply;
+        QVERIFY(supply.bind(QHostAddress(QString::fromLatin1(NewSupply)), 0));
+        QList<quint32> taken;
+        connect(endpoint, &Raylink::signalDeviceVariableReply, this,
+                [&](quint32, quint16, quint32 value) { taken.append(value); });
+
+        const quint32 mark = endpoint->receiveDropMark();
+        const QByteArray reply = variableReply(7);
+        QCOMPARE(supply.writeDatagram(reply, QHostAddress::LocalHost, RaylinkTestAccess::localPort(*endpoint)),
+                 qint64(reply.size()));
+        QTRY_COMPARE(taken, QList<quint32>{7});
+        QCOMPARE(endpoint->droppedSince(mark), dropped);
+    }
+
+    // A bind leaves the old socket's queue behind (a loss for whoever
+    // awaited an answer) and starts the system's count anew: drops on the
+    // new socket are still told, and none where none happened.
+    void aBindStartsTheDropCountAnew()
+    {
+        QUdpSocket supply;
+        QVERIFY(supply.bind(QHostAddress(QString::fromLatin1(NewSupply)), 0));
+        QList<quint32> taken;
+        connect(endpoint, &Raylink::signalDeviceVariableReply, this,
+                [&](quint32, quint16, quint32 value) { taken.append(value); });
+        const quint32 beforeBind = endpoint->receiveDropMark();
+        QNetworkAddressEntry veth0 = veth0Entry();
+        QVERIFY(endpoint->setInterface(veth0));
+        QVERIFY(endpoint->droppedSince(beforeBind));
+        const auto sendBurst = [&](int count, quint32 last) {
+            const quint16 port = RaylinkTestAccess::localPort(*endpoint);
+            for (int i = 0; i < count; ++i)
+                supply.writeDatagram(variableReply(quint32(i)), veth0.ip(), port);
+            // Read the queue empty, then one more behind it.
+            QTRY_VERIFY(!taken.isEmpty());
+            supply.writeDatagram(variableReply(last), veth0.ip(), port);
+            QTRY_VERIFY(taken.contains(last));
+        };
+
+        const quint32 quiet = endpoint->receiveDropMark();
+        sendBurst(2, 0xFFFFFFF0u);
+        QVERIFY(!endpoint->droppedSince(quiet));
+
+        RaylinkTestAccess::setReceiveBufferSize(*endpoint, 2048);
+        const quint32 flooded = endpoint->receiveDropMark();
+        taken.clear();
+        sendBurst(400, 0xFFFFFFF1u);
+        QVERIFY(taken.size() < 401);
+        QVERIFY(endpoint->droppedSince(flooded));
     }
 
     void failedRebindKeepsTheInterface_data()

@@ -17,12 +17,14 @@
 #include "testenvironment.h"
 
 #include <QUdpSocket>
+#include <memory>
 #include <QtEndian>
 #include <QtTest>
 
 using Verdalo::Testing::LibrarySettings;
 using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::RaylinkSimulator;
+using Verdalo::Testing::ScopedLibrarySetting;
 using Verdalo::Testing::ReceivedDatagram;
 using Verdalo::Testing::SimulatedPort;
 using Verdalo::Testing::SimulatedRig;
@@ -33,9 +35,6 @@ using ZRRigcore::RaylinkDevice;
 using ZRRigcore::Rigcore;
 
 namespace {
-
-// The device library's bound on kept Raylink devices.
-const QString MaxDevicesKey = QStringLiteral("rigcore/raylink_max_devices");
 
 const quint16 PortOutSyncType = 0x0109;
 const quint16 SetNameType = 0x0006;
@@ -132,15 +131,6 @@ class RaylinkFactoryTest : public QObject
         int count = 0;
         for (const ReceivedDatagram& datagram : rig.simulator().datagramsReceivedBy(supply->index()))
             count += datagram.type() == type ? 1 : 0;
-        return count;
-    }
-
-    // The devices the library keeps for Raylink controllers.
-    int raylinkDevices()
-    {
-        int count = 0;
-        for (int uid : facade().listDevices())
-            count += facade().getDeviceProperty(uid, "interface_type").toUInt() == 1 ? 1 : 0;
         return count;
     }
 
@@ -596,26 +586,26 @@ private Q_SLOTS:
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("lines");
 
-        const int silent = ZRRigcore::RaylinkMoveCheck::ProbesPerRound;
-        QTest::newRow("another host, naming itself") << "host" << true << false << false << false << 1 << 1;
+        const int everyStep = ZRRigcore::RaylinkMoveCheck::ProbesPerRound;
+        QTest::newRow("another host, naming itself") << "host" << true << false << false << false << everyStep << 1;
         QTest::newRow("another host, naming itself, after the supply answered a discovery")
-            << "host" << true << false << true << false << 1 << 1;
+            << "host" << true << false << true << false << everyStep << 1;
         QTest::newRow("another host answering as the supply, naming itself")
-            << "host" << true << true << false << false << 1 << 1;
-        QTest::newRow("another supply, naming itself") << "neighbour" << true << false << false << false << 1 << 1;
+            << "host" << true << true << false << false << everyStep << 1;
+        QTest::newRow("another supply, naming itself") << "neighbour" << true << false << false << false << everyStep << 1;
         QTest::newRow("another supply, naming itself, the supply silent")
-            << "neighbour" << false << false << false << false << silent << 1;
+            << "neighbour" << false << false << false << false << everyStep << 1;
         QTest::newRow("the supply, naming another address") << "supply" << true << false << false << false << 0 << 1;
         QTest::newRow("the supply moved, its old address silent")
-            << "host" << false << true << false << true << silent << 0;
+            << "host" << false << true << false << true << everyStep << 0;
         QTest::newRow("the supply moved during a discovery, its old address silent")
-            << "host" << false << true << true << true << silent << 0;
+            << "host" << false << true << true << true << everyStep << 0;
         QTest::newRow("a host claiming it, silent, the supply silent")
-            << "host" << false << false << false << false << silent << 1;
+            << "host" << false << false << false << false << everyStep << 1;
         QTest::newRow("two hosts, each naming itself, the supply silent")
-            << "two hosts" << false << false << false << false << silent << 2;
+            << "two hosts" << false << false << false << false << everyStep << 2;
         QTest::newRow("the supply moved, a silent host claiming it too")
-            << "two hosts" << false << true << false << true << silent << 1;
+            << "two hosts" << false << true << false << true << everyStep << 1;
     }
 
     void aSupplyIsMovedOnlyOnEvidence()
@@ -632,18 +622,14 @@ private Q_SLOTS:
         const int uid = rig.discover(config);
         QVERIFY(uid >= 0);
         SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
-        // Another host with the supply's MAC address, switched on only for
+        // Other hosts with the supply's MAC address, switched on only for
         // the reply the test sends.
-        SupplyConfig hostConfig = rig.nextSupply(config.serial, config.versionText);
-        hostConfig.mac = config.mac;
-        hostConfig.answersDiscovery = false;
-        SimulatedSupply* host = rig.addSupply(hostConfig);
+        SimulatedSupply* host = rig.addTwin(config, false);
         QVERIFY(host);
-        SupplyConfig secondHostConfig = rig.nextSupply(config.serial, config.versionText);
-        secondHostConfig.mac = config.mac;
-        secondHostConfig.answersDiscovery = false;
-        SimulatedSupply* secondHost = rig.addSupply(secondHostConfig);
+        const SupplyConfig& hostConfig = host->config();
+        SimulatedSupply* secondHost = rig.addTwin(config, false);
         QVERIFY(secondHost);
+        const SupplyConfig& secondHostConfig = secondHost->config();
         const int neighbourUid = rig.discover(rig.nextSupply(0x80006600u + quint32(rig.simulator().supplyCount()),
                                                              PlainVersion));
         QVERIFY(neighbourUid >= 0);
@@ -695,7 +681,8 @@ private Q_SLOTS:
         QCOMPARE(facade().getDeviceProperty(uid, "discovered").toBool(), true);
         for (SimulatedSupply* each : everyone)
             QCOMPARE(receivedBy(each, SetNameType), 0);
-        // The old address was asked until it answered, and nothing else was.
+        // The old address was asked at every step of a check, and nothing
+        // else was.
         QCOMPARE(receivedBy(supply, DiscoverType), asked);
         const QStringList dropped = capture.linesStartingWith(QStringLiteral("Raylink: dropped"));
         QVERIFY2(dropped.size() == lines, qPrintable(dropped.join(QLatin1Char('\n'))));
@@ -722,7 +709,7 @@ private Q_SLOTS:
             << RaylinkMoveCheck::MaxRounds << RaylinkMoveCheck::MaxRounds * RaylinkMoveCheck::ProbesPerRound
             << RaylinkMoveCheck::Outcome::Undecided << 1;
         QTest::newRow("drops in the first round only")
-            << 1 << RaylinkMoveCheck::ProbesPerRound + 1 << RaylinkMoveCheck::Outcome::Stayed << 1;
+            << 1 << 2 * RaylinkMoveCheck::ProbesPerRound << RaylinkMoveCheck::Outcome::Stayed << 1;
     }
 
     void aCheckThatSawDropsDecidesNothing()
@@ -736,9 +723,7 @@ private Q_SLOTS:
         const int uid = rig.discover(config);
         QVERIFY(uid >= 0);
         SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
-        SupplyConfig hostConfig = rig.nextSupply(config.serial, config.versionText);
-        hostConfig.mac = config.mac;
-        SimulatedSupply* host = rig.addSupply(hostConfig);
+        SimulatedSupply* host = rig.addTwin(config, true);
         QVERIFY(host);
         QUdpSocket flooder;
         QVERIFY(flooder.bind(QHostAddress(QStringLiteral("10.1.250.252")), 0));
@@ -792,10 +777,9 @@ private Q_SLOTS:
         QVERIFY(uid >= 0);
         SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
         supply->config().answersDiscovery = false;
-        SupplyConfig hostConfig = rig.nextSupply(config.serial, config.versionText);
-        hostConfig.mac = config.mac;
-        SimulatedSupply* host = rig.addSupply(hostConfig);
+        SimulatedSupply* host = rig.addTwin(config, true);
         QVERIFY(host);
+        const SupplyConfig& hostConfig = host->config();
 
         QSignalSpy ended(&moveCheck(), &ZRRigcore::RaylinkMoveCheck::ended);
         QVERIFY(rig.announce(host));
@@ -1047,14 +1031,177 @@ private Q_SLOTS:
         QVERIFY(rig.uidOf(config.serial) >= 0);
     }
 
+    // A claim naming an address no supply can have (asking it would reach
+    // many hosts, or this one) is dropped before any check: nobody is asked
+    // anything and nobody is sent a name. Beside them a claim from another
+    // supply's address, which is checked and followed.
+    void claimsNamingNoSupplysAddressAreDropped_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reason");
+
+        QTest::newRow("the broadcast address") << "255.255.255.255" << "the broadcast address";
+        QTest::newRow("the network's broadcast address") << "10.0.0.255" << "the network's broadcast address";
+        QTest::newRow("the network's own address") << "10.0.0.0" << "the network's own address";
+        QTest::newRow("a multicast address") << "239.1.2.3" << "a multicast address";
+        QTest::newRow("the unspecified address") << "0.0.0.0" << "no address";
+        QTest::newRow("the interface's address") << "10.0.0.1" << "this computer's address";
+        QTest::newRow("a loopback address") << "127.0.0.1" << "this computer's address";
+        QTest::newRow("a host's own address, answering as the supply") << "" << "";
+    }
+
+    void claimsNamingNoSupplysAddressAreDropped()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, reason);
+        QNetworkAddressEntry veth;
+        veth.setIp(QHostAddress(QStringLiteral("10.0.0.1")));
+        veth.setNetmask(QHostAddress(QStringLiteral("255.255.255.0")));
+        veth.setBroadcast(QHostAddress(QStringLiteral("10.0.0.255")));
+        QVERIFY(facade().setRaylinkInterface(veth));
+        QVERIFY(rig.learnEndpoint());
+        const SupplyConfig config = rig.nextSupply(0x80006D00u + quint32(rig.simulator().supplyCount()), PlainVersion);
+        const int uid = rig.discover(config);
+        QVERIFY(uid >= 0);
+        SimulatedSupply* supply = rig.simulator().supply(rig.simulator().supplyCount() - 1);
+        const QString mac = QString::fromLatin1(config.mac.toHex(':').toUpper());
+
+        ZRRigcore::RaylinkTestAccess::writeEveryDropLine(rig.endpoint());
+        MessageCapture capture;
+        QSignalSpy ended(&moveCheck(), &ZRRigcore::RaylinkMoveCheck::ended);
+        const int discoversBefore = rig.simulator().datagramsOfType(DiscoverType).size();
+        const int namesBefore = rig.simulator().datagramsOfType(SetNameType).size();
+        if (address.isEmpty()) {
+            SimulatedSupply* host = rig.addTwin(config, true);
+            QVERIFY(host);
+            supply->config().answersDiscovery = false;
+            QVERIFY(rig.announce(host));
+            QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 2 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+            QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), host->config().address.toString());
+            QVERIFY(rig.simulator().datagramsOfType(DiscoverType).size() > discoversBefore);
+            host->config().answersDiscovery = false;
+            return;
+        }
+
+        SupplyConfig claim = config;
+        claim.address = QHostAddress(address);
+        ZRRigcore::RaylinkTestAccess::deliver(rig.endpoint(), discoveryReply(claim), claim.address);
+        QVERIFY(rig.settle(supply));
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: %4")
+                                               .arg(mac, config.address.toString(), address, reason)),
+                 QStringList{QStringLiteral("Raylink: dropped discovery reply moving %1 from %2 to %3: %4")
+                                 .arg(mac, config.address.toString(), address, reason)});
+        QVERIFY(!moveCheck().watches(claim.address.toIPv4Address()));
+        QVERIFY(!moveCheck().watches(config.address.toIPv4Address()));
+        QCOMPARE(rig.simulator().datagramsOfType(DiscoverType).size(), discoversBefore);
+        QCOMPARE(receivedBy(supply, SetNameType), 0);
+        QCOMPARE(rig.simulator().datagramsOfType(SetNameType).size(), namesBefore);
+        QCOMPARE(facade().getDeviceProperty(uid, "ip").toString(), config.address.toString());
+        supply->config().answersDiscovery = false;
+    }
+
+    // Claims that the checks cannot take cost no more than a lookup: a
+    // claim from an address that already claims a supply under check, and
+    // one beyond the checks' budget of asks, are dropped, with one line per
+    // discovery counting them. A claimant that let its first ask go by is
+    // asked no more. Beside them five hosts each claiming a supply, all
+    // checked.
+    void claimsBeyondWhatTheChecksTakeAreDropped_data()
+    {
+        QTest::addColumn<int>("hosts");
+        QTest::addColumn<int>("asksPerSecond"); // 0: the default
+        QTest::addColumn<int>("checks");
+        QTest::addColumn<int>("busy");
+        QTest::addColumn<int>("overBudget");
+
+        QTest::newRow("five hosts, each claiming a supply") << 5 << 0 << 5 << 0 << 0;
+        QTest::newRow("one host claiming five supplies") << 1 << 0 << 1 << 4 << 0;
+        // A check's round of asks to two addresses is six; two seconds'
+        // worth may go at once.
+        QTest::newRow("five hosts, a budget of two checks") << 5 << 6 << 2 << 0 << 3;
+    }
+
+    void claimsBeyondWhatTheChecksTakeAreDropped()
+    {
+        QFETCH(int, hosts);
+        QFETCH(int, asksPerSecond);
+        QFETCH(int, checks);
+        QFETCH(int, busy);
+        QFETCH(int, overBudget);
+        std::unique_ptr<ScopedLibrarySetting> budget;
+        if (asksPerSecond > 0)
+            budget = std::make_unique<ScopedLibrarySetting>(LibrarySettings::RaylinkMoveCheckAsksKey, asksPerSecond);
+        QList<SupplyConfig> configs;
+        QList<SimulatedSupply*> supplies;
+        QList<SimulatedSupply*> claimants;
+        for (int i = 0; i < 5; ++i) {
+            configs << rig.nextSupply(0x80006E00u + quint32(rig.simulator().supplyCount()), PlainVersion);
+            QVERIFY(rig.discover(configs.last()) >= 0);
+            supplies << rig.simulator().supply(rig.simulator().supplyCount() - 1);
+            if (i < hosts) {
+                claimants << rig.addTwin(configs.last(), false);
+                QVERIFY(claimants.last());
+            }
+        }
+        QVERIFY(rig.discoverAll()); // the budget is read at each discovery
+        ZRRigcore::RaylinkTestAccess::writeEveryDropLine(rig.endpoint());
+        MessageCapture capture;
+        QSignalSpy ended(&moveCheck(), &ZRRigcore::RaylinkMoveCheck::ended);
+
+        for (int i = 0; i < configs.size(); ++i) {
+            SimulatedSupply* from = claimants.at(qMin(i, hosts - 1));
+            SupplyConfig claim = configs.at(i);
+            claim.address = from->config().address;
+            QVERIFY(from->sendDatagram(discoveryReply(claim), rig.endpointAddress(), rig.endpointPort()));
+        }
+        for (SimulatedSupply* each : qAsConst(claimants))
+            QVERIFY(rig.settle(each));
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), checks, 2 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+
+        const QString linePrefix = QStringLiteral("Raylink: dropped discovery replies for ");
+        if (busy + overBudget > 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(capture.linesStartingWith(linePrefix).size(), 1,
+                                      2 * ZRRigcore::RaylinkMoveCheck::WaitMs);
+            const QString firstRefused = QString::fromLatin1(configs.at(checks).mac.toHex(':').toUpper());
+            const int rate = asksPerSecond > 0 ? asksPerSecond : 20000;
+            QCOMPARE(capture.linesStartingWith(linePrefix).first(),
+                     QStringLiteral("Raylink: dropped discovery replies for %1 and %2 other claims: %3 from addresses "
+                                    "already claiming a supply under check, %4 beyond the %5 asks a second of the "
+                                    "move checks")
+                         .arg(firstRefused)
+                         .arg(busy + overBudget - 1)
+                         .arg(busy)
+                         .arg(overBudget)
+                         .arg(rate));
+        }
+        QCOMPARE(ended.count(), checks);
+        // Each check asked its claimant once: none answered, so none was
+        // asked again; the supplies answered at their addresses and stayed.
+        int asked = 0;
+        for (SimulatedSupply* each : qAsConst(claimants))
+            asked += receivedBy(each, DiscoverType);
+        QCOMPARE(asked, checks);
+        for (const QList<QVariant>& check : qAsConst(ended))
+            QCOMPARE(check.at(1).value<ZRRigcore::RaylinkMoveCheck::Outcome>(), ZRRigcore::RaylinkMoveCheck::Outcome::Stayed);
+        for (const SupplyConfig& config : qAsConst(configs))
+            QCOMPARE(facade().getDeviceProperty(rig.uidOf(config.serial), "ip").toString(), config.address.toString());
+
+        budget.reset();
+        QVERIFY(rig.discoverAll());
+        for (SimulatedSupply* each : qAsConst(supplies))
+            each->config().answersDiscovery = false;
+    }
+
     // Replies from MAC addresses beyond the bound of kept devices are
     // dropped, with one line per discovery; the devices kept already are
     // still heard.
     void devicesBeyondTheBoundAreNotKept()
     {
-        const int known = raylinkDevices();
-        LibrarySettings::set(MaxDevicesKey, known + 3);
-        QVERIFY(rig.discoverAll()); // the bound is read at each discovery
+        // A supply of its own that the library keeps, so the test stands
+        // alone.
+        const int kept = rig.discover(rig.nextSupply(0x80006C00u, PlainVersion));
+        QVERIFY(kept >= 0);
+        const int known = rig.raylinkDeviceCount();
         SupplyConfig senderConfig = rig.nextSupply(0x80006B00u, PlainVersion);
         senderConfig.answersDiscovery = false;
         SimulatedSupply* sender = rig.addSupply(senderConfig);
@@ -1069,26 +1216,27 @@ private Q_SLOTS:
             }
             QVERIFY(rig.settle(sender));
         };
-
         ZRRigcore::RaylinkTestAccess::writeEveryDropLine(rig.endpoint());
         MessageCapture capture;
         QSignalSpy announced(&facade(), &Rigcore::discoveredDevice);
-        sendNewMacs(10);
-        QCOMPARE(announced.count(), 3);
-        QCOMPARE(raylinkDevices(), known + 3);
         const QString boundLine = QStringLiteral("Raylink: dropped discovery reply from %1 for ")
                                       .arg(senderConfig.address.toString());
-        QCOMPARE(capture.linesStartingWith(boundLine).size(), 1);
+        {
+            ScopedLibrarySetting bound(LibrarySettings::RaylinkMaxDevicesKey, known + 3);
+            QVERIFY(rig.discoverAll()); // the bound is read at each discovery
+            sendNewMacs(10);
+            QCOMPARE(announced.count(), 3);
+            QCOMPARE(rig.raylinkDeviceCount(), known + 3);
+            QCOMPARE(capture.linesStartingWith(boundLine).size(), 1);
 
-        QVERIFY(rig.discoverAll());
-        sendNewMacs(2);
-        QCOMPARE(raylinkDevices(), known + 3);
-        QCOMPARE(capture.linesStartingWith(boundLine).size(), 2);
-        // A kept supply still answers and is still taken.
-        const int first = rig.uidOf(EveryModel.first().serial);
-        QVERIFY(facade().getDeviceProperty(first, "discovered").toBool());
+            QVERIFY(rig.discoverAll());
+            sendNewMacs(2);
+            QCOMPARE(rig.raylinkDeviceCount(), known + 3);
+            QCOMPARE(capture.linesStartingWith(boundLine).size(), 2);
+            // A kept supply still answers and is still taken.
+            QVERIFY(facade().getDeviceProperty(kept, "discovered").toBool());
+        }
 
-        LibrarySettings::remove(MaxDevicesKey);
         QVERIFY(rig.discoverAll());
         sendNewMacs(1);
         QCOMPARE(announced.count(), 4);

@@ -7,6 +7,7 @@
 
 #include "raylink/rsocket.h"
 #include "raylinksimulator.h"
+#include "segmentedmessages.h"
 #include "testenvironment.h"
 
 #include <QtTest>
@@ -18,6 +19,7 @@
 #include <netinet/udp.h>
 #include <sys/socket.h>
 
+using Verdalo::Testing::datagramsIn;
 using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::ReceivedDatagram;
 using ZRRigcore::RSocket;
@@ -57,19 +59,6 @@ struct BatchShapes
             shape << QString::number(datagramsIn(messages[i].msg_hdr));
         calls << shape.join(QLatin1Char(' '));
         return ::sendmmsg(descriptor, messages, count, flags);
-    }
-
-    static int datagramsIn(const msghdr& message)
-    {
-        size_t bytes = 0;
-        for (size_t i = 0; i < message.msg_iovlen; ++i)
-            bytes += message.msg_iov[i].iov_len;
-        const cmsghdr* header = CMSG_FIRSTHDR(&message);
-        if (!header || header->cmsg_level != SOL_UDP || header->cmsg_type != UDP_SEGMENT)
-            return 1;
-        quint16 segment = 0;
-        std::memcpy(&segment, CMSG_DATA(header), sizeof segment);
-        return segment > 0 ? int((bytes + segment - 1) / segment) : 1;
     }
 };
 QStringList BatchShapes::calls;

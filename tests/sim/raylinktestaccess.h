@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include <linux/net_tstamp.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace ZRRigcore {
@@ -50,6 +52,19 @@ public:
     static void setReceiveBufferSize(Raylink& endpoint, int bytes)
     {
         endpoint.socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, bytes);
+    }
+
+    // Asks the system for more control messages with every datagram than
+    // the endpoint's reads have room for (the type of service, the original
+    // destination, a second kind of time stamp). False when it refuses.
+    static bool addControlMessages(Raylink& endpoint)
+    {
+        const int descriptor = int(endpoint.socket->socketDescriptor());
+        const int on = 1;
+        const int stamps = SOF_TIMESTAMPING_RX_SOFTWARE | SOF_TIMESTAMPING_SOFTWARE;
+        return ::setsockopt(descriptor, IPPROTO_IP, IP_RECVTOS, &on, sizeof on) == 0
+               && ::setsockopt(descriptor, IPPROTO_IP, IP_RECVORIGDSTADDR, &on, sizeof on) == 0
+               && ::setsockopt(descriptor, SOL_SOCKET, SO_TIMESTAMPING, &stamps, sizeof stamps) == 0;
     }
 
     // The port the endpoint's socket is bound to now.

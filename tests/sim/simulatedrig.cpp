@@ -85,6 +85,22 @@ SimulatedSupply* SimulatedRig::addSupply(const SupplyConfig& config)
     return supply;
 }
 
+SimulatedSupply* SimulatedRig::addTwin(const SupplyConfig& original, bool answers)
+{
+    SupplyConfig twin = original;
+    twin.address = QHostAddress(quint32(0x0A010300u + quint32(++twinNumber)));
+    twin.answersDiscovery = answers;
+    return addSupply(twin);
+}
+
+int SimulatedRig::raylinkDeviceCount()
+{
+    int count = 0;
+    for (int uid : facade().listDevices())
+        count += facade().getDeviceProperty(uid, "interface_type").toUInt() == 1 ? 1 : 0;
+    return count;
+}
+
 bool SimulatedRig::settle(SimulatedSupply* supply)
 {
     if (!supply || !sim.flush(supply->index()))

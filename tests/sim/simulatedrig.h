@@ -38,6 +38,14 @@ public:
     // serial number and version text.
     SupplyConfig nextSupply(quint32 serial, const QByteArray& versionText, quint16 protocolVersion = 2);
     SimulatedSupply* addSupply(const SupplyConfig& config);
+    // Another host that reports exactly what the supply of that config
+    // reports (MAC address, serial number, texts) from an address of its
+    // own (10.1.3.x, counting up); it answers a Discover only when answers
+    // is true.
+    SimulatedSupply* addTwin(const SupplyConfig& original, bool answers);
+
+    // The devices the library keeps for Raylink controllers.
+    int raylinkDeviceCount();
 
     // The supply sends its discovery reply to the endpoint unasked, as it
     // would answer a Discover; returns once the library has handled it and
@@ -76,6 +84,7 @@ private:
     QHostAddress endpointHost;
     quint16 endpointPortNumber = 0;
     int supplyNumber = 0;
+    int twinNumber = 0;
     quint32 markersSent = 0;
     QString lastError;
 };

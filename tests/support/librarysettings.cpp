@@ -5,6 +5,9 @@
 namespace Verdalo {
 namespace Testing {
 
+const QString LibrarySettings::RaylinkMaxDevicesKey = QStringLiteral("rigcore/raylink_max_devices");
+const QString LibrarySettings::RaylinkMoveCheckAsksKey = QStringLiteral("rigcore/raylink_move_check_asks_per_second");
+
 void LibrarySettings::set(const QString& key, const QVariant& value)
 {
     open().setValue(key, value);

@@ -19,8 +19,30 @@ public:
     static void set(const QString& key, const QVariant& value);
     static void remove(const QString& key);
 
+    // The bound on kept Raylink devices, and the move checks' asks a second.
+    static const QString RaylinkMaxDevicesKey;
+    static const QString RaylinkMoveCheckAsksKey;
+
 private:
     static QSettings open();
+};
+
+// A library setting for as long as the object lives: removed again however
+// the test that set it ends.
+class ScopedLibrarySetting
+{
+public:
+    ScopedLibrarySetting(const QString& key, const QVariant& value)
+        : settingKey(key)
+    {
+        LibrarySettings::set(key, value);
+    }
+    ~ScopedLibrarySetting() { LibrarySettings::remove(settingKey); }
+    ScopedLibrarySetting(const ScopedLibrarySetting&) = delete;
+    ScopedLibrarySetting& operator=(const ScopedLibrarySetting&) = delete;
+
+private:
+    QString settingKey;
 };
 
 } // namespace Testing
