@@ -69,16 +69,35 @@ bool RaylinkDevice::sendBufferByPortIndex(int portIndex, uint startCode, const u
 // another in one universe, output 1 first.
 bool RaylinkDevice::sendProtocol1(Port* port, quint8 startCode, const unsigned char* buffer, int size)
 {
-    if (size > AggregateBufferSize)
-        return refuseFrame(size, AggregateBufferSize);
+    const int length = takeProtocol1Frame(port, buffer, size);
+    if (length < 0)
+        return false;
+    if (destinationReadable)
+        return endpoint->dmxOut(destination, startCode, 0, aggregateBuffer, length);
+    return endpoint->dmxOut(address(), startCode, 0, aggregateBuffer, length);
+}
+
+int RaylinkDevice::takeProtocol1Frame(Port* port, const unsigned char* buffer, int size)
+{
+    if (size > AggregateBufferSize) {
+        refuseFrame(size, AggregateBufferSize);
+        return -1;
+    }
     const int channels = qMin(size, int(Port::ChannelCount));
     if (channels > 0)
         std::memcpy(port->channelBuffer(), buffer, size_t(channels));
     assembleAggregate(channels);
-    const int length = fullFrameOn ? int(Port::ChannelCount) : channels;
-    if (destinationReadable)
-        return endpoint->dmxOut(destination, startCode, 0, aggregateBuffer, length);
-    return endpoint->dmxOut(address(), startCode, 0, aggregateBuffer, length);
+    return fullFrameOn ? int(Port::ChannelCount) : channels;
+}
+
+int RaylinkDevice::assembleDmxOut(int portIndex, quint8 startCode, const unsigned char* buffer, int size,
+                                  uchar* request)
+{
+    Port* port = getPortByIndex(portIndex);
+    if (!port || size < 0 || (size > 0 && !buffer))
+        return -1;
+    const int length = takeProtocol1Frame(port, buffer, size);
+    return length < 0 ? -1 : Raylink::buildDmxOut(request, startCode, 0, aggregateBuffer, length);
 }
 
 void RaylinkDevice::assembleAggregate(int frameChannels)
@@ -139,16 +158,23 @@ int RaylinkDevice::fullFrameLength(int channels)
     return (channels * 4 + 2) / 3;
 }
 
-bool RaylinkDevice::planEveryOutput(PortOutPlan& plan) const
+bool RaylinkDevice::planOutputs(PortOutPlan& plan, int portIndex)
 {
-    if (!hasFactoryAndEndpoint() || protocolVersionValue != 2 || !destinationReadable || !plan.sendsThrough(endpoint))
+    const bool knownProtocol = protocolVersionValue == 1 || protocolVersionValue == 2;
+    if (!hasFactoryAndEndpoint() || !knownProtocol || !destinationReadable || !plan.sendsThrough(endpoint))
         return false;
     // Planned, with nothing to send.
     if (addressLeft)
         return true;
     const quint16 flags = waitForSyncOn ? HoldForSyncFlag : 0;
-    for (const Port* port : outputs)
-        plan.append(destination, AnyUniverse, static_cast<quint8>(port->number()), flags, fullFrameOn);
+    const int first = portIndex < 0 ? 0 : portIndex;
+    const int end = portIndex < 0 ? int(outputs.size()) : qMin(portIndex + 1, int(outputs.size()));
+    for (int index = first; index < end; ++index) {
+        if (protocolVersionValue == 1)
+            plan.appendAssembled(destination, this, index);
+        else
+            plan.append(destination, AnyUniverse, static_cast<quint8>(outputs.at(index)->number()), flags, fullFrameOn);
+    }
     return true;
 }
 
