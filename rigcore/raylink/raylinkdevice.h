@@ -226,10 +226,13 @@ private:
 
     bool sendProtocol1(Port* port, quint8 startCode, const unsigned char* buffer, int size);
     // The frame becomes the output's channels and the whole device's
-    // channels are assembled; the DmxOut's data length, or -1 when refused.
-    int takeProtocol1Frame(Port* port, const unsigned char* buffer, int size);
+    // channels are assembled into into, as far as the DmxOut carries them;
+    // the DmxOut's data length, or -1 when refused.
+    int takeProtocol1Frame(Port* port, const unsigned char* buffer, int size, uchar* into);
     bool sendProtocol2(Port* port, quint16 startCode, const unsigned char* buffer, int size);
-    void assembleAggregate(int frameChannels);
+    // The first length bytes of the whole device's channels: the outputs'
+    // channels one after another, output 1 first.
+    void assembleAggregate(uchar* into, int frameChannels, int length);
 
     // Fixtures found by a scan: created on the output when new, listening
     // in any case, counted on the output and announced.

@@ -69,7 +69,7 @@ bool RaylinkDevice::sendBufferByPortIndex(int portIndex, uint startCode, const u
 // another in one universe, output 1 first.
 bool RaylinkDevice::sendProtocol1(Port* port, quint8 startCode, const unsigned char* buffer, int size)
 {
-    const int length = takeProtocol1Frame(port, buffer, size);
+    const int length = takeProtocol1Frame(port, buffer, size, aggregateBuffer);
     if (length < 0)
         return false;
     if (destinationReadable)
@@ -77,7 +77,7 @@ bool RaylinkDevice::sendProtocol1(Port* port, quint8 startCode, const unsigned c
     return endpoint->dmxOut(address(), startCode, 0, aggregateBuffer, length);
 }
 
-int RaylinkDevice::takeProtocol1Frame(Port* port, const unsigned char* buffer, int size)
+int RaylinkDevice::takeProtocol1Frame(Port* port, const unsigned char* buffer, int size, uchar* into)
 {
     if (size > AggregateBufferSize) {
         refuseFrame(size, AggregateBufferSize);
@@ -86,8 +86,9 @@ int RaylinkDevice::takeProtocol1Frame(Port* port, const unsigned char* buffer, i
     const int channels = qMin(size, int(Port::ChannelCount));
     if (channels > 0)
         std::memcpy(port->channelBuffer(), buffer, size_t(channels));
-    assembleAggregate(channels);
-    return fullFrameOn ? int(Port::ChannelCount) : channels;
+    const int length = fullFrameOn ? int(Port::ChannelCount) : channels;
+    assembleAggregate(into, channels, length);
+    return length;
 }
 
 int RaylinkDevice::assembleDmxOut(int portIndex, quint8 startCode, const unsigned char* buffer, int size,
@@ -96,31 +97,34 @@ int RaylinkDevice::assembleDmxOut(int portIndex, quint8 startCode, const unsigne
     Port* port = getPortByIndex(portIndex);
     if (!port || size < 0 || (size > 0 && !buffer))
         return -1;
-    const int length = takeProtocol1Frame(port, buffer, size);
-    return length < 0 ? -1 : Raylink::buildDmxOut(request, startCode, 0, aggregateBuffer, length);
+    // The header holds no length: the device's channels go straight after
+    // it.
+    const int header = Raylink::buildDmxOut(request, startCode, 0, nullptr, 0);
+    const int length = takeProtocol1Frame(port, buffer, size, request + header);
+    return length < 0 ? -1 : header + length;
 }
 
-void RaylinkDevice::assembleAggregate(int frameChannels)
+void RaylinkDevice::assembleAggregate(uchar* into, int frameChannels, int length)
 {
-    std::memset(aggregateBuffer, 0, sizeof(aggregateBuffer));
+    std::memset(into, 0, size_t(length));
     if (outputs.size() == 1) {
         const Port* only = outputs.first();
         if (only->isDiscoverable() && frameChannels > 0)
-            std::memcpy(aggregateBuffer, only->channelBuffer(), size_t(frameChannels));
+            std::memcpy(into, only->channelBuffer(), size_t(qMin(frameChannels, length)));
         return;
     }
     int offset = 0;
     for (const Port* output : qAsConst(outputs)) {
         if (!output->isDiscoverable())
             continue;
-        if (offset >= AggregateBufferSize)
+        if (offset >= length)
             break;
         // An output without nodes adds nothing; the next one still follows.
         const quint64 nodeBytes = 3 * quint64(output->nodeCount());
         const int wanted = int(qMin<quint64>(nodeBytes, Port::ChannelCount));
-        const int taken = qMin(wanted, AggregateBufferSize - offset);
+        const int taken = qMin(wanted, length - offset);
         if (taken > 0)
-            std::memcpy(aggregateBuffer + offset, output->channelBuffer(), size_t(taken));
+            std::memcpy(into + offset, output->channelBuffer(), size_t(taken));
         offset += taken;
     }
 }
