@@ -26,7 +26,7 @@
 //     two layouts, each run's bytes in one piece of memory, and each
 //     datagram as its header and its frame (the frame, the same for all,
 //     stays in the cache where a tick's several megabytes do not); the
-//     cheaper of the two in each round is the floor.
+//     cheaper of the two over a repetition's rounds is the floor.
 // Each round times the tick and the floors side by side; a ratio is the
 // median over the rounds of the ratio within a round, so that a change in
 // the machine's load between rounds falls on both sides alike. Judged:
@@ -366,7 +366,6 @@ void round(benchmark::State& state, Path path, int supplies)
     manager->sendBuffer(0, frame, Channels);
     drain();
     double spent[Ways] = {};
-    double segmentedFloor = 0;
     for (auto _ : state) {
         // Which way goes first turns over every round of every size: a
         // repetition may be as short as one round.
@@ -406,8 +405,10 @@ void round(benchmark::State& state, Path path, int supplies)
         }
         for (int way = 0; way < Ways; ++way)
             spent[way] += thisRound[way];
-        segmentedFloor += std::min(thisRound[WholeSegments], thisRound[PiecedSegments]);
     }
+    // The cheaper layout over the repetition's rounds: the cheaper of two
+    // noisy samples in each round would sit below either layout's cost.
+    const double segmentedFloor = std::min(spent[WholeSegments], spent[PiecedSegments]);
     const double rounds = double(state.iterations());
     for (int way = 0; way < Ways; ++way)
         state.counters[WayNames[way]] = spent[way] / rounds;
