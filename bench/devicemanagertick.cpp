@@ -59,8 +59,10 @@
 // tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_devicemanagertick
 
+#include "bulksupplies.h"
 #include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
+#include "eventloopwaits.h"
 #include "medianreporter.h"
 #include "networkguard.h"
 #include "promptscript.h"
@@ -99,8 +101,6 @@ namespace {
 
 using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::ReceivedDatagram;
-using Verdalo::Testing::SimulatedPort;
-using Verdalo::Testing::SupplyConfig;
 
 const int Sizes[] = {200, 1000, 4000, 5200};
 // The sizes of the paths other than every output of every supply.
@@ -147,17 +147,6 @@ struct CapturedTick {
     std::vector<sockaddr_in> destinations;
 };
 std::map<std::pair<int, int>, CapturedTick> captured;
-
-// Lets the supplies read what has arrived, then forgets it.
-void drain()
-{
-    int before = -1;
-    while (network->countOfType(-1) != before) {
-        before = network->countOfType(-1);
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    network->clearDatagrams();
-}
 
 // The protocol the supplies' devices speak now.
 int protocolOfSupplies = 2;
@@ -364,7 +353,7 @@ void round(benchmark::State& state, Path path, int supplies)
     PreparedSegments pieced(tick, false);
     select(path, supplies);
     manager->sendBuffer(0, frame, Channels);
-    drain();
+    drain(*network);
     double spent[Ways] = {};
     for (auto _ : state) {
         // Which way goes first turns over every round of every size: a
@@ -401,7 +390,7 @@ void round(benchmark::State& state, Path path, int supplies)
                 state.SkipWithError("a floor's sendmmsg failed");
                 return;
             }
-            drain();
+            drain(*network);
         }
         for (int way = 0; way < Ways; ++way)
             spent[way] += thisRound[way];
@@ -477,19 +466,6 @@ private:
     std::map<std::string, std::map<std::string, double>> counterMedians;
 };
 
-// Runs the event loop until done() or the deadline.
-template<typename Condition>
-bool runUntil(Condition done)
-{
-    QDeadlineTimer deadline(SetUpMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 bool everySupplyListsItsOutputs()
 {
     const QList<int> uids = manager->listDevicesIDs();
@@ -507,17 +483,17 @@ bool everySupplyListsItsOutputs()
 bool captureTick(Path path, int supplies)
 {
     select(path, supplies);
-    drain();
+    drain(*network);
     manager->sendBuffer(0, frame, Channels);
     const quint16 type = path == ProtocolOne ? DmxOutType : PortOutType;
     const int datagrams = datagramsOf(path, supplies);
-    if (!runUntil([=] { return network->countOfType(type) >= datagrams; }))
+    if (!runUntil([=] { return network->countOfType(type) >= datagrams; }, SetUpMs))
         return false;
     // By address, in the order each address received them.
     QHash<quint32, QList<QByteArray>> byAddress;
     for (const ReceivedDatagram& datagram : network->datagramsOfType(type))
         byAddress[datagram.destination.toIPv4Address()].append(datagram.data);
-    drain();
+    drain(*network);
     const QList<int> targets = path == SelectedSupply ? QList<int>{allControllers.at(supplies - 1)}
                                                       : allControllers.mid(0, supplies);
     CapturedTick tick;
@@ -536,19 +512,6 @@ bool captureTick(Path path, int supplies)
         return false;
     captured[{int(path), supplies}] = std::move(tick);
     return true;
-}
-
-SupplyConfig supplyWithOutputs(int n)
-{
-    SupplyConfig config = SupplyConfig::inBulk(n);
-    config.ports.clear();
-    for (int output = 1; output <= OutputsPerSupply; ++output) {
-        SimulatedPort port;
-        port.number = quint8(output);
-        port.type = 1;
-        config.ports.append(port);
-    }
-    return config;
 }
 
 int fail(const char* what)
@@ -573,7 +536,7 @@ int main(int argc, char* argv[])
     if (!simulator.listen())
         return fail("cannot listen on 0.0.0.0:6038");
     for (int n = 1; n <= LargestSize; ++n) {
-        if (!simulator.addSupply(supplyWithOutputs(n)))
+        if (!simulator.addSupply(supplyWithOutputs(n, OutputsPerSupply)))
             return fail("cannot bind a supply's address");
     }
     network = &simulator;
@@ -581,7 +544,7 @@ int main(int argc, char* argv[])
     auto deviceManager = std::make_unique<DeviceManager>();
     manager = deviceManager.get();
     manager->init();
-    if (!runUntil(everySupplyListsItsOutputs))
+    if (!runUntil(everySupplyListsItsOutputs, SetUpMs))
         return fail("not every supply was announced with its outputs");
 
     // All Supplies from the controller list, then the All check box.

@@ -24,7 +24,9 @@
 // control, so it runs only inside tests/support/netns-run:
 //   tests/support/netns-run build-bench/bin/bench_effectoutputrate
 
+#include "bulksupplies.h"
 #include "controllers/devicemanager.h"
+#include "eventloopwaits.h"
 #include "forkedrun.h"
 #include "mainwindow/mainwindow.h"
 #include "networkguard.h"
@@ -61,8 +63,6 @@
 namespace {
 
 using Verdalo::Testing::RaylinkSimulator;
-using Verdalo::Testing::SimulatedPort;
-using Verdalo::Testing::SupplyConfig;
 
 const int OutputsPerSupply = 2;
 const quint16 RaylinkPort = 6038;
@@ -96,19 +96,6 @@ struct Figures {
     qint64 refused;
     double mostLinesInASecond;
 };
-
-SupplyConfig supplyWithOutputs(int n)
-{
-    SupplyConfig config = SupplyConfig::inBulk(n);
-    config.ports.clear();
-    for (int output = 1; output <= OutputsPerSupply; ++output) {
-        SimulatedPort port;
-        port.number = quint8(output);
-        port.type = 1;
-        config.ports.append(port);
-    }
-    return config;
-}
 
 double monotonicSeconds()
 {
@@ -229,7 +216,7 @@ int runReceivers(int supplies, int commands, int answers)
         if (!simulator.listen())
             return 1;
         for (int n = 1; n <= supplies; ++n) {
-            if (!simulator.addSupply(supplyWithOutputs(n)))
+            if (!simulator.addSupply(supplyWithOutputs(n, OutputsPerSupply)))
                 return 1;
         }
         QSocketNotifier command(commands, QSocketNotifier::Read);
@@ -264,18 +251,6 @@ void countRefusals(QtMsgType, const QMessageLogContext&, const QString& message)
     const QRegularExpressionMatch match = heldBack.match(message);
     refusalLog->refused += 1 + (match.hasMatch() ? match.captured(1).toLongLong() : 0);
     ++refusalLog->linesBySecond[refusalLog->clock.elapsed() / 1000];
-}
-
-template<typename Condition>
-bool runUntil(Condition done, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
 }
 
 void runFor(int milliseconds)
