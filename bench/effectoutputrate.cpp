@@ -17,7 +17,11 @@
 //     system's traffic control, as a network card limits a real link):
 //     datagrams the program refused to send, counted from its own log
 //     lines, 0; log lines about them at most 1 per second; frames per
-//     second per output reported beside them.
+//     second per output reported beside them. The limit on the loopback
+//     holds the datagrams back but, as a probe of this namespace showed,
+//     does not fill the sending socket's buffer; the wait for a full
+//     buffer itself is shown on a slowed link beyond veth0 by
+//     tests/rigcore/tst_rsocketbatches.
 // Prints each figure beside its target and exits non-zero on a miss.
 //
 // It opens sockets, broadcasts and changes the private namespace's traffic
