@@ -1,8 +1,8 @@
 // One tick of each test effect on a full 512-channel frame, beside a plain
 // 512-byte memset of the same buffer in the same run. Prints each effect's
-// time / memset time. The wash reads the timer interval from the settings
-// store on every tick, so its ratio includes that read; the read alone is
-// timed beside it.
+// time / memset time. The wash is told the timer interval when it changes
+// and reads no settings on a tick; a settings read, which each wash tick
+// once made, is timed beside it for comparison.
 //
 // Opens no socket:
 //   build-bench/bin/bench_lighttesteffects
@@ -68,7 +68,8 @@ void BM_WashEffectRainbow(benchmark::State& state)
     tick(state, effect);
 }
 
-// The part of every wash tick that reads the timer interval.
+// One read of the timer interval from the settings store, which the wash
+// no longer makes on a tick.
 void BM_WashIntervalRead(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -163,20 +163,38 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
     return accepted;
 }
 
-// Runs on every effect tick under All Supplies. The supplies whose frames
-// are planned go out in batches: consecutive planned supplies in one run of
-// datagrams, broken where a device sends by itself, so that every output
-// still gets its frame in the list's order.
 bool Rigcore::sendBufferToEveryOutput(const QList<int>& uids, uint startCode, const uchar* buffer, int size)
 {
+    return sendTick(uids, -1, startCode, buffer, size);
+}
+
+bool Rigcore::sendBufferToOutput(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    if (portIndex < 0)
+        return false;
+    return sendTick(uids, portIndex, startCode, buffer, size);
+}
+
+// Runs on every effect tick. The supplies whose frames are planned go out
+// in batches: consecutive planned supplies in one run of datagrams, broken
+// where a device sends by itself, so that every output still gets its frame
+// in the list's order.
+bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    // A device the plan leaves out sends by itself, as it would outside a
+    // tick.
+    const auto sendByItself = [&](int uid) {
+        return portIndex < 0 ? sendBufferToEveryOutput(uid, startCode, buffer, size)
+                             : sendBuffer(uid, portIndex, startCode, buffer, size);
+    };
     bool accepted = false;
     if (!live || ticking) {
         for (const int uid : uids)
-            accepted |= sendBufferToEveryOutput(uid, startCode, buffer, size);
+            accepted |= sendByItself(uid);
         return accepted;
     }
     ticking = true;
-    tickPlan->update(uids, devices, registryRevision);
+    tickPlan->update(uids, portIndex, devices, registryRevision);
     PortOutPlan& portOuts = tickPlan->portOuts();
     bool planHolds = portOuts.takeFrame(static_cast<quint16>(startCode), buffer, size);
     const quint64 registryBefore = registryRevision;
@@ -198,7 +216,7 @@ bool Rigcore::sendBufferToEveryOutput(const QList<int>& uids, uint startCode, co
             continue;
         }
         sendRun();
-        accepted |= sendBufferToEveryOutput(controller.uid, startCode, buffer, size);
+        accepted |= sendByItself(controller.uid);
         // That send may have let a device go or changed one (a fault's
         // handling): the rest of this tick goes device by device, and the
         // next tick's plan follows the change.

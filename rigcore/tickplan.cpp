@@ -7,12 +7,15 @@
 
 namespace ZRRigcore {
 
-void TickPlan::update(const QList<int>& uids, const QHash<int, Device*>& registry, quint64 registryRevision)
+void TickPlan::update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry,
+                      quint64 registryRevision)
 {
+    portIndex = qMax(portIndex, -1);
     // The caller usually hands in the list it handed in last time, which
     // compares equal without a look at its entries.
-    if (!made || uids != plannedUids || registryRevision != plannedRegistry) {
+    if (!made || portIndex != plannedPortIndex || uids != plannedUids || registryRevision != plannedRegistry) {
         plannedUids = uids;
+        plannedPortIndex = portIndex;
         plannedRegistry = registryRevision;
         plannedDevices = Device::anyOutputRevision();
         makeAnew(uids, registry);
@@ -62,14 +65,14 @@ void TickPlan::replanChanged()
     datagrams = std::move(replanned);
 }
 
-TickPlan::Controller TickPlan::plan(int uid, Device* device, PortOutPlan& into)
+TickPlan::Controller TickPlan::plan(int uid, Device* device, PortOutPlan& into) const
 {
     Controller controller{uid, false, into.size(), 0, device, device ? device->outputRevision() : 0};
     // Only Raylink supplies are planned; every other device (the
     // Enttec-protocol interface takes a frame on its first output only) is
     // sent to device by device.
-    const auto* supply = qobject_cast<const RaylinkDevice*>(device);
-    controller.planned = supply && supply->planEveryOutput(into);
+    auto* supply = qobject_cast<RaylinkDevice*>(device);
+    controller.planned = supply && supply->planOutputs(into, plannedPortIndex);
     controller.count = into.size() - controller.first;
     return controller;
 }

@@ -11,11 +11,11 @@ namespace ZRRigcore {
 
 class Device;
 
-// What a tick that sends one frame to every output of a list of controllers
-// does, worked out once and kept from tick to tick: for each controller, in
-// the list's order, either its outputs' datagrams in one plan of PortOuts
-// (a supply whose frames travel that way) or nothing, when the device sends
-// its frames output by output itself.
+// What a tick that sends one frame to every output, or to the output at one
+// index, of a list of controllers does, worked out once and kept from tick
+// to tick: for each controller, in the list's order, either its outputs'
+// datagrams in one plan (a supply whose frames travel that way) or nothing,
+// when the device sends its frames itself.
 //
 // Brought up to date before every tick: made anew when the list or the
 // registry has changed; when a device has changed, only the controllers
@@ -37,7 +37,8 @@ public:
         quint64 revision;
     };
 
-    void update(const QList<int>& uids, const QHash<int, Device*>& registry, quint64 registryRevision);
+    // portIndex: the output at that index, or every output when below 0.
+    void update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry, quint64 registryRevision);
 
     const QVector<Controller>& controllers() const { return plannedControllers; }
     PortOutPlan& portOuts() { return datagrams; }
@@ -46,10 +47,11 @@ private:
     void makeAnew(const QList<int>& uids, const QHash<int, Device*>& registry);
     // Plans the controllers whose device changed, keeps the others' datagrams.
     void replanChanged();
-    static Controller plan(int uid, Device* device, PortOutPlan& into);
+    Controller plan(int uid, Device* device, PortOutPlan& into) const;
 
     bool made = false;
     QList<int> plannedUids;
+    int plannedPortIndex = -1;
     quint64 plannedRegistry = 0;
     quint64 plannedDevices = 0;
     QVector<Controller> plannedControllers;

@@ -368,11 +368,20 @@ private:
     // image; false when it cannot be read whole or does not fit.
     bool readPVProFirmwareImage(QByteArray& image);
     void finishPVProUpload(int uid);
+    // The selected controller as a list of one, or none when the manager
+    // does not know it; kept while the selection and the known controllers
+    // stay the same, so a tick to it neither walks the known controllers nor
+    // hands the library a new list.
+    const QList<int>& selectedController();
 
     std::unique_ptr<Ui::DeviceManagerClass> ui;
 
     RigcoreInterface* rigcoreInterface;
     QList<int> deviceUids;
+    // What selectedController() worked out, and from what.
+    QList<int> selectedList;
+    QList<int> selectedAmong;
+    int selectedFor = -1;
     QList<DisplayDevice*> displayDevices;
     QHash<int, DisplayDevice*> displayDeviceByUid;
     // Natural-sort key and uid of every listed controller; working store

@@ -30,19 +30,25 @@ bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
 {
     if (isFakeDevice(currentUid) || paused || !controllerConnected)
         return false;
-    // Runs on every effect tick. Under All Supplies with every output the
-    // whole list goes to the library in one call, the same list from tick
-    // to tick, so that what the sends need is worked out once there.
-    if (allSupplies && allPorts && !skipFlarionHXT)
-        return rigcoreInterface->sendToEveryOutput(deviceUids, startCode, buffer, bufferSize);
+    // Runs on every effect tick. The controllers it goes to (every known one
+    // under All Supplies, else the selected one) go to the library in one
+    // call, the same list from tick to tick, so that what the sends need is
+    // worked out once there and the datagrams go out in batches.
+    if (!skipFlarionHXT) {
+        const QList<int>& uids = allSupplies ? deviceUids : selectedController();
+        if (allPorts)
+            return rigcoreInterface->sendToEveryOutput(uids, startCode, buffer, bufferSize);
+        return rigcoreInterface->sendToOutput(uids, currentPortIndex, startCode, buffer, bufferSize);
+    }
     bool accepted = false;
-    // Otherwise it walks the known controllers and calls the bridge once per
-    // controller, nothing more. No property is read by name here; the type
-    // is read only for the short frame's exception.
+    // The short frame to every controller but the Flarion HXT devices walks
+    // the known controllers and calls the bridge once per controller. No
+    // property is read by name here; the type is read only for that
+    // exception.
     for (const int uid : qAsConst(deviceUids)) {
         if (uid != currentUid && !allSupplies)
             continue;
-        if (skipFlarionHXT && getDeviceType(uid) == int(DeviceType::FlarionHXT))
+        if (getDeviceType(uid) == int(DeviceType::FlarionHXT))
             continue;
         if (allPorts)
             accepted |= rigcoreInterface->sendToEveryOutput(uid, startCode, buffer, bufferSize);
@@ -50,6 +56,18 @@ bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
             accepted |= rigcoreInterface->sendBuffer(uid, currentPortIndex, startCode, buffer, bufferSize);
     }
     return accepted;
+}
+
+const QList<int>& DeviceManager::selectedController()
+{
+    if (selectedFor != currentUid || !selectedAmong.isSharedWith(deviceUids)) {
+        selectedFor = currentUid;
+        selectedAmong = deviceUids;
+        selectedList = QList<int>();
+        if (deviceUids.contains(currentUid))
+            selectedList.append(currentUid);
+    }
+    return selectedList;
 }
 
 unsigned char* DeviceManager::effectFrameBuffer()

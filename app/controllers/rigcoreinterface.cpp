@@ -225,16 +225,33 @@ bool RigcoreInterface::sendToEveryOutput(int uid, uint startCode, const unsigned
     return library.sendBufferToEveryOutput(uid, startCode, buffer, bufferSize);
 }
 
+namespace {
+
+// The list without placeholders; the list itself, shared and the same from
+// tick to tick, when it holds none.
+QList<int> withoutPlaceholders(const QList<int>& uids)
+{
+    if (std::none_of(uids.cbegin(), uids.cend(), isPlaceholder))
+        return uids;
+    QList<int> controllers;
+    std::copy_if(uids.cbegin(), uids.cend(), std::back_inserter(controllers), [](int uid) { return !isPlaceholder(uid); });
+    return controllers;
+}
+
+} // namespace
+
 bool RigcoreInterface::sendToEveryOutput(const QList<int>& uids, uint startCode, const unsigned char* buffer,
                                          int bufferSize)
 {
-    // The list is handed on as it is, the same from tick to tick, unless a
-    // placeholder has to be taken out of it.
-    if (std::none_of(uids.cbegin(), uids.cend(), isPlaceholder))
-        return library.sendBufferToEveryOutput(uids, startCode, buffer, bufferSize);
-    QList<int> controllers;
-    std::copy_if(uids.cbegin(), uids.cend(), std::back_inserter(controllers), [](int uid) { return !isPlaceholder(uid); });
-    return library.sendBufferToEveryOutput(controllers, startCode, buffer, bufferSize);
+    return library.sendBufferToEveryOutput(withoutPlaceholders(uids), startCode, buffer, bufferSize);
+}
+
+bool RigcoreInterface::sendToOutput(const QList<int>& uids, int outputIndex, uint startCode,
+                                    const unsigned char* buffer, int bufferSize)
+{
+    if (outputIndex < 0)
+        return false;
+    return library.sendBufferToOutput(withoutPlaceholders(uids), outputIndex, startCode, buffer, bufferSize);
 }
 
 unsigned char* RigcoreInterface::outputFrame(int uid, int outputIndex)

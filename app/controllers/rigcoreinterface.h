@@ -43,6 +43,12 @@ public:
     // All Supplies, which the library plans once and keeps while the list
     // stays the same. Placeholders are left out.
     bool sendToEveryOutput(const QList<int>& uids, uint startCode, const unsigned char* buffer, int bufferSize);
+    // The same to the output at outputIndex of every controller of the
+    // list: the tick to one output under All Supplies, or to the selected
+    // controller's outputs. Placeholders are left out; nothing for an
+    // output index below 0.
+    bool sendToOutput(const QList<int>& uids, int outputIndex, uint startCode, const unsigned char* buffer,
+                      int bufferSize);
     // The controller's own buffer for the output's next frame, where the
     // tick can render it to spare the controller a copy; null for a
     // placeholder and for controllers without one. Not a script function.

@@ -1,10 +1,9 @@
 #include "lighttests/washeffect.h"
-#include "common/settingskeys.h"
 
+#include "common/storedtimerinterval.h"
 #include "lighttests/dmxchannels.h"
 
 #include <QPalette>
-#include <QSettings>
 
 WashEffect::WashEffect(QObject* parent)
     : Effect(parent)
@@ -14,6 +13,7 @@ WashEffect::WashEffect(QObject* parent)
     , brightness(100)
     , rainbow(false)
     , elapsed(0)
+    , tickInterval(storedTimerInterval())
 {
     name = tr("WashEffect");
 }
@@ -25,8 +25,7 @@ int WashEffect::fillBuffer(int* startCode, unsigned char* buffer, int startDmx, 
         return -1;
     *startCode = 0;
 
-    // Read on every tick, so a new timer interval counts from the next one.
-    elapsed += QSettings().value(MainWindowKeys::TimerInterval, MainWindowKeys::DefaultTimerInterval).toInt();
+    elapsed += tickInterval;
     const qint64 period = qint64(qMax(cycleTime, 1)) * 1000;
     const qreal phase = double(elapsed % period) / double(period);
     const qreal s = saturation / 100.0;
@@ -97,4 +96,9 @@ void WashEffect::setBrightness(int percent)
 void WashEffect::setRainbow(bool on)
 {
     rainbow = on;
+}
+
+void WashEffect::setTickInterval(int milliseconds)
+{
+    tickInterval = milliseconds;
 }

@@ -9,7 +9,9 @@
 
 // A colour wash (one colour on every channel, turning round the hue circle)
 // or a rainbow (each RGB pixel a fixed hue step ahead of the one before).
-// Its clock advances by the effect timer's interval on every tick.
+// Its clock advances by the effect timer's interval on every tick: the
+// interval stored in the settings when it is made, and then the one it is
+// told whenever the interval changes (the settings are not read per tick).
 class WashEffect : public Effect
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ public:
     virtual void setSaturation(int percent);
     virtual void setBrightness(int percent);
     virtual void setRainbow(bool on);
+    // The effect timer's interval from the next tick on.
+    void setTickInterval(int milliseconds);
 
 private:
     void showPreview(const QColor& color);
@@ -43,6 +47,7 @@ private:
     // Milliseconds, never reset: 64 bits keep the phase right however long
     // the program runs.
     qint64 elapsed;
+    int tickInterval;
     QColor currentColor;
 };
 

@@ -58,6 +58,11 @@ WashEffect* WashEffectFrame::washEffect() const
     return static_cast<WashEffect*>(effect);
 }
 
+void WashEffectFrame::setTickInterval(int milliseconds)
+{
+    washEffect()->setTickInterval(milliseconds);
+}
+
 QString WashEffectFrame::startMessage()
 {
     return tr("Running Color Wash Effect");

@@ -29,6 +29,8 @@ public:
     void loadLastSettings() override;
     void loadDefaultSettings() override;
     void saveLastSettings() override;
+    // The effect timer's interval changed (WashEffect::setTickInterval).
+    void setTickInterval(int milliseconds);
 
 private Q_SLOTS:
     void on_m_cycleTimeSlider_valueChanged(int value);

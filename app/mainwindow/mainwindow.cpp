@@ -80,6 +80,7 @@ VerdaloPro::VerdaloPro(QWidget* parent, Qt::WindowFlags flags)
     , geometryRestored(false)
     , frameFitPending(false)
     , vmqConfigurationFrame(nullptr)
+    , washFrame(nullptr)
     , fixtureConfigurationFrame(nullptr)
     , serialNumberFrame(nullptr)
 {
@@ -154,6 +155,10 @@ void VerdaloPro::init()
     copyStartupScripts();
 
     effectTimer = new QTimer(this);
+    // A coarse timer may fire up to 5 % late, and a late tick is never made
+    // up: under load the supplies would get fewer frames than the interval
+    // promises.
+    effectTimer->setTimerType(Qt::PreciseTimer);
     connect(effectTimer, &QTimer::timeout, this, &VerdaloPro::updateEffect);
     timerInterval = storedTimerInterval();
     effectTimer->start(timerInterval);
@@ -191,7 +196,7 @@ void VerdaloPro::createFrames()
     DeviceManager* manager = deviceManager();
 
     auto* solidColorFrame = new SolidColorEffectFrame(manager, this);
-    auto* washFrame = new WashEffectFrame(manager, this);
+    washFrame = new WashEffectFrame(manager, this);
     auto* streakFrame = new StreakEffectFrame(manager, this);
     auto* testChannelsFrame = new TestDmxFrame(manager, this);
     vmqConfigurationFrame = new VMQConfigurationFrame(manager, this);

@@ -35,6 +35,7 @@ class QTimer;
 class SerialNumberFrame;
 class SplashDlg;
 class VMQConfigurationFrame;
+class WashEffectFrame;
 
 // The program's one main window: the controller bar (the controller
 // manager, which the form creates), the buttons that choose one of seven
@@ -224,6 +225,8 @@ private:
     bool frameFitPending;
     // The frames the window also talks to by their own operations.
     VMQConfigurationFrame* vmqConfigurationFrame;
+    // Told the effect timer's interval when it changes.
+    WashEffectFrame* washFrame;
     FixtureConfigurationFrame* fixtureConfigurationFrame;
     SerialNumberFrame* serialNumberFrame;
 };

@@ -17,6 +17,7 @@
 #include "common/unwrittenfilewarning.h"
 #include "controllers/controllerlistcsv.h"
 #include "controllers/devicemanager.h"
+#include "lighttests/washeffectframe.h"
 #include "mainwindow/aboutdialog.h"
 #include "mainwindow/datafolder.h"
 #include "mainwindow/preferencesdlg.h"
@@ -133,6 +134,8 @@ void VerdaloPro::updateSettings()
         manager->setPaused(false);
         if (effectTimer)
             effectTimer->setInterval(interval);
+        if (washFrame)
+            washFrame->setTickInterval(interval);
     }
     if (fullRange != dmxFullRange) {
         dmxFullRange = fullRange;

@@ -79,6 +79,10 @@ public:
     // are; the supplies' datagrams go out in batches. true when at least
     // one output took the frame.
     bool sendBufferToEveryOutput(const QList<int>& uids, uint startCode, const uchar* buffer, int size);
+    // The same to the output at portIndex of each device of the list (as
+    // sendBuffer sends to it), planned and batched alike: a tick to one
+    // output of every supply, or to the outputs of the one selected.
+    bool sendBufferToOutput(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size);
     // The device's own buffer for an output's next frame (Device::outputFrame),
     // so that a frame rendered there is sent without a copy; null while live
     // play is off and for devices without one.
@@ -198,6 +202,9 @@ private Q_SLOTS:
     void handleDeviceFault(qint32 uid, quint32 faultID);
 
 private:
+    // One tick to the output at portIndex of each device of the list, or to
+    // every output when portIndex is below 0.
+    bool sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size);
     friend class RaylinkFactory;
     friend class Cx3Factory;
     friend class EnttecFactory;

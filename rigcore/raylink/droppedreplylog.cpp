@@ -17,12 +17,14 @@ DroppedReplyLog::DroppedReplyLog(qint64 interval, std::function<qint64()> clock)
     }
 }
 
-void DroppedReplyLog::write(const QString& kind, const QString& line)
+void DroppedReplyLog::write(const QString& kind, const QString& line, qint64 times)
 {
+    if (times < 1)
+        return;
     const qint64 at = now();
     auto found = kinds.find(kind);
     if (found != kinds.end() && at - found->writtenAtMs < intervalMs) {
-        ++found->held;
+        found->held += times;
         return;
     }
     if (found != kinds.end() && found->held > 0) {
@@ -35,7 +37,7 @@ void DroppedReplyLog::write(const QString& kind, const QString& line)
     }
     Kind& entry = kinds[kind];
     entry.writtenAtMs = at;
-    entry.held = 0;
+    entry.held = times - 1;
 }
 
 } // namespace ZRRigcore

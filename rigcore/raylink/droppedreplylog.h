@@ -26,8 +26,9 @@ public:
     explicit DroppedReplyLog(qint64 intervalMs = DefaultIntervalMs, std::function<qint64()> clock = {});
 
     // kind groups the lines that count together (usually the line without
-    // its varying parts).
-    void write(const QString& kind, const QString& line);
+    // its varying parts). times: the line stands for that many events alike
+    // (a message of several datagrams refused at once).
+    void write(const QString& kind, const QString& line, qint64 times = 1);
 
 private:
     struct Kind

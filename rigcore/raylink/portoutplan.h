@@ -10,18 +10,21 @@
 namespace ZRRigcore {
 
 class Raylink;
+class RaylinkDevice;
 
-// The PortOut datagrams that carry one frame to every output of a run of
-// supplies, kept from one tick to the next: for each output its destination
-// and its datagram's header, all in one array in the order they go out. A
-// tick writes its frame's length and start code into the headers (only when
-// they differ from the last tick's) and hands the datagrams to the endpoint
-// in batches. A batch's datagrams are put together in one buffer that
-// serves every batch: the system takes a datagram in one piece faster than
-// a header and a shared frame as two.
+// The datagrams that carry one frame to the outputs of a run of supplies,
+// kept from one tick to the next, all in one array in the order they go
+// out: for each output its destination and its PortOut's header, or, for
+// a protocol-1 supply, the device that assembles its DmxOut when the frame
+// comes (a DmxOut carries the whole device, so it depends on what the
+// device's other outputs hold). A tick writes its frame's length and start
+// code into the headers (only when they differ from the last tick's) and
+// hands the datagrams to the endpoint in batches. A batch's datagrams are
+// put together in one buffer that serves every batch: the system takes a
+// datagram in one piece faster than a header and a shared frame as two.
 //
 // The supplies append their outputs themselves
-// (RaylinkDevice::planEveryOutput); all of them go through one endpoint.
+// (RaylinkDevice::planOutputs); all of them go through one endpoint.
 class PortOutPlan
 {
 public:
@@ -37,6 +40,10 @@ public:
     // One output's datagram, its header's fields as the device sends them.
     // fullFrame: the frame is stretched by a third and padded with 0xFF.
     void append(quint32 destination, quint32 universe, quint8 portNumber, quint16 flags, bool fullFrame);
+    // One output's DmxOut, which the device assembles when the frame comes
+    // (RaylinkDevice::assembleDmxOut). The device must stay while it is in
+    // the plan.
+    void appendAssembled(quint32 destination, RaylinkDevice* device, int portIndex);
     // count datagrams of another plan, from first on, as they are there,
     // together with its endpoint when this plan has none yet.
     void appendFrom(const PortOutPlan& other, int first, int count);
@@ -56,6 +63,9 @@ private:
         uchar header[RaylinkWire::PortOutHeaderSize];
         quint32 destination;
         bool fullFrame;
+        // Null for a PortOut.
+        RaylinkDevice* assembler;
+        int portIndex;
     };
 
     // Writes the frame's length and start code into every header.
@@ -65,6 +75,8 @@ private:
     // Where a batch's datagrams are put together.
     std::vector<char> batchBytes;
     Raylink* endpoint = nullptr;
+    // Entries with an assembler.
+    int assembled = 0;
     const uchar* frame = nullptr;
     int frameSize = 0;
     int fullFrameSize = 0;

@@ -73,6 +73,11 @@ public:
     // and in batches where the system takes them (RSocket::sendEach);
     // returns how many went.
     int sendDatagrams(const RSocket::OutgoingDatagram* datagrams, int count);
+    // Builds a DmxOut into request (LargeRequestSize bytes); the length, or
+    // -1 when the frame is refused.
+    static int buildDmxOut(uchar* request, quint8 startCode, quint16 value, const uchar* data, int length);
+    // A burst of this many bytes is about to go (RSocket::reserveSendBuffer).
+    void reserveSendBuffer(qint64 bytes);
 
     // Rebinds the socket to the interface, then broadcasts PortOutSync five
     // times whether or not that worked; returns whether the bind worked.
@@ -134,9 +139,8 @@ private:
     // Fills the DiscoverSize bytes of a Discover; false when the announced
     // address cannot be formed.
     bool buildDiscover(uchar* request, const char* address) const;
-    // Build a DmxOut or PortOut into request (LargeRequestSize bytes); the
-    // length, or -1 when the frame is refused.
-    static int buildDmxOut(uchar* request, quint8 startCode, quint16 value, const uchar* data, int length);
+    // Build a PortOut into request (LargeRequestSize bytes); the length, or
+    // -1 when the frame is refused.
     static int buildPortOut(uchar* request, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
                             quint16 startCode, const uchar* data);
 

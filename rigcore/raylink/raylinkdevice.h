@@ -110,14 +110,21 @@ public:
 
     quint32 networkAddress() const override;
 
-    // Appends to the plan, in output order, the PortOut that
-    // sendBufferByPortIndex sends to each output for a frame given with its
-    // start code. False, appending nothing, when the device's frames do not
-    // travel that way and are to be sent output by output: protocol 1
-    // (every frame carries the whole device), no factory or endpoint, an
-    // address that is no IPv4 address, or an endpoint other than the
-    // plan's. The plan stays good while outputRevision() does not change.
-    bool planEveryOutput(PortOutPlan& plan) const;
+    // Appends to the plan the datagram that sendBufferByPortIndex sends to
+    // the output at portIndex for a frame given with its start code, or,
+    // for a portIndex below 0, those of every output in output order: a
+    // PortOut per output, or for protocol 1 the DmxOut the device assembles
+    // when the frame comes (assembleDmxOut). False, appending nothing, when
+    // the device's frames do not travel that way and are to be sent by the
+    // device itself: no factory or endpoint, an address that is no IPv4
+    // address, an unknown protocol, or an endpoint other than the plan's.
+    // The plan stays good while outputRevision() does not change.
+    bool planOutputs(PortOutPlan& plan, int portIndex);
+    // What sendBufferByPortIndex does for a protocol-1 frame, up to the
+    // send: the frame becomes the output's channels, and the DmxOut that
+    // carries the whole device is built into request (LargeRequestSize
+    // bytes). Its length, or -1 when there is nothing to send.
+    int assembleDmxOut(int portIndex, quint8 startCode, const unsigned char* buffer, int size, uchar* request);
     // How long a full frame of so many channels is: stretched by a third
     // (the supply's padding with 0xFF).
     static int fullFrameLength(int channels);
@@ -218,8 +225,14 @@ private:
     const char* address() const { return ipTextBytes; }
 
     bool sendProtocol1(Port* port, quint8 startCode, const unsigned char* buffer, int size);
+    // The frame becomes the output's channels and the whole device's
+    // channels are assembled into into, as far as the DmxOut carries them;
+    // the DmxOut's data length, or -1 when refused.
+    int takeProtocol1Frame(Port* port, const unsigned char* buffer, int size, uchar* into);
     bool sendProtocol2(Port* port, quint16 startCode, const unsigned char* buffer, int size);
-    void assembleAggregate(int frameChannels);
+    // The first length bytes of the whole device's channels: the outputs'
+    // channels one after another, output 1 first.
+    void assembleAggregate(uchar* into, int frameChannels, int length);
 
     // Fixtures found by a scan: created on the output when new, listening
     // in any case, counted on the output and announced.

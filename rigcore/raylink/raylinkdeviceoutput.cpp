@@ -69,39 +69,62 @@ bool RaylinkDevice::sendBufferByPortIndex(int portIndex, uint startCode, const u
 // another in one universe, output 1 first.
 bool RaylinkDevice::sendProtocol1(Port* port, quint8 startCode, const unsigned char* buffer, int size)
 {
-    if (size > AggregateBufferSize)
-        return refuseFrame(size, AggregateBufferSize);
-    const int channels = qMin(size, int(Port::ChannelCount));
-    if (channels > 0)
-        std::memcpy(port->channelBuffer(), buffer, size_t(channels));
-    assembleAggregate(channels);
-    const int length = fullFrameOn ? int(Port::ChannelCount) : channels;
+    const int length = takeProtocol1Frame(port, buffer, size, aggregateBuffer);
+    if (length < 0)
+        return false;
     if (destinationReadable)
         return endpoint->dmxOut(destination, startCode, 0, aggregateBuffer, length);
     return endpoint->dmxOut(address(), startCode, 0, aggregateBuffer, length);
 }
 
-void RaylinkDevice::assembleAggregate(int frameChannels)
+int RaylinkDevice::takeProtocol1Frame(Port* port, const unsigned char* buffer, int size, uchar* into)
 {
-    std::memset(aggregateBuffer, 0, sizeof(aggregateBuffer));
+    if (size > AggregateBufferSize) {
+        refuseFrame(size, AggregateBufferSize);
+        return -1;
+    }
+    const int channels = qMin(size, int(Port::ChannelCount));
+    if (channels > 0)
+        std::memcpy(port->channelBuffer(), buffer, size_t(channels));
+    const int length = fullFrameOn ? int(Port::ChannelCount) : channels;
+    assembleAggregate(into, channels, length);
+    return length;
+}
+
+int RaylinkDevice::assembleDmxOut(int portIndex, quint8 startCode, const unsigned char* buffer, int size,
+                                  uchar* request)
+{
+    Port* port = getPortByIndex(portIndex);
+    if (!port || size < 0 || (size > 0 && !buffer))
+        return -1;
+    // The header holds no length: the device's channels go straight after
+    // it.
+    const int header = Raylink::buildDmxOut(request, startCode, 0, nullptr, 0);
+    const int length = takeProtocol1Frame(port, buffer, size, request + header);
+    return length < 0 ? -1 : header + length;
+}
+
+void RaylinkDevice::assembleAggregate(uchar* into, int frameChannels, int length)
+{
+    std::memset(into, 0, size_t(length));
     if (outputs.size() == 1) {
         const Port* only = outputs.first();
         if (only->isDiscoverable() && frameChannels > 0)
-            std::memcpy(aggregateBuffer, only->channelBuffer(), size_t(frameChannels));
+            std::memcpy(into, only->channelBuffer(), size_t(qMin(frameChannels, length)));
         return;
     }
     int offset = 0;
     for (const Port* output : qAsConst(outputs)) {
         if (!output->isDiscoverable())
             continue;
-        if (offset >= AggregateBufferSize)
+        if (offset >= length)
             break;
         // An output without nodes adds nothing; the next one still follows.
         const quint64 nodeBytes = 3 * quint64(output->nodeCount());
         const int wanted = int(qMin<quint64>(nodeBytes, Port::ChannelCount));
-        const int taken = qMin(wanted, AggregateBufferSize - offset);
+        const int taken = qMin(wanted, length - offset);
         if (taken > 0)
-            std::memcpy(aggregateBuffer + offset, output->channelBuffer(), size_t(taken));
+            std::memcpy(into + offset, output->channelBuffer(), size_t(taken));
         offset += taken;
     }
 }
@@ -139,16 +162,23 @@ int RaylinkDevice::fullFrameLength(int channels)
     return (channels * 4 + 2) / 3;
 }
 
-bool RaylinkDevice::planEveryOutput(PortOutPlan& plan) const
+bool RaylinkDevice::planOutputs(PortOutPlan& plan, int portIndex)
 {
-    if (!hasFactoryAndEndpoint() || protocolVersionValue != 2 || !destinationReadable || !plan.sendsThrough(endpoint))
+    const bool knownProtocol = protocolVersionValue == 1 || protocolVersionValue == 2;
+    if (!hasFactoryAndEndpoint() || !knownProtocol || !destinationReadable || !plan.sendsThrough(endpoint))
         return false;
     // Planned, with nothing to send.
     if (addressLeft)
         return true;
     const quint16 flags = waitForSyncOn ? HoldForSyncFlag : 0;
-    for (const Port* port : outputs)
-        plan.append(destination, AnyUniverse, static_cast<quint8>(port->number()), flags, fullFrameOn);
+    const int first = portIndex < 0 ? 0 : portIndex;
+    const int end = portIndex < 0 ? int(outputs.size()) : qMin(portIndex + 1, int(outputs.size()));
+    for (int index = first; index < end; ++index) {
+        if (protocolVersionValue == 1)
+            plan.appendAssembled(destination, this, index);
+        else
+            plan.append(destination, AnyUniverse, static_cast<quint8>(outputs.at(index)->number()), flags, fullFrameOn);
+    }
     return true;
 }
 

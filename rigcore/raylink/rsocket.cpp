@@ -9,17 +9,29 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include <QElapsedTimer>
 
 #ifdef Q_OS_UNIX
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #endif
 
 namespace ZRRigcore {
+
+namespace {
+
+// A full send buffer refuses a datagram or a batch only for the moment.
+bool momentarilyFull(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
+}
+
+} // namespace
 
 RSocket::RSocket(QObject* parent)
     : QUdpSocket(parent)
@@ -33,6 +45,10 @@ RSocket::RSocket(QObject* parent)
     , cachedText{}
     , cachedDestination(0)
     , cachedReadable(false)
+    , sendBufferAsked(0)
+    , waitWindowStartNs(0)
+    , waitedInWindowNs(0)
+    , refusedCount(0)
 {
     if (!bind(QHostAddress(QHostAddress::AnyIPv4), 0))
         qCWarning(lcRaylink).nospace().noquote() << "RSocket failed to bind to port: " << errorString();
@@ -51,6 +67,8 @@ void RSocket::noteBinding()
     // one's queue is gone: a loss for whoever awaited an answer there.
     systemDropCount = 0;
     ++lossEvents;
+    // A new binding is a new socket, with the system's send buffer.
+    sendBufferAsked = 0;
 #if defined(Q_OS_LINUX) && defined(SO_RXQ_OVFL)
     // With this option every datagram read carries the system's count of
     // the datagrams it dropped on this socket so far (once there are any);
@@ -144,25 +162,85 @@ bool RSocket::sendTo(quint32 address, const char* data, qint64 length)
         destination.sin_port = htons(RaylinkWire::Port);
         destination.sin_addr.s_addr = htonl(address);
         ssize_t sent;
-        do {
+        for (;;) {
             sent = ::sendto(int(socketDescriptor()), data, size_t(length), 0,
                             reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
-        } while (sent < 0 && errno == EINTR);
+            if (sent >= 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            // A full send buffer only means "not yet".
+            if (momentarilyFull(errno) && waitForRoom())
+                continue;
+            break;
+        }
         if (sent < 0) {
             const int error = errno;
             setSocketError(error == EMSGSIZE ? QAbstractSocket::DatagramTooLargeError : QAbstractSocket::NetworkError);
             setErrorString(qt_error_string(error));
-            qCWarning(lcRaylink).nospace().noquote() << "RSocket write error: " << errorString();
+            noteRefused(1, errorString());
             return false;
         }
         return true;
     }
 #endif
     if (writeDatagram(data, length, QHostAddress(address), RaylinkWire::Port) == -1) {
-        qCWarning(lcRaylink).nospace().noquote() << "RSocket write error: " << errorString();
+        noteRefused(1, errorString());
         return false;
     }
     return true;
+}
+
+void RSocket::reserveSendBuffer(qint64 bytes)
+{
+    if (bytes <= sendBufferAsked || socketDescriptor() == -1)
+        return;
+    // The socket option is an int; asking for more than it holds is asking
+    // for the most the system allows anyway.
+    const qint64 asked = qMin<qint64>(bytes, std::numeric_limits<int>::max());
+    setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(asked));
+    sendBufferAsked = asked;
+}
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+bool RSocket::waitForRoom()
+{
+#ifdef Q_OS_UNIX
+    const qint64 started = monotonicNs();
+    if (started - waitWindowStartNs >= qint64(WaitWindowMs) * 1000000) {
+        waitWindowStartNs = started;
+        waitedInWindowNs = 0;
+    }
+    const qint64 left = qint64(WaitBudgetMs) * 1000000 - waitedInWindowNs;
+    if (left <= 0)
+        return false;
+    pollfd socket = {int(socketDescriptor()), POLLOUT, 0};
+    // Rounded up: a wait shorter than a millisecond would end at once.
+    const int ready = ::poll(&socket, 1, int((left + 999999) / 1000000));
+    waitedInWindowNs += monotonicNs() - started;
+    return ready > 0 && (socket.revents & POLLOUT);
+#else
+    return false;
+#endif
+}
+
+void RSocket::noteRefused(int datagrams, const QString& why)
+{
+    if (datagrams <= 0)
+        return;
+    refusedCount += quint64(datagrams);
+    const QString line = QStringLiteral("RSocket write error: ") + why;
+    refusals.write(line, line, datagrams);
 }
 
 bool RSocket::broadcast(const char* data, qint64 length)
@@ -255,13 +333,6 @@ std::atomic<bool> batchesRefused{false};
 enum Segments { NotAskedYet, Taken, Refused };
 std::atomic<int> segments{NotAskedYet};
 
-// A full buffer refuses a batch and a lone datagram alike, and only for
-// the moment: no reason to stop batching.
-bool momentary(int error)
-{
-    return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS;
-}
-
 void refuseSegments(const QString& why)
 {
     segments = Refused;
@@ -334,7 +405,7 @@ int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
             sent = batchSend(descriptor, batch.messages(), unsigned(batch.messageCount()), 0);
         } while (sent < 0 && errno == EINTR);
         if (sent > 0) {
-            if (resendingUnsegmented && !momentary(segmentedError))
+            if (resendingUnsegmented && !momentarilyFull(segmentedError))
                 refuseSegments(qt_error_string(segmentedError));
             resendingUnsegmented = false;
             const int went = batch.datagramsIn(sent);
@@ -349,17 +420,25 @@ int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
             continue;
         }
         resendingUnsegmented = false;
+        if (momentarilyFull(error)) {
+            // The send buffer is full: the batch goes again once the system
+            // has taken more. Only a datagram that still finds no room
+            // within the wait budget is dropped.
+            if (!waitForRoom()) {
+                noteRefused(1, qt_error_string(error));
+                ++next;
+            }
+            continue;
+        }
         // The batch's first datagram did not go. On its own it takes the way
         // of every other datagram, which sends it or reports why not; if it
         // goes that way, the system refuses batches as such.
         const bool alone = sendTo(datagrams[next].destination, datagrams[next].data, datagrams[next].length);
         if (alone) {
             ++taken;
-            if (!momentary(error)) {
-                batchesRefused = true;
-                qCDebug(lcRaylink).nospace().noquote() << "RSocket: batched sends refused (" << qt_error_string(error)
-                                                       << "); sending one datagram at a time";
-            }
+            batchesRefused = true;
+            qCDebug(lcRaylink).nospace().noquote() << "RSocket: batched sends refused (" << qt_error_string(error)
+                                                   << "); sending one datagram at a time";
         }
         ++next;
     }

@@ -1,6 +1,7 @@
 #ifndef ZRRIGCORE_RSOCKET_H
 #define ZRRIGCORE_RSOCKET_H
 
+#include "raylink/droppedreplylog.h"
 #include "rigcoreexport.h"
 
 #include <QHostAddress>
@@ -33,6 +34,24 @@ public:
     // Rebinds the socket to the entry's address (on a new system-chosen
     // port) and takes over the entry's netmask and broadcast address.
     bool bindToInterface(QNetworkAddressEntry& entry);
+
+    // A tick hands the system more datagrams at once than it sends in the
+    // same time, and the default send buffer holds only a few hundred. A
+    // burst of this many bytes is about to go: the socket asks for a send
+    // buffer that holds it when it has not asked for as much before. The
+    // kernel caps the request at what the system allows.
+    void reserveSendBuffer(qint64 bytes);
+
+    // Where the send buffer is full all the same, a send waits for the
+    // system to take more rather than drop the datagram, but never so long
+    // that a tick runs into the next: at most WaitBudgetMs in any
+    // WaitWindowMs (the effect timer's usual interval). What is refused
+    // after that is counted, and the warning about it comes once per
+    // second with the count (DroppedReplyLog).
+    static constexpr int WaitWindowMs = 50;
+    static constexpr int WaitBudgetMs = 35;
+    // Datagrams the socket refused since it was made.
+    quint64 refusedDatagrams() const { return refusedCount; }
 
     // One datagram to port 6038 of the address given as dotted text. False
     // when the socket refuses it (an unreadable address included).
@@ -131,6 +150,13 @@ private:
     // A system time stamp (wall clock) as a time on monotonicMs's clock.
     static qint64 arrivalFromStamp(const ::timeval& stamp);
 #endif
+    // After the system said its send buffer is full: waits until it takes
+    // more, within what is left of the wait budget. False when the budget
+    // is spent or the wait ended without room.
+    bool waitForRoom();
+    // Counts datagrams the socket did not send, for the reason given, and
+    // warns about them at most once per second.
+    void noteRefused(int datagrams, const QString& why);
 
     QHostAddress interfaceAddress;
     QHostAddress broadcastAddr;
@@ -149,6 +175,15 @@ private:
     char cachedText[32];
     quint32 cachedDestination;
     bool cachedReadable;
+
+    // The send buffer asked for since the last bind; 0: the system's.
+    qint64 sendBufferAsked;
+    // The current wait window: when it began (monotonic nanoseconds) and
+    // how long the socket has waited in it.
+    qint64 waitWindowStartNs;
+    qint64 waitedInWindowNs;
+    quint64 refusedCount;
+    DroppedReplyLog refusals;
 };
 
 } // namespace ZRRigcore

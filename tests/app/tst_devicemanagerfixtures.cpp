@@ -215,7 +215,9 @@ OutputRow fetchOutputRow(const char* chosenColumn)
 // test ("operation uid:output" for others); reads of properties left out.
 QStringList trace(int uid)
 {
-    static const QStringList ignored{"getDeviceProperty", "device", "getDeviceMaxPortNumber"};
+    // A tick's list is recorded as the sends to each output it makes.
+    static const QStringList ignored{"getDeviceProperty", "device", "getDeviceMaxPortNumber",
+                                     "sendBufferToEveryOutput", "sendBufferToOutput"};
     QStringList lines;
     for (const FakeRigcore::Call& call : FakeRigcore::calls()) {
         if (ignored.contains(call.name))

@@ -382,7 +382,7 @@ private Q_SLOTS:
         QTest::newRow("after 80 ticks back at the start")
             << 4 << 50 << 100 << 100 << 0 << 0 << 5 << 512 << false << 80 << 512 << frame({{0, red.repeated(2)}})
             << QColor(255, 0, 0);
-        QTest::newRow("the interval comes from the settings")
+        QTest::newRow("a longer interval the wash is told")
             << 4 << 1000 << 100 << 100 << 0 << 0 << 5 << 512 << false << 2 << 512 << frame({{0, cyan.repeated(2)}})
             << QColor(0, 255, 255);
         QTest::newRow("one colour on the whole frame")
@@ -446,14 +446,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QColor, preview);
 
-        if (interval)
-            setTimerInterval(interval);
         QFrame swatch;
         QPalette unset = swatch.palette();
         unset.setColor(QPalette::Window, QColor(1, 1, 1));
         swatch.setPalette(unset);
 
         WashEffect effect(nullptr);
+        if (interval)
+            effect.setTickInterval(interval);
         effect.setCycleTime(cycle);
         effect.setSaturation(saturation);
         effect.setBrightness(brightness);
@@ -479,18 +479,32 @@ private Q_SLOTS:
             QCOMPARE(swatch.palette().color(group, QPalette::Window).rgb(), shown.rgb());
     }
 
-    void washReadsTheIntervalOnEveryTick()
+    // The wash starts with the interval stored in the settings, and a new
+    // interval it is told counts from the next tick.
+    void washFollowsTheTimerInterval()
     {
+        setTimerInterval(50);
         WashEffect effect(nullptr);
         Buffer buffer;
         int startCode = 0;
         for (int tick = 0; tick < 20; ++tick)
             effect.fillBuffer(&startCode, buffer.data(), 0, 2, 512, false);
         // 1000 ms so far; one tick of 1000 ms more is half of the 4 s cycle.
-        setTimerInterval(1000);
+        effect.setTickInterval(1000);
         buffer = Buffer();
         effect.fillBuffer(&startCode, buffer.data(), 0, 2, 512, false);
         QCOMPARE(buffer.contents(), frame({{0, QByteArray("\x00\xff\xff", 3)}}));
+
+        // Made after the interval was stored as 500 ms: four ticks are half
+        // the cycle.
+        setTimerInterval(500);
+        WashEffect later(nullptr);
+        for (int tick = 0; tick < 4; ++tick) {
+            buffer = Buffer();
+            later.fillBuffer(&startCode, buffer.data(), 0, 2, 512, false);
+        }
+        QCOMPARE(buffer.contents(), frame({{0, QByteArray("\x00\xff\xff", 3)}}));
+        setTimerInterval(50);
     }
 
     void washWithoutPreview()

@@ -9,11 +9,12 @@
 using Verdalo::Testing::MessageCapture;
 using ZRRigcore::DroppedReplyLog;
 
-// One step: at a time, a line of a kind.
+// One step: at a time, a line of a kind, standing for times events.
 struct Drop
 {
     qint64 atMs;
     QString kind;
+    qint64 times = 1;
 };
 Q_DECLARE_METATYPE(QList<Drop>)
 
@@ -45,6 +46,10 @@ private Q_SLOTS:
             << QList<Drop>{{0, "a"}, {1, "b"}, {2, "a"}, {3, "b"}, {1500, "b"}}
             << QStringList{"a 0", "b 1", "b 1500 (and 1 more like it in the last 1499 ms)"};
 
+        QTest::newRow("a line for several events counts them all")
+            << QList<Drop>{{0, "a", 3}, {10, "a", 2}, {1000, "a"}}
+            << QStringList{"a 0", "a 1000 (and 4 more like it in the last 1000 ms)"};
+
         QTest::newRow("rare lines are all written")
             << QList<Drop>{{0, "a"}, {1000, "a"}, {5000, "a"}} << QStringList{"a 0", "a 1000", "a 5000"};
     }
@@ -58,7 +63,7 @@ private Q_SLOTS:
         MessageCapture capture;
         for (const Drop& drop : qAsConst(drops)) {
             now = drop.atMs;
-            log.write(drop.kind, QStringLiteral("%1 %2").arg(drop.kind).arg(drop.atMs));
+            log.write(drop.kind, QStringLiteral("%1 %2").arg(drop.kind).arg(drop.atMs), drop.times);
         }
         QCOMPARE(capture.lines(), written);
     }

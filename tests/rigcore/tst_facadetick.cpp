@@ -81,7 +81,7 @@ QList<SimulatedPort> portsNumbered(const QList<int>& numbers)
 
 // Stands in for the system's batch call: passes batches on, and can refuse
 // them as a system without the call does or as a full buffer does once, or
-// refuse segmented messages from the third call on as a system does that
+// refuse segmented messages from the second call on as a system does that
 // cannot send them on the route (the messages before the first segmented
 // one go, as the system sends a batch's messages up to the one it refuses).
 struct BatchCalls
@@ -105,7 +105,7 @@ struct BatchCalls
         int datagrams = 0;
         for (unsigned int i = 0; i < count; ++i) {
             const int carried = datagramsIn(messages[i].msg_hdr);
-            if (carried > 1 && mode == RefuseSegments && calls > 2) {
+            if (carried > 1 && mode == RefuseSegments && calls > 1) {
                 ++segmentsRefused;
                 allowed = i;
                 break;
@@ -199,6 +199,7 @@ class FacadeTickTest : public QObject
     SimulatedRig rig;
     // The mixed rig of the comparison between batched and single sends.
     QList<int> mixedRig;
+    int protocolOneSupply = -1;
     TestDevice* usbDevice = nullptr;
     QStringList addressNames;
 
@@ -287,8 +288,9 @@ private Q_SLOTS:
         QVERIFY2(rig.start(), qPrintable(rig.errorText()));
 
         // 2 outputs each but where said otherwise; a supply of protocol 1
-        // and a device that sends by itself break the runs of datagrams,
-        // which span several batches.
+        // (its DmxOut assembled as the tick reaches it) among them, and a
+        // device that sends by itself breaking the runs of datagrams, which
+        // span several batches.
         quint32 serial = 0x80A00000u;
         const auto plain = [&](int outputs) {
             SupplyConfig config = rig.nextSupply(++serial, PlainVersion);
@@ -297,7 +299,8 @@ private Q_SLOTS:
         };
         for (int i = 0; i < 40; ++i)
             mixedRig << discovered(plain(2));
-        mixedRig << discovered(rig.nextSupply(++serial, PlainVersion, 1));
+        protocolOneSupply = discovered(rig.nextSupply(++serial, PlainVersion, 1));
+        mixedRig << protocolOneSupply;
         for (int i = 0; i < 20; ++i)
             mixedRig << discovered(plain(2));
         usbDevice = new TestDevice(this);
@@ -491,16 +494,19 @@ private Q_SLOTS:
         QCOMPARE(usbDevice->frames.size(), 2);
         const int portOuts = network().countOfType(PortOutType);
         QVERIFY(portOuts > 2 * RSocket::MaxBatch);
+        // The supply of protocol 1 goes in the batches too.
+        QCOMPARE(network().countOfType(DmxOutType), 1);
+        const int frames = portOuts + 1;
         QVERIFY(BatchCalls::largest <= RSocket::MaxBatch);
         switch (mode) {
         case BatchCalls::PassOn:
-            // Three runs (broken by the two devices that send by
-            // themselves), each in batches of up to 64 datagrams; the first
-            // run is longer than one batch. Each supply's outputs go as one
+            // Two runs (broken by the device that sends by itself), each in
+            // batches of up to 64 datagrams; the first run is longer than
+            // one batch. Each supply's outputs go as one
             // segmented message where the system knows them.
             QCOMPARE(BatchCalls::largest, RSocket::MaxBatch);
             QVERIFY(BatchCalls::calls <= 3 + portOuts / RSocket::MaxBatch);
-            QCOMPARE(BatchCalls::datagramsTaken, portOuts);
+            QCOMPARE(BatchCalls::datagramsTaken, frames);
             if (segmentsKnown)
                 QVERIFY(BatchCalls::segmentedTaken >= portOuts / 3);
             else
@@ -515,7 +521,7 @@ private Q_SLOTS:
             // A full buffer is no refusal: batching goes on, segmented.
             QVERIFY(BatchCalls::calls > 1);
             QCOMPARE(BatchCalls::largest, RSocket::MaxBatch);
-            QCOMPARE(BatchCalls::datagramsTaken, portOuts);
+            QCOMPARE(BatchCalls::datagramsTaken, frames);
             QVERIFY(BatchCalls::segmentedTaken > 0);
             break;
         case BatchCalls::RefuseSegments:
@@ -523,7 +529,7 @@ private Q_SLOTS:
             // unsegmented, and batching goes on. A refusal switches
             // segments off for good; a full buffer does not.
             QVERIFY(BatchCalls::segmentedTaken > 0);
-            QCOMPARE(BatchCalls::datagramsTaken, portOuts);
+            QCOMPARE(BatchCalls::datagramsTaken, frames);
             if (refusal == EAGAIN)
                 QVERIFY(BatchCalls::segmentsRefused > 1);
             else
@@ -537,6 +543,70 @@ private Q_SLOTS:
         RSocket::installSegmentCheck(nullptr);
         QVERIFY(tick(mixedRig, frame, last));
         QCOMPARE(datagramsReceived(), singly);
+    }
+
+    // Every other tick path (one output of every supply, the outputs of the
+    // one selected, supplies of protocol 1) through the facade's plan, and
+    // the same frames sent output by output as before: the same datagrams,
+    // byte for byte, to the same addresses in the same order, and the
+    // supplies' datagrams went in batches. A DmxOut carries what every
+    // output of its supply holds, so the outputs are first given another
+    // frame before each way.
+    void everyTickPathMatchesSingleSends_data()
+    {
+        QTest::addColumn<QString>("controllers");
+        QTest::addColumn<int>("portIndex");
+        QTest::newRow("every supply, the second output") << "every" << 1;
+        QTest::newRow("every supply, the first output") << "every" << 0;
+        QTest::newRow("every supply, an output one supply has") << "every" << 2;
+        QTest::newRow("one supply, every output") << "one" << -1;
+        QTest::newRow("one supply, its second output") << "one" << 1;
+        QTest::newRow("a supply of protocol 1, every output") << "protocol 1" << -1;
+        QTest::newRow("a supply of protocol 1, its first output") << "protocol 1" << 0;
+    }
+
+    void everyTickPathMatchesSingleSends()
+    {
+        QFETCH(QString, controllers);
+        QFETCH(int, portIndex);
+        const QList<int> uids = controllers == "every" ? mixedRig
+            : controllers == "one"                    ? QList<int>{mixedRig.at(3)}
+                                                      : QList<int>{protocolOneSupply};
+        SimulatedSupply* last = network().supply(network().supplyCount() - 1);
+        const QByteArray before = frameOf(7);
+        const QByteArray frame = frameOf(8);
+        const auto giveEveryOutput = [&](const QByteArray& bytes) {
+            for (const int uid : uids)
+                facade().sendBufferToEveryOutput(uid, 0, raw(bytes), bytes.size());
+            QVERIFY(network().flush(last->index()));
+            network().clearDatagrams();
+            usbDevice->frames.clear();
+        };
+
+        giveEveryOutput(before);
+        for (const int uid : uids) {
+            if (portIndex < 0)
+                facade().sendBufferToEveryOutput(uid, 0, raw(frame), frame.size());
+            else
+                facade().sendBuffer(uid, portIndex, 0, raw(frame), frame.size());
+        }
+        QVERIFY(network().flush(last->index()));
+        const QStringList singly = datagramsReceived();
+        const int usbFrames = usbDevice->frames.size();
+        QVERIFY(!singly.isEmpty());
+
+        giveEveryOutput(before);
+        BatchCalls::install(BatchCalls::PassOn, 0);
+        if (portIndex < 0)
+            QVERIFY(facade().sendBufferToEveryOutput(uids, 0, raw(frame), frame.size()));
+        else
+            QVERIFY(facade().sendBufferToOutput(uids, portIndex, 0, raw(frame), frame.size()));
+        QVERIFY(network().flush(last->index()));
+        QCOMPARE(datagramsReceived(), singly);
+        QCOMPARE(usbDevice->frames.size(), usbFrames);
+        QCOMPARE(BatchCalls::datagramsTaken, singly.size());
+        if (singly.size() > 1)
+            QVERIFY(BatchCalls::calls < singly.size());
     }
 
     // Something changes while a tick is under way, inside the send of a

@@ -3,15 +3,21 @@
 // destination with one length go as segmented messages, cut where the
 // destination or the length changes, where a message would grow too long
 // for the system and where a batch ends, and every datagram arrives on its
-// own with its bytes, to its address, in the order sent.
+// own with its bytes, to its address, in the order sent. A link slower than
+// the sends fills the send buffer: the socket waits for it to drain rather
+// than drop, within its budget, and counts and reports once what it still
+// could not send.
 
+#include "messagecapture.h"
 #include "raylink/rsocket.h"
 #include "raylinksimulator.h"
 #include "segmentedmessages.h"
 #include "testenvironment.h"
+#include "throttledlink.h"
 
 #include <QtTest>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -20,14 +26,20 @@
 #include <sys/socket.h>
 
 using Verdalo::Testing::datagramsIn;
+using Verdalo::Testing::MessageCapture;
 using Verdalo::Testing::RaylinkSimulator;
 using Verdalo::Testing::ReceivedDatagram;
+using Verdalo::Testing::ThrottledLink;
 using ZRRigcore::RSocket;
 
 namespace {
 
 const quint32 FirstAddress = 0x0A010901u;  // 10.1.9.1
 const quint32 SecondAddress = 0x0A010902u; // 10.1.9.2
+// Beyond veth0, on the throttled link.
+const quint32 DistantAddress = 0x0A000002u; // 10.0.0.2
+const QString ThrottledDevice = QStringLiteral("veth0");
+const QString WriteError = QStringLiteral("RSocket write error: ");
 
 // One datagram of a case: where it goes, how long it is, and whether its
 // bytes lie apart from the previous datagram's in memory.
@@ -63,6 +75,31 @@ struct BatchShapes
 };
 QStringList BatchShapes::calls;
 
+// Passes batches on and counts the ones the system refused with a full
+// send buffer.
+struct FullBuffers
+{
+    static int met;
+
+    static int send(int descriptor, mmsghdr* messages, unsigned int count, int flags)
+    {
+        const int sent = ::sendmmsg(descriptor, messages, count, flags);
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS))
+            ++met;
+        return sent;
+    }
+};
+int FullBuffers::met = 0;
+
+int sendBufferOf(const RSocket& socket)
+{
+    int bytes = 0;
+    socklen_t length = sizeof bytes;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &bytes, &length) != 0)
+        return -1;
+    return bytes;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(PlannedList)
@@ -77,6 +114,8 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY2(network.listen(), qPrintable(network.errorText())); }
 
     void cleanup() { RSocket::installBatchSend(nullptr); }
+
+    void cleanupTestCase() { ThrottledLink::lift(ThrottledDevice); }
 
     void runsGoSegmented_data()
     {
@@ -141,6 +180,87 @@ private Q_SLOTS:
         for (const ReceivedDatagram& datagram : network.datagrams())
             received << datagram.destination.toString() + " " + QString::fromLatin1(datagram.data.toHex());
         QCOMPARE(received, sent);
+    }
+
+    // The socket asks for a send buffer that holds the burst announced, and
+    // never for less than it asked before; the system may give less.
+    void sendBufferHoldsTheBurst()
+    {
+        RSocket socket(nullptr);
+        const int before = sendBufferOf(socket);
+        QVERIFY(before > 0);
+        const int burst = 16 * before;
+        socket.reserveSendBuffer(burst);
+        const int grown = sendBufferOf(socket);
+        QVERIFY2(grown > before, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(grown)));
+        socket.reserveSendBuffer(burst / 4);
+        QCOMPARE(sendBufferOf(socket), grown);
+    }
+
+    // A link that drains slowly: datagrams the socket cannot hand over at
+    // once wait for room. A burst the link drains within the wait budget
+    // goes whole, batched or one datagram at a time; of a burst it cannot,
+    // what is left is dropped, counted, and reported in one line.
+    void fullSendBufferWaits_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("batched");
+        QTest::addColumn<bool>("drainsInTime");
+        QTest::newRow("batched, drained within the wait") << 200 << true << true;
+        QTest::newRow("one at a time, drained within the wait") << 200 << false << true;
+        QTest::newRow("batched, more than the wait allows") << 4000 << true << false;
+        QTest::newRow("one at a time, more than the wait allows") << 4000 << false << false;
+    }
+
+    void fullSendBufferWaits()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, batched);
+        QFETCH(bool, drainsInTime);
+        // 100 Mbit/s takes 200 datagrams of 536 bytes in about 10 ms, well
+        // within the budget; 4,000 take about 200 ms, far beyond it.
+        QVERIFY(ThrottledLink::throttle(ThrottledDevice, QStringLiteral("100mbit")));
+        QVERIFY(ThrottledLink::routeToVeth1(QHostAddress(DistantAddress)));
+
+        std::vector<char> bytes(536, '\x5A');
+        std::vector<RSocket::OutgoingDatagram> datagrams(size_t(count), {DistantAddress, bytes.data(), 536});
+        RSocket socket(nullptr);
+        // The smallest buffer the system allows, which a few datagrams fill.
+        const int smallest = 1;
+        QCOMPARE(::setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest), 0);
+        FullBuffers::met = 0;
+        RSocket::installBatchSend(&FullBuffers::send);
+        const qint64 receivedBefore = ThrottledLink::bytesReceivedByVeth1();
+        QVERIFY(receivedBefore >= 0);
+        const qint64 droppedBefore = ThrottledLink::packetsDroppedBy(ThrottledDevice);
+
+        MessageCapture capture;
+        QElapsedTimer sending;
+        sending.start();
+        int taken = 0;
+        if (batched) {
+            taken = socket.sendEach(datagrams.data(), count);
+            QVERIFY2(FullBuffers::met > 0, "the send buffer was never full");
+        } else {
+            for (const RSocket::OutgoingDatagram& datagram : datagrams)
+                taken += socket.sendTo(datagram.destination, datagram.data, datagram.length) ? 1 : 0;
+        }
+
+        QCOMPARE(quint64(count - taken), socket.refusedDatagrams());
+        const QStringList errors = capture.linesStartingWith(WriteError);
+        if (drainsInTime) {
+            QCOMPARE(taken, count);
+            QCOMPARE(errors, QStringList());
+        } else {
+            QVERIFY(taken > 0);
+            QVERIFY(taken < count);
+            // One line for every second begun, whatever the count.
+            QVERIFY(!errors.isEmpty());
+            QVERIFY(errors.size() <= 1 + sending.elapsed() / 1000);
+        }
+        // What the socket took left the link; the link dropped none of it.
+        QTRY_VERIFY(ThrottledLink::bytesReceivedByVeth1() - receivedBefore >= qint64(taken) * 536);
+        QCOMPARE(ThrottledLink::packetsDroppedBy(ThrottledDevice), droppedBefore);
     }
 };
 

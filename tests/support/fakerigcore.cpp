@@ -70,7 +70,7 @@ const char* const KnownOperations[] = {
     "getRaylinkInterface", "getVersionString", "identifyFixture", "isDevicePropertyEditable",
     "isFixturePropertyEditable", "isOutputPropertyEditable", "listDeviceProperties", "listDevices",
     "listOutputProperties", "nodeCountForPortNumber", "portFixtureList", "queryDeviceVariable", "queryDevices",
-    "resetDeviceToFactorySettings", "sendBuffer", "sendBufferToEveryOutput", "sendPortOutSync", "setDeviceProperty", "setEnttecRefreshRate",
+    "resetDeviceToFactorySettings", "sendBuffer", "sendBufferToEveryOutput", "sendBufferToOutput", "sendPortOutSync", "setDeviceProperty", "setEnttecRefreshRate",
     "setFixturePersonality", "setOutputProperty", "setRaylinkInterface", "setupForScripting", "toString",
     "updateEnttecFirmware", "usbConnect", "usbDisconnect", "validNetworkInterfaces", "zrdmxAdvancedModeEntry",
     "zrdmxAdvancedModeReset", "zrdmxAdvancedModeSaveSector", "zrdmxAdvancedModeWrite", "zrdmxBootloadDone",
@@ -555,6 +555,19 @@ bool Rigcore::sendBufferToEveryOutput(const QList<int>& uids, uint startCode, co
     bool accepted = false;
     for (const int uid : uids)
         accepted |= sendBufferToEveryOutput(uid, startCode, buffer, size);
+    return accepted;
+}
+
+// Recorded with the list and the output, then as the sends it makes to
+// each device.
+bool Rigcore::sendBufferToOutput(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    record("sendBufferToOutput", {QVariant::fromValue(uids), portIndex, startCode, bytes(buffer, size)});
+    if (portIndex < 0)
+        return false;
+    bool accepted = false;
+    for (const int uid : uids)
+        accepted |= sendBuffer(uid, portIndex, startCode, buffer, size);
     return accepted;
 }
 
