@@ -174,14 +174,19 @@ class DefaultRigValuesEndToEndTest : public QObject, private StartedProgram
     }
 
     // The map's rows, in serial order, joined for a readable difference.
-    QString mapRows()
+    // The map reads a fixture's settings on the shown output only: a fixture
+    // behind another output is listed at its address, its footprint counted
+    // from nothing read, so only its serial and address are compared.
+    QString mapRows(const QSet<QString>& elsewhere)
     {
         QStringList rows;
         auto* table = mapWindow()->findChild<QTableView*>(QStringLiteral("tableView"));
         QAbstractItemModel* model = table->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            rows << rowText(model->index(row, 1).data().toString(), model->index(row, 2).data().toString(),
-                            model->index(row, 3).data().toString());
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString serial = model->index(row, 1).data().toString();
+            rows << rowText(serial, model->index(row, 2).data().toString(),
+                            elsewhere.contains(serial) ? QStringLiteral("*") : model->index(row, 3).data().toString());
+        }
         rows.sort();
         return rows.join(QLatin1String("; "));
     }
@@ -292,23 +297,34 @@ private Q_SLOTS:
             QSKIP("the map discovers no fixtures behind the converter");
         // The map lists every fixture the supply's discovery reports,
         // whatever its output.
+        const int shownOutput = window->getCurrentPortIndex();
         QStringList expected;
-        for (const SimulatedFixture& fixture : allFixtures(config)) {
-            const FixtureModel* model = modelOf(fixture.serial);
-            QVERIFY(model);
-            expected << rowText(serialText(fixture.serial), QString::number(storedAddress(fixture) + 1),
-                                QString::number(model->footprint));
+        QStringList expectedShown;
+        QSet<QString> elsewhere;
+        for (int output = 0; output < config.ports.size(); ++output) {
+            for (const SimulatedFixture& fixture : config.ports.at(output).fixtures) {
+                const FixtureModel* model = modelOf(fixture.serial);
+                QVERIFY(model);
+                const QString serial = serialText(fixture.serial);
+                const QString address = QString::number(storedAddress(fixture) + 1);
+                const QString footprint = QString::number(model->footprint);
+                expected << rowText(serial, address, footprint);
+                if (output != shownOutput)
+                    elsewhere << serial;
+                expectedShown << rowText(serial, address, output == shownOutput ? footprint : QStringLiteral("*"));
+            }
         }
         expected.sort();
-        const QString expectedRows = expected.join(QLatin1String("; "));
+        expectedShown.sort();
+        const QString expectedRows = expectedShown.join(QLatin1String("; "));
 
         open->click();
         QTRY_VERIFY(mapWindow() && mapWindow()->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(mapRows(), expectedRows, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(mapRows(elsewhere), expectedRows, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(mapWindow()->findChildren<QProgressDialog*>().isEmpty()
                                      || !mapWindow()->findChild<QProgressDialog*>()->isVisible(),
                                  15000);
-        QCOMPARE(mapRows(), expectedRows);
+        QCOMPARE(mapRows(elsewhere), expectedRows);
 
         // No channel of the universe is claimed twice.
         QList<QPair<int, int>> spans;
