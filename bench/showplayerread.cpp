@@ -3,8 +3,8 @@
 // sizes, beside reading the same wire bytes from the simulated chip, each
 // answer of the show player in one call, with no protocol work: the least
 // the chip layer can be asked to do for the same exchanges, so that work per
-// byte on the program's side (its packet reader takes a byte per call)
-// shows against it. The show
+// byte on the program's side (reading ahead, unstuffing, checking and copying
+// each packet) shows against it. The show
 // player's answers are recorded from the simulated show player once and
 // replayed, so its own work is not timed. Prints the ratio per size beside
 // its target, at most 3, and exits non-zero on a miss.

@@ -93,11 +93,15 @@ bool CCx3USBInterface::getPacket(uchar* buffer, int capacity, int* received, int
 {
     Cx3USBUnstuffer unstuffer(buffer, capacity);
     *received = 0;
+    // Bytes past the packet's end stay read ahead for the next packet.
     for (;;) {
-        uchar byte = 0;
-        if (transport->Read(&byte, 1, timeoutMs) != 1)
+        const uchar* bytes = nullptr;
+        const int available = transport->PeekReadAhead(&bytes, timeoutMs);
+        if (available <= 0)
             return false;
-        const Cx3USBUnstuffer::Result result = unstuffer.take(byte);
+        int used = 0;
+        const Cx3USBUnstuffer::Result result = unstuffer.take(bytes, available, &used);
+        transport->TakeReadAhead(used);
         if (result == Cx3USBUnstuffer::Overflow)
             return false;
         if (result == Cx3USBUnstuffer::Complete) {

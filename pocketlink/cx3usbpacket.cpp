@@ -37,8 +37,17 @@ QByteArray Cx3USBPacket::build(quint16 code, quint32 sequence, const uchar* payl
 
 quint16 Cx3USBPacket::checksum(const uchar* data, int length)
 {
-    quint32 sum = 0;
+    quint64 sum = 0;
     int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Two little-endian words at a time: the wider sum folds to the same
+    // 16 bits, and file reads check kilobytes per packet.
+    for (; i + 4 <= length; i += 4) {
+        quint32 words = 0;
+        memcpy(&words, data + i, sizeof words);
+        sum += words;
+    }
+#endif
     for (; i + 1 < length; i += 2)
         sum += quint32(data[i] | (data[i + 1] << 8));
     if (i < length)
@@ -101,5 +110,38 @@ Cx3USBUnstuffer::Result Cx3USBUnstuffer::take(uchar byte)
     if (count >= capacity)
         return Overflow;
     buffer[count++] = byte;
+    return More;
+}
+
+Cx3USBUnstuffer::Result Cx3USBUnstuffer::take(const uchar* bytes, int length, int* used)
+{
+    int at = 0;
+    while (at < length) {
+        if (!escaped) {
+            const void* found = memchr(bytes + at, Cx3USBPacket::Escape, size_t(length - at));
+            const int plainEnd = found ? int(static_cast<const uchar*>(found) - bytes) : length;
+            const int run = plainEnd - at;
+            if (run > 0) {
+                const int room = capacity - count;
+                if (run > room) {
+                    // The byte past the room is the one refused.
+                    memcpy(buffer + count, bytes + at, size_t(room));
+                    count = capacity;
+                    *used = at + room + 1;
+                    return Overflow;
+                }
+                memcpy(buffer + count, bytes + at, size_t(run));
+                count += run;
+                at = plainEnd;
+                continue;
+            }
+        }
+        const Result result = take(bytes[at++]);
+        if (result != More) {
+            *used = at;
+            return result;
+        }
+    }
+    *used = length;
     return More;
 }

@@ -77,6 +77,10 @@ public:
     Cx3USBUnstuffer(uchar* buffer, int capacity) : buffer(buffer), capacity(capacity) {}
 
     Result take(uchar byte);
+    // Takes bytes up to the first that completes or overflows the packet, as
+    // that many single takes would; *used is the number taken. Plain runs
+    // between escape bytes are copied whole.
+    Result take(const uchar* bytes, int length, int* used);
     int size() const { return count; }
 
 private:

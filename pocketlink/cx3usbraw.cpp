@@ -44,6 +44,9 @@ const DWORD ProgramDataVersion = 2;
 
 const int SerialNumberSize = 4;
 
+// Large enough for the longest answer, a file read's, in one fill.
+const int ReadAheadCapacity = 16384;
+
 } // namespace
 
 struct Cx3USBRawPrivate {
@@ -88,6 +91,8 @@ struct Cx3USBRawPrivate {
         return timeoutsKnown;
     }
     void forgetTimeouts() { timeoutsKnown = false; }
+    int readAheadSize() const { return aheadEnd - aheadBegin; }
+    void dropReadAhead() { aheadBegin = aheadEnd = 0; }
 
     FT_HANDLE handle = nullptr;
     int lastStatus = FT_OK;
@@ -100,6 +105,9 @@ struct Cx3USBRawPrivate {
     char description[FT_DESCRIPTION_SIZE] = {};
     char serialNumber[FT_SERIAL_NUMBER_SIZE] = {};
     char driverText[64] = {};
+    uchar readAhead[ReadAheadCapacity];
+    int aheadBegin = 0;
+    int aheadEnd = 0;
 };
 
 Cx3USBRaw::Cx3USBRaw() : d(std::make_shared<Cx3USBRawPrivate>()) {}
@@ -128,6 +136,7 @@ bool Cx3USBRaw::Open(int index)
     // A handle left open would keep the chip busy for every later open.
     Close();
     d->forgetTimeouts();
+    d->dropReadAhead();
     if (d->record(FT_Open(index, &d->handle)) != FT_OK) {
         d->handle = nullptr;
         return false;
@@ -143,6 +152,7 @@ bool Cx3USBRaw::Open(int index)
 
 bool Cx3USBRaw::Close()
 {
+    d->dropReadAhead();
     if (isOpen()) {
         d->record(FT_Close(d->handle));
         d->handle = nullptr;
@@ -162,6 +172,9 @@ bool Cx3USBRaw::SetTimeouts(int readMs, int writeMs)
 
 bool Cx3USBRaw::Flush()
 {
+    // What was read ahead belongs to the input purged: an answer to an
+    // earlier request must not open the next one's.
+    d->dropReadAhead();
     if (!isOpen())
         return false;
     return d->record(FT_Purge(d->handle, FT_PURGE_RX | FT_PURGE_TX)) == FT_OK;
@@ -179,12 +192,47 @@ int Cx3USBRaw::Write(const uchar* data, int length, int timeoutMs)
 
 int Cx3USBRaw::Read(uchar* data, int length, int timeoutMs)
 {
-    if (length < 0 || !d->setTimeouts(timeoutMs, int(OtherDirectionTimeoutMs)))
+    if (length < 0 || !isOpen())
         return -1;
+    const int ahead = qMin(length, d->readAheadSize());
+    if (ahead > 0) {
+        memcpy(data, d->readAhead + d->aheadBegin, size_t(ahead));
+        TakeReadAhead(ahead);
+        if (ahead == length)
+            return ahead;
+    }
+    if (!d->setTimeouts(timeoutMs, int(OtherDirectionTimeoutMs)))
+        return ahead > 0 ? ahead : -1;
     DWORD got = 0;
-    if (d->record(FT_Read(d->handle, data, DWORD(length), &got)) != FT_OK)
+    if (d->record(FT_Read(d->handle, data + ahead, DWORD(length - ahead), &got)) != FT_OK)
+        return ahead > 0 ? ahead : -1;
+    return ahead + int(got);
+}
+
+int Cx3USBRaw::PeekReadAhead(const uchar** data, int timeoutMs)
+{
+    if (!isOpen())
         return -1;
-    return int(got);
+    if (d->readAheadSize() == 0) {
+        DWORD queued = 0;
+        if (d->record(FT_GetQueueStatus(d->handle, &queued)) != FT_OK)
+            return -1;
+        const int wanted = int(qBound<DWORD>(1, queued, DWORD(ReadAheadCapacity)));
+        const int got = Read(d->readAhead, wanted, timeoutMs);
+        if (got <= 0)
+            return got;
+        d->aheadBegin = 0;
+        d->aheadEnd = got;
+    }
+    *data = d->readAhead + d->aheadBegin;
+    return d->readAheadSize();
+}
+
+void Cx3USBRaw::TakeReadAhead(int count)
+{
+    d->aheadBegin += qBound(0, count, d->readAheadSize());
+    if (d->aheadBegin == d->aheadEnd)
+        d->dropReadAhead();
 }
 
 const char* Cx3USBRaw::GetUSBSerialNumber() const

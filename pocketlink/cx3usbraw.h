@@ -35,7 +35,18 @@ public:
     // The number of bytes written or read (fewer than asked when the time-out
     // passes), -1 when closed or a call fails.
     int Write(const uchar* data, int length, int timeoutMs);
+    // Bytes read ahead come first.
     int Read(uchar* data, int length, int timeoutMs);
+    // Packets are taken from a read-ahead that one call fills with all the
+    // chip holds, so a packet costs a call or two to the chip rather than one
+    // per byte. Points data at the bytes read ahead and returns their number,
+    // filling the read-ahead first when it is empty: with what the chip holds
+    // or, when it holds nothing yet, with the one byte that arrives within
+    // the time-out. 0 when none came, -1 when closed or a call fails. Flush,
+    // Open and Close drop what was read ahead.
+    int PeekReadAhead(const uchar** data, int timeoutMs);
+    // The first count bytes read ahead are used.
+    void TakeReadAhead(int count);
 
     const char* GetUSBSerialNumber() const;
     const char* GetManufacturerID() const;

@@ -20,6 +20,8 @@ public:
     virtual FT_STATUS purge(DWORD mask) = 0;
     virtual FT_STATUS write(const UCHAR* data, DWORD length, DWORD* written) = 0;
     virtual FT_STATUS read(UCHAR* data, DWORD length, DWORD* got) = 0;
+    // The number of received bytes a read would return at once.
+    virtual FT_STATUS queueStatus(DWORD* rxBytes) = 0;
     virtual FT_STATUS readEeprom(FtdiEeprom* eeprom) = 0;
     virtual FT_STATUS programEeprom(const FtdiEeprom& eeprom) = 0;
     virtual FT_STATUS userAreaSize(DWORD* size) = 0;

@@ -166,6 +166,11 @@ FT_STATUS FT_Read(FT_HANDLE handle, void* data, DWORD length, DWORD* got)
     return readBytes(handle, static_cast<UCHAR*>(data), length, got, &FtdiChannel::read);
 }
 
+FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD* rxBytes)
+{
+    return readValue(handle, rxBytes, &FtdiChannel::queueStatus);
+}
+
 FT_STATUS FT_EE_Read(FT_HANDLE handle, FT_PROGRAM_DATA* data)
 {
     FtdiChannel* channel = handles().find(handle);

@@ -101,6 +101,8 @@ VERDALO_FTDI_EXPORT FT_STATUS FT_Purge(FT_HANDLE handle, DWORD mask);
 // Both return FT_OK with a short count when the time-out passes first.
 VERDALO_FTDI_EXPORT FT_STATUS FT_Write(FT_HANDLE handle, const void* data, DWORD length, DWORD* written);
 VERDALO_FTDI_EXPORT FT_STATUS FT_Read(FT_HANDLE handle, void* data, DWORD length, DWORD* got);
+// The number of received bytes waiting to be read.
+VERDALO_FTDI_EXPORT FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD* rxBytes);
 
 VERDALO_FTDI_EXPORT FT_STATUS FT_EE_Read(FT_HANDLE handle, FT_PROGRAM_DATA* data);
 VERDALO_FTDI_EXPORT FT_STATUS FT_EE_Program(FT_HANDLE handle, const FT_PROGRAM_DATA* data);

@@ -1,5 +1,6 @@
 #include "libftdibus.h"
 
+#include <QByteArray>
 #include <QDebug>
 #include <QElapsedTimer>
 
@@ -146,6 +147,8 @@ public:
 
     FT_STATUS purge(DWORD mask) override
     {
+        if (mask & FT_PURGE_RX)
+            held.clear();
         if ((mask & FT_PURGE_RX) && ftdi_tciflush(context.get()) != 0)
             return FT_IO_ERROR;
         if ((mask & FT_PURGE_TX) && ftdi_tcoflush(context.get()) != 0)
@@ -168,6 +171,12 @@ public:
         // the read polls until the count is reached or the time-out passes.
         QElapsedTimer clock;
         clock.start();
+        const DWORD fromHeld = qMin<DWORD>(length, DWORD(held.size()));
+        if (fromHeld > 0) {
+            memcpy(data, held.constData(), fromHeld);
+            held.remove(0, int(fromHeld));
+            *got = fromHeld;
+        }
         while (*got < length) {
             const int result = ftdi_read_data(context.get(), data + *got, int(qMin<DWORD>(length - *got, 0x10000)));
             if (result < 0)
@@ -176,6 +185,24 @@ public:
             if (clock.elapsed() >= readTimeoutMs)
                 break;
         }
+        return FT_OK;
+    }
+
+    // The library cannot tell what the chip holds without asking it, so one
+    // poll takes what has come and keeps it for the next read, up to a
+    // bound so that polls with no read between cannot grow it.
+    FT_STATUS queueStatus(DWORD* rxBytes) override
+    {
+        *rxBytes = DWORD(held.size());
+        if (held.size() >= MaxHeld)
+            return FT_OK;
+        unsigned char buffer[4096];
+        const int result = ftdi_read_data(context.get(), buffer, int(sizeof buffer));
+        if (result < 0 && held.isEmpty())
+            return FT_IO_ERROR;
+        if (result > 0)
+            held.append(reinterpret_cast<const char*>(buffer), result);
+        *rxBytes = DWORD(held.size());
         return FT_OK;
     }
 
@@ -306,6 +333,9 @@ private:
 
     Context context;
     int readTimeoutMs = 1000;
+    // Bytes a queue-status poll took from the chip, ahead of the next read.
+    QByteArray held;
+    static const int MaxHeld = 65536;
     unsigned char image[MaxEepromSize] = {};
     int imageSize = 0;
 };

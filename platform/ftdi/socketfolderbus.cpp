@@ -233,6 +233,13 @@ public:
         return count == 0 && connection->isLost() ? FT_IO_ERROR : FT_OK;
     }
 
+    FT_STATUS queueStatus(DWORD* rxBytes) override
+    {
+        connection->receive(0);
+        *rxBytes = DWORD(connection->readable().size());
+        return connection->isLost() && *rxBytes == 0 ? FT_IO_ERROR : FT_OK;
+    }
+
     FT_STATUS readEeprom(FtdiEeprom* eeprom) override
     {
         Message::ChipIdentity identity;

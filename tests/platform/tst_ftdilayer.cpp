@@ -41,6 +41,12 @@ const QList<HandleCall>& handleCalls()
              const FT_STATUS status = FT_Read(h, buffer, 4, &got);
              return status == FT_OK || got == 0 ? status : FT_OTHER_ERROR;
          }},
+        {"GetQueueStatus", FakeFtdiChip::QueueStatus,
+         [](FT_HANDLE h) {
+             DWORD queued = 99;
+             const FT_STATUS status = FT_GetQueueStatus(h, &queued);
+             return status == FT_OK || queued == 0 ? status : FT_OTHER_ERROR;
+         }},
         {"EE_Read", FakeFtdiChip::EepromRead,
          [](FT_HANDLE h) {
              char text[FT_DESCRIPTION_SIZE];
@@ -244,6 +250,9 @@ private slots:
         QCOMPARE(FT_Open(0, &handle), FT_STATUS(FT_OK));
         QCOMPARE(FT_SetTimeouts(handle, 2000, 500), FT_STATUS(FT_OK));
         chip.queueReply("hello");
+        DWORD queued = 0;
+        QCOMPARE(FT_GetQueueStatus(handle, &queued), FT_STATUS(FT_OK));
+        QCOMPARE(queued, DWORD(5));
         UCHAR buffer[20];
         DWORD got = 0;
         QCOMPARE(FT_Read(handle, buffer, 20, &got), FT_STATUS(FT_OK));
@@ -252,6 +261,9 @@ private slots:
         QCOMPARE(chip.readTimeoutMs(), DWORD(2000));
         QCOMPARE(FT_Read(handle, buffer, 20, &got), FT_STATUS(FT_OK));
         QCOMPARE(got, DWORD(0));
+        QCOMPARE(FT_GetQueueStatus(handle, &queued), FT_STATUS(FT_OK));
+        QCOMPARE(queued, DWORD(0));
+        QCOMPARE(FT_GetQueueStatus(handle, nullptr), FT_STATUS(FT_INVALID_PARAMETER));
         FT_Close(handle);
     }
 

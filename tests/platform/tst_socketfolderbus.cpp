@@ -55,6 +55,13 @@ QByteArray readAll(FT_HANDLE handle, DWORD length, FT_STATUS* status)
     return buffer.left(int(got));
 }
 
+// What the chip holds to be read, or -1 when asking fails.
+qint64 queued(FT_HANDLE handle)
+{
+    DWORD count = 0;
+    return FT_GetQueueStatus(handle, &count) == FT_OK ? qint64(count) : -1;
+}
+
 } // namespace
 
 class TestSocketFolderBus : public QObject
@@ -148,7 +155,9 @@ private slots:
         // Purging the receive side drops what the chip already sent.
         QCOMPARE(FT_Write(handle, ":V", 2, &written), FT_STATUS(FT_OK));
         QCOMPARE(readAll(handle, 1, &status), QByteArray("0"));
+        QTRY_COMPARE(queued(handle), qint64(4));
         QCOMPARE(FT_Purge(handle, FT_PURGE_RX), FT_STATUS(FT_OK));
+        QCOMPARE(queued(handle), qint64(0));
         QCOMPARE(FT_SetTimeouts(handle, 100, 1000), FT_STATUS(FT_OK));
         QCOMPARE(readAll(handle, 8, &status), QByteArray());
         QCOMPARE(status, FT_STATUS(FT_OK));
@@ -188,6 +197,7 @@ private slots:
         FT_STATUS status = FT_OK;
         QCOMPARE(readAll(handle, 4, &status), QByteArray());
         QCOMPARE(status, FT_STATUS(FT_IO_ERROR));
+        QCOMPARE(queued(handle), qint64(-1));
         QCOMPARE(FT_Close(handle), FT_STATUS(FT_OK));
     }
 

@@ -5,6 +5,7 @@
 
 #include "ccx3usbinterface.h"
 #include "cx3usbpacket.h"
+#include "cx3usbraw.h"
 #include "fakeftdibus.h"
 #include "showplayerpeer.h"
 #include "sleeprecorder.h"
@@ -88,6 +89,36 @@ QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
+
+// What the host has not taken yet: what it read ahead, then what the chip holds.
+QByteArray unread(ConnectedShowPlayer& s)
+{
+    const uchar* bytes = nullptr;
+    const int ahead = s.cx3.getRawDevice()->PeekReadAhead(&bytes, 0);
+    return QByteArray(reinterpret_cast<const char*>(bytes), qMax(0, ahead)) + s.chip.pendingReply();
+}
+
+// Hands the show player's next answer to the chip in parts: the first is
+// there when the host looks, each later one arrives while the host waits.
+struct AnswerInParts : FtdiChipPeer {
+    ShowPlayerPeer* player = nullptr;
+    FakeFtdiChip scratch;
+    std::function<QList<QByteArray>(const QByteArray&)> split;
+
+    void received(FakeFtdiChip& chip, const QByteArray& bytes) override
+    {
+        player->received(scratch, bytes);
+        const QByteArray answer = scratch.pendingReply();
+        scratch.purge(FT_PURGE_RX);
+        if (answer.isEmpty())
+            return;
+        QList<QByteArray> parts = split ? split(answer) : QList<QByteArray>{answer};
+        split = nullptr;
+        chip.queueReply(parts.takeFirst());
+        for (const QByteArray& part : parts)
+            chip.queueLater(part);
+    }
+};
 
 } // namespace
 
@@ -350,6 +381,73 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<char*>(port), 3), hex("a1 a2 a3"));
     }
 
+    // Answers are read as they are queued on the chip, not a byte per call;
+    // what is read past a packet waits for the next one, and the purge
+    // before each request drops it.
+    void answersReadAhead_data()
+    {
+        const uchar zeros[4] = {};
+        const QByteArray nextAck = Cx3USBPacket::stuff(Cx3USBPacket::build(Cx3USBPacket::AckCode, 2, zeros, 4));
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<bool>("silentAfterCut");
+        QTest::addColumn<QByteArray>("trailing");
+        QTest::addColumn<int>("mostReads");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("nextAnswered");
+        QTest::addColumn<int>("nextExpected");
+        QTest::newRow("reply and ack in one chunk") << "none" << false << QByteArray() << 1 << 0 << true << 0;
+        QTest::newRow("reply and ack in two chunks") << "between" << false << QByteArray() << 3 << 0 << true << 0;
+        QTest::newRow("split after an escape byte") << "escape" << false << QByteArray() << 3 << 0 << true << 0;
+        QTest::newRow("split inside the end marker") << "end" << false << QByteArray() << 3 << 0 << true << 0;
+        QTest::newRow("silent mid-packet") << "escape" << true << QByteArray() << 2 << 17 << true << 0;
+        QTest::newRow("silent before the ack") << "between" << true << QByteArray() << 2 << 3 << true << 0;
+        QTest::newRow("purge drops what was read ahead") << "none" << false << nextAck << 1 << 0 << false << 3;
+    }
+
+    void answersReadAhead()
+    {
+        QFETCH(QString, cut);
+        QFETCH(bool, silentAfterCut);
+        QFETCH(QByteArray, trailing);
+        QFETCH(int, mostReads);
+        QFETCH(int, expected);
+        QFETCH(bool, nextAnswered);
+        QFETCH(int, nextExpected);
+        ConnectedShowPlayer s;
+        QCOMPARE(s.connected, Cx3USB_Ok);
+        // A stuffed byte in the reply gives an escape to cut after.
+        s.player.firmwareVersion = 0x01BC0304;
+        AnswerInParts parts;
+        parts.player = &s.player;
+        parts.scratch.setLogging(false);
+        parts.split = [&](const QByteArray& answer) {
+            const int end = answer.indexOf(hex("bc bc"));
+            const int at = cut == "escape" ? answer.indexOf('\xbc') + 1
+                : cut == "end"             ? end + 1
+                : cut == "between"         ? end + 2
+                                           : answer.size();
+            if (at >= answer.size())
+                return QList<QByteArray>{answer + trailing};
+            if (silentAfterCut)
+                return QList<QByteArray>{answer.left(at)};
+            return QList<QByteArray>{answer.left(at), answer.mid(at) + trailing};
+        };
+        s.chip.setPeer(&parts);
+        s.chip.clearLog();
+
+        quint32 version = 0;
+        QCOMPARE(int(s.cx3.getFirmwareVersion(&version)), expected);
+        if (expected == 0)
+            QCOMPARE(version, quint32(0x01BC0304));
+        const int reads = s.chip.log().filter(QRegularExpression(QStringLiteral("^read "))).size();
+        QVERIFY2(reads <= mostReads, qPrintable(QStringLiteral("%1 reads").arg(reads)));
+        QCOMPARE(unread(s), silentAfterCut ? QByteArray() : trailing);
+
+        s.player.setSilent(!nextAnswered);
+        QCOMPARE(int(s.cx3.testSpeaker()), nextExpected);
+        QVERIFY(unread(s).isEmpty());
+    }
+
     void prefForAnotherIdLeavesTheAcknowledgementUnread()
     {
         ConnectedShowPlayer s;
@@ -359,7 +457,7 @@ private slots:
         QCOMPARE(value, short(77));
         const uchar zeros[4] = {};
         const QByteArray ack = Cx3USBPacket::stuff(Cx3USBPacket::build(0x101, 1, zeros, 4));
-        QVERIFY2(s.chip.pendingReply().endsWith(ack), "the acknowledgement is still waiting");
+        QVERIFY2(unread(s).endsWith(ack), "the acknowledgement is still waiting");
     }
 
     void expansionPortChecks_data()
@@ -395,7 +493,7 @@ private slots:
         } else {
             QCOMPARE(length, capacity);
         }
-        QCOMPARE(s.chip.pendingReply().isEmpty(), ackRead);
+        QCOMPARE(unread(s).isEmpty(), ackRead);
     }
 
     void shortRepliesFail_data()

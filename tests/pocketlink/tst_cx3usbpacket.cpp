@@ -18,22 +18,42 @@ const uchar* bytesOf(const QByteArray& data)
     return reinterpret_cast<const uchar*>(data.constData());
 }
 
-// Feeds wire bytes to an unstuffer; the packet, or "overflow"/"incomplete".
-QByteArray unstuffed(const QByteArray& wire, int capacity = 64)
+QByteArray outcome(Cx3USBUnstuffer::Result result, const QByteArray& buffer, const Cx3USBUnstuffer& unstuffer)
+{
+    if (result == Cx3USBUnstuffer::Complete)
+        return buffer.left(unstuffer.size());
+    return result == Cx3USBUnstuffer::Overflow ? "overflow" : "incomplete";
+}
+
+// Feeds wire bytes to an unstuffer one at a time; the packet, or
+// "overflow"/"incomplete", and in *taken the bytes it took.
+QByteArray unstuffed(const QByteArray& wire, int capacity = 64, int* taken = nullptr)
 {
     QByteArray buffer(capacity, '\0');
     Cx3USBUnstuffer unstuffer(reinterpret_cast<uchar*>(buffer.data()), capacity);
-    for (char byte : wire) {
-        switch (unstuffer.take(uchar(byte))) {
-        case Cx3USBUnstuffer::Complete:
-            return buffer.left(unstuffer.size());
-        case Cx3USBUnstuffer::Overflow:
-            return "overflow";
-        case Cx3USBUnstuffer::More:
-            break;
-        }
+    Cx3USBUnstuffer::Result result = Cx3USBUnstuffer::More;
+    int used = 0;
+    while (result == Cx3USBUnstuffer::More && used < wire.size())
+        result = unstuffer.take(uchar(wire.at(used++)));
+    if (taken)
+        *taken = used;
+    return outcome(result, buffer, unstuffer);
+}
+
+// The same in two runs, the first of cut bytes.
+QByteArray unstuffedInRuns(const QByteArray& wire, int capacity, int cut, int* taken)
+{
+    QByteArray buffer(capacity, '\0');
+    Cx3USBUnstuffer unstuffer(reinterpret_cast<uchar*>(buffer.data()), capacity);
+    const uchar* bytes = reinterpret_cast<const uchar*>(wire.constData());
+    int used = 0;
+    Cx3USBUnstuffer::Result result = unstuffer.take(bytes, cut, &used);
+    *taken = used;
+    if (result == Cx3USBUnstuffer::More) {
+        result = unstuffer.take(bytes + cut, wire.size() - cut, &used);
+        *taken += used;
     }
-    return "incomplete";
+    return outcome(result, buffer, unstuffer);
 }
 
 } // namespace
@@ -105,14 +125,45 @@ private slots:
         QTest::newRow("one byte beyond the buffer") << hex("01 02 03 04 05 bc bc") << 4 << QByteArray("overflow");
         QTest::newRow("stuffed byte beyond the buffer") << hex("01 02 03 04 bc 00 bc bc") << 4
                                                          << QByteArray("overflow");
+        const QByteArray plain(40, '\x5a');
+        QTest::newRow("long runs around a stuffed BC") << plain + hex("bc 00") + plain + hex("bc bc 77") << 128
+                                                        << plain + hex("bc") + plain;
+        QTest::newRow("run beyond the buffer") << plain + hex("bc bc") << 30 << QByteArray("overflow");
+        QTest::newRow("run filling the buffer, then a stuffed BC") << plain + hex("bc 00 bc bc") << 40
+                                                                    << QByteArray("overflow");
     }
 
+    // Taking runs gives what single bytes give, the same bytes taken, wherever
+    // the wire is cut.
     void unstuffing()
     {
         QFETCH(QByteArray, wire);
         QFETCH(int, capacity);
         QFETCH(QByteArray, packet);
-        QCOMPARE(unstuffed(wire, capacity), packet);
+        int taken = 0;
+        QCOMPARE(unstuffed(wire, capacity, &taken), packet);
+        for (int cut = 0; cut <= wire.size(); ++cut) {
+            int takenInRuns = 0;
+            QCOMPARE(unstuffedInRuns(wire, capacity, cut, &takenInRuns), packet);
+            QCOMPARE(takenInRuns, taken);
+        }
+    }
+
+    void checksumValues_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("checksum");
+        QTest::newRow("empty") << QByteArray() << 0xFFFF;
+        QTest::newRow("odd tail") << hex("01 02 03 04 05 06 07") << 0xF3EF;
+        QTest::newRow("carry folded back") << hex("ff ff 01 00") << 0xFFFE;
+        QTest::newRow("carries across many words") << QByteArray(4000, '\xff') + hex("02 00 00") << 0xFFFD;
+    }
+
+    void checksumValues()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, checksum);
+        QCOMPARE(int(Cx3USBPacket::checksum(bytesOf(data), data.size())), checksum);
     }
 
     void validity_data()

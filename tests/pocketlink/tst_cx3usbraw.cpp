@@ -225,6 +225,49 @@ private slots:
         QVERIFY(!raw.Flush());
     }
 
+    // Bytes read ahead are taken before the chip's, and whatever drops the
+    // chip's input drops them too.
+    void readAhead_data()
+    {
+        QTest::addColumn<QString>("drop");
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("kept") << "" << QByteArray("bcdxy");
+        QTest::newRow("flush") << "flush" << QByteArray();
+        // The chip keeps what it holds over a close; the host's copy goes.
+        QTest::newRow("reopen") << "reopen" << QByteArray("xy");
+        QTest::newRow("close") << "close" << QByteArray();
+    }
+
+    void readAhead()
+    {
+        QFETCH(QString, drop);
+        QFETCH(QByteArray, left);
+        FakeFtdiBus bus;
+        FakeFtdiChip& chip = bus.addChip();
+        Cx3USBRaw raw;
+        const uchar* ahead = nullptr;
+        QCOMPARE(raw.PeekReadAhead(&ahead, 0), -1);
+        QVERIFY(raw.Open(0));
+        QCOMPARE(raw.PeekReadAhead(&ahead, 0), 0);
+        chip.queueReply("abcd");
+        QCOMPARE(raw.PeekReadAhead(&ahead, 0), 4);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(ahead), 4), QByteArray("abcd"));
+        QVERIFY(chip.pendingReply().isEmpty());
+        raw.TakeReadAhead(1);
+        chip.queueReply("xy");
+        if (drop == "flush")
+            QVERIFY(raw.Flush());
+        else if (drop == "reopen")
+            QVERIFY(raw.Open(0));
+        else if (drop == "close")
+            raw.Close();
+        QByteArray rest(8, '\0');
+        const int got = raw.Read(reinterpret_cast<uchar*>(rest.data()), rest.size(), 0);
+        QCOMPARE(rest.left(qMax(0, got)), left);
+        if (drop == "close")
+            QCOMPARE(got, -1);
+    }
+
     void closedTransportFailsEveryOperation()
     {
         FakeFtdiBus bus;

@@ -34,6 +34,7 @@ public:
     {
         return *plugged ? chip->read(data, length, got) : FT_IO_ERROR;
     }
+    FT_STATUS queueStatus(DWORD* rxBytes) override { return *plugged ? chip->queueStatus(rxBytes) : FT_IO_ERROR; }
     FT_STATUS readEeprom(FtdiEeprom* eeprom) override { return *plugged ? chip->readEeprom(eeprom) : FT_IO_ERROR; }
     FT_STATUS programEeprom(const FtdiEeprom& eeprom) override
     {

@@ -131,6 +131,8 @@ FT_STATUS FakeFtdiChip::read(UCHAR* data, DWORD length, DWORD* got)
     const FT_STATUS status = outcome(Read);
     if (status != FT_OK)
         return status;
+    if (readOffset == toRead.size() && !later.isEmpty())
+        queueReply(later.takeFirst());
     const int count = int(qMin<DWORD>(length, DWORD(toRead.size() - readOffset)));
     memcpy(data, toRead.constData() + readOffset, size_t(count));
     // Bytes read are dropped in bulk, so reading a byte at a time stays cheap.
@@ -141,6 +143,16 @@ FT_STATUS FakeFtdiChip::read(UCHAR* data, DWORD length, DWORD* got)
     }
     *got = DWORD(count);
     return FT_OK;
+}
+
+FT_STATUS FakeFtdiChip::queueStatus(DWORD* rxBytes)
+{
+    if (logging)
+        calls << QStringLiteral("queue status");
+    const FT_STATUS status = outcome(QueueStatus);
+    if (status == FT_OK)
+        *rxBytes = DWORD(toRead.size() - readOffset);
+    return status;
 }
 
 FT_STATUS FakeFtdiChip::readEeprom(FtdiEeprom* eeprom)

@@ -37,6 +37,7 @@ public:
         UserAreaRead,
         UserAreaWrite,
         DriverVersion,
+        QueueStatus,
     };
 
     FakeFtdiChip();
@@ -64,6 +65,10 @@ public:
     // The device's side.
     void queueReply(const QByteArray& bytes);
     QByteArray pendingReply() const { return toRead.mid(readOffset); }
+    // Bytes that arrive while the host waits: each chunk comes in when a read
+    // finds nothing left to take, so what the host sees queued is only what
+    // came before.
+    void queueLater(const QByteArray& bytes) { later.append(bytes); }
     // Called whenever bytes are queued (the socket server forwards them).
     void setReplyListener(std::function<void(const QByteArray&)> listener) { replyListener = std::move(listener); }
 
@@ -90,6 +95,7 @@ public:
     FT_STATUS purge(DWORD mask);
     FT_STATUS write(const UCHAR* data, DWORD length, DWORD* written);
     FT_STATUS read(UCHAR* data, DWORD length, DWORD* got);
+    FT_STATUS queueStatus(DWORD* rxBytes);
     FT_STATUS readEeprom(Ftdi::FtdiEeprom* eeprom);
     FT_STATUS programEeprom(const Ftdi::FtdiEeprom& eeprom);
     FT_STATUS userAreaSize(DWORD* size);
@@ -118,6 +124,7 @@ private:
     std::function<void(const QByteArray&)> replyListener;
     QByteArray toRead;
     int readOffset = 0;
+    QList<QByteArray> later;
     QByteArray writtenBytes;
     QStringList calls;
     bool logging = true;
