@@ -138,10 +138,9 @@ void SerialNumberFrame::handleNewSerialNumberMapping(QString serialNumber, QStri
         supplyNames[row] = supplyName;
         fixtureNames[row] = fixtureName;
         ipAddresses[row] = ipAddress;
-        if (row < csvLineRows) {
-            csvLines.clear();
+        // The lines are written again from the first at the next export.
+        if (row < csvLineRows)
             csvLineRows = 0;
-        }
     } else {
         row = serialNumbers.size();
         serialNumbers << key;
@@ -223,14 +222,10 @@ QString SerialNumberFrame::toCsv() const
 {
     if (serialNumbers.isEmpty())
         return QString();
-    const QChar lineEnd = QLatin1Char('\n');
-    QString csv = CsvLine::join({QStringLiteral("Serial Number"), QStringLiteral("DMX Address"),
-                                 QStringLiteral("Supply"), QStringLiteral("Fixture"),
-                                 QStringLiteral("IP Address/Device Serial Number")}) +
-                  lineEnd;
+    // The kept text is the whole file, header included: handing it out
+    // shares it rather than copying it.
     completeCsvLines();
-    csv += csvLines;
-    return csv;
+    return csvLines;
 }
 
 void SerialNumberFrame::completeCsvLines() const
@@ -238,9 +233,16 @@ void SerialNumberFrame::completeCsvLines() const
     if (csvLineRows >= serialNumbers.size())
         return;
     if (csvLineRows == 0) {
+        // Emptied rather than released: lines written again after a change
+        // in place reuse the memory the earlier ones took.
+        csvLines.resize(0);
         // Roughly what a row of serial, address, names and address takes.
         const int typicalRowLength = 64;
         csvLines.reserve(serialNumbers.size() * typicalRowLength);
+        csvLines += CsvLine::join({QStringLiteral("Serial Number"), QStringLiteral("DMX Address"),
+                                   QStringLiteral("Supply"), QStringLiteral("Fixture"),
+                                   QStringLiteral("IP Address/Device Serial Number")});
+        csvLines += QLatin1Char('\n');
     }
     for (; csvLineRows < serialNumbers.size(); ++csvLineRows)
         appendCsvLine(csvLines, csvLineRows);

@@ -93,10 +93,10 @@ private:
     QHash<quint64, int> rowBySerial;
     QHash<QString, int> rowByText;
     ContentWidths contentWidths;
-    // The CSV lines of the first csvLineRows rows, written as the rows
-    // arrive: an export then copies one text instead of reading thousands
-    // of small ones scattered in memory. A row changed in place makes them
-    // stale (0) until the next export writes them all again.
+    // The CSV file of the first csvLineRows rows, header first, written as
+    // the rows arrive: an export then hands out one text instead of reading
+    // thousands of small ones scattered in memory. A row changed in place
+    // makes it stale (0) until the next export writes it all again.
     mutable QString csvLines;
     mutable int csvLineRows = 0;
     bool columnFitPending;

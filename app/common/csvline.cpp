@@ -6,8 +6,11 @@ const QChar Quote = QLatin1Char('"');
 
 bool needsQuotes(const QString& value)
 {
+    // Every character that needs quotes sorts at or below the comma, and
+    // digits and letters above it: most characters cost one comparison.
     for (const QChar c : value) {
-        if (c == QLatin1Char(',') || c == Quote || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        const ushort code = c.unicode();
+        if (code <= ',' && (code == ',' || code == '"' || code == '\r' || code == '\n'))
             return true;
     }
     return false;
