@@ -34,6 +34,7 @@
 #include "controllers/devicemanager.h"
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "programsettingsscope.h"
 #include "promptscript.h"
 #include "ratiotargets.h"
 #include "raylinksimulator.h"
@@ -239,8 +240,7 @@ int main(int argc, char* argv[])
     Verdalo::Testing::NetworkGuard::requirePrivateNamespace();
     Verdalo::Testing::TestEnvironment environment;
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
-    QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
+    Verdalo::Testing::enterProgramSettingsScope();
     Verdalo::Testing::PromptScript user;
     Verdalo::Testing::SleepRecorder sleeper;
 

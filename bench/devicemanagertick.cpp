@@ -65,6 +65,7 @@
 #include "eventloopwaits.h"
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "programsettingsscope.h"
 #include "promptscript.h"
 #include "ratiotargets.h"
 #include "raylink/raylinkdevice.h"
@@ -528,8 +529,7 @@ int main(int argc, char* argv[])
     // A temporary home for the settings the manager reads and writes.
     Verdalo::Testing::TestEnvironment environment;
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
-    QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
+    Verdalo::Testing::enterProgramSettingsScope();
     Verdalo::Testing::PromptScript user;
 
     RaylinkSimulator simulator;

@@ -34,6 +34,7 @@
 #include "forkedrun.h"
 #include "mainwindow/mainwindow.h"
 #include "networkguard.h"
+#include "programsettingsscope.h"
 #include "promptscript.h"
 #include "ratiotargets.h"
 #include "raylinksimulator.h"
@@ -300,8 +301,7 @@ bool measure(int supplies, int seconds, bool throttled, Figures* figures)
     char name[] = "bench_effectoutputrate";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
-    QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
+    Verdalo::Testing::enterProgramSettingsScope();
     QSettings().clear();
     Verdalo::Testing::PromptScript user;
 

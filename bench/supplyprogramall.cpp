@@ -18,6 +18,7 @@
 #include "eventloopwaits.h"
 #include "medianreporter.h"
 #include "networkguard.h"
+#include "programsettingsscope.h"
 #include "promptscript.h"
 #include "ratiotargets.h"
 #include "raylinksimulator.h"
@@ -151,8 +152,7 @@ int main(int argc, char* argv[])
     Verdalo::Testing::TestEnvironment environment;
     QApplication app(argc, argv);
     Verdalo::Testing::NetworkGuard::requirePrivateNamespace();
-    QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
-    QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
+    Verdalo::Testing::enterProgramSettingsScope();
     PromptScript prompts;
     user = &prompts;
 

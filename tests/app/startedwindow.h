@@ -4,6 +4,7 @@
 #include "controllers/devicemanager.h"
 #include "devicemanagertestaccess.h"
 #include "mainwindow/mainwindow.h"
+#include "programsettingsscope.h"
 #include "recordingframe.h"
 #include "testcontrollers.h"
 #include "verdaloprotestaccess.h"
@@ -14,12 +15,11 @@
 #include <QStringList>
 #include <QTextEdit>
 
-// The settings scope the window gives the program. Tests set it before they
-// write settings, so that the window they build reads what they wrote.
+// Tests set the program's settings scope before they write settings, so
+// that the window they build reads what they wrote.
 inline void useProgramSettingsScope()
 {
-    QCoreApplication::setOrganizationName(QStringLiteral("Lumivex"));
-    QCoreApplication::setApplicationName(QStringLiteral("Verdalo Pro"));
+    Verdalo::Testing::enterProgramSettingsScope();
 }
 
 // A main window started as the program starts it (constructed, init run,
