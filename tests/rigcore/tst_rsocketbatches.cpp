@@ -206,10 +206,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("batched");
         QTest::addColumn<bool>("drainsInTime");
-        QTest::newRow("batched, drained within the wait") << 200 << true << true;
-        QTest::newRow("one at a time, drained within the wait") << 200 << false << true;
-        QTest::newRow("batched, more than the wait allows") << 4000 << true << false;
-        QTest::newRow("one at a time, more than the wait allows") << 4000 << false << false;
+        QTest::addColumn<QString>("rate");
+        // 100 Mbit/s takes 200 datagrams of 536 bytes in about 10 ms, well
+        // within the budget. 10 Mbit/s takes one in about 430 µs, longer
+        // than a send takes even on a loaded machine, so 4,000 (about 1.7 s)
+        // fill the buffer faster than it drains, far beyond the budget.
+        QTest::newRow("batched, drained within the wait") << 200 << true << true << QStringLiteral("100mbit");
+        QTest::newRow("one at a time, drained within the wait") << 200 << false << true << QStringLiteral("100mbit");
+        QTest::newRow("batched, more than the wait allows") << 4000 << true << false << QStringLiteral("10mbit");
+        QTest::newRow("one at a time, more than the wait allows") << 4000 << false << false << QStringLiteral("10mbit");
     }
 
     void fullSendBufferWaits()
@@ -217,9 +222,8 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, batched);
         QFETCH(bool, drainsInTime);
-        // 100 Mbit/s takes 200 datagrams of 536 bytes in about 10 ms, well
-        // within the budget; 4,000 take about 200 ms, far beyond it.
-        QVERIFY(ThrottledLink::throttle(ThrottledDevice, QStringLiteral("100mbit")));
+        QFETCH(QString, rate);
+        QVERIFY(ThrottledLink::throttle(ThrottledDevice, rate));
         QVERIFY(ThrottledLink::routeToVeth1(QHostAddress(DistantAddress)));
 
         std::vector<char> bytes(536, '\x5A');
