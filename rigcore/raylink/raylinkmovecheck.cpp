@@ -111,7 +111,7 @@ void RaylinkMoveCheck::noteReply(Check& check, quint32 from, const Reply& reply,
             continue;
         if (reply.serial != claimant.reply.serial)
             continue;
-        if (inAskWindow(asked, arrivedMs)) {
+        if (inAskWindow(check.mac, from, asked, arrivedMs)) {
             claimant.reply = reply;
         } else {
             asked.unasked = true;
@@ -120,7 +120,7 @@ void RaylinkMoveCheck::noteReply(Check& check, quint32 from, const Reply& reply,
     }
 }
 
-bool RaylinkMoveCheck::inAskWindow(AskedAddress& asked, qint64 arrivedMs) const
+bool RaylinkMoveCheck::inAskWindow(const QString& mac, quint32 address, AskedAddress& asked, qint64 arrivedMs) const
 {
     // An answer belongs to the earliest ask still unanswered whose window
     // it falls in (two asks close together are answered twice); one in a
@@ -140,9 +140,43 @@ bool RaylinkMoveCheck::inAskWindow(AskedAddress& asked, qint64 arrivedMs) const
     // From before this round's asks: neither answer nor repeat.
     if (inWindow || asked.askedAtMs.isEmpty() || arrivedMs + ClockSlackMs < asked.askedAtMs.first())
         return true;
-    // Every supply answers a broadcast discovery, when it comes.
-    return lastBroadcastMs >= 0 && arrivedMs + ClockSlackMs >= lastBroadcastMs
-           && arrivedMs - lastBroadcastMs <= WaitMs;
+    // Another check asks that address too (two supplies swapping addresses
+    // each claim the other's): an answer to its ask is no repeat either.
+    if (answersAnotherCheck(mac, address, arrivedMs))
+        return true;
+    // Every supply answers a broadcast discovery, once and as soon as an
+    // ask: one reply in the window after it is that answer, any other a
+    // repeat (else a sender repeating faster than the window would be
+    // excused for a whole wait after each discovery, and could hit every
+    // ask's window by chance).
+    if (lastBroadcastMs < 0 || asked.broadcastAnsweredMs == lastBroadcastMs)
+        return false;
+    const qint64 sinceBroadcast = arrivedMs - lastBroadcastMs;
+    if (sinceBroadcast < -ClockSlackMs || sinceBroadcast > ReplyWindowMs)
+        return false;
+    asked.broadcastAnsweredMs = lastBroadcastMs;
+    return true;
+}
+
+bool RaylinkMoveCheck::answersAnotherCheck(const QString& mac, quint32 address, qint64 arrivedMs) const
+{
+    const auto watching = watchers.constFind(address);
+    if (watching == watchers.constEnd())
+        return false;
+    for (const QString& key : *watching) {
+        const auto other = checks.constFind(key);
+        if (key == mac || other == checks.constEnd())
+            continue;
+        const auto asked = other->asked.constFind(address);
+        if (asked == other->asked.constEnd())
+            continue;
+        for (qint64 askedAtMs : asked->askedAtMs) {
+            const qint64 sinceAsk = arrivedMs - askedAtMs;
+            if (sinceAsk >= -ClockSlackMs && sinceAsk <= ReplyWindowMs)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool RaylinkMoveCheck::answeredEveryAsk(const Check& check, const Claimant& claimant) const

@@ -56,8 +56,8 @@ class RaylinkDevice;
 // when it is asked. So a claimant's reply counts only when it arrived (by
 // the system's time stamp, not by when the busy program read it) within
 // ReplyWindowMs after an ask to it; a claimant must answer every ask so,
-// and one reply outside every window (and outside the wait after a
-// broadcast discovery, which every supply answers) refuses it. A periodic
+// and one reply outside every window refuses it, but for one answer in the
+// window after a broadcast discovery (which every supply answers). A periodic
 // sender that is slower than the window misses the ask that its own claim
 // set off at once; one that is faster sends between the asks. The asks are
 // spaced StepMs apart give or take StepJitterMs, drawn anew each time, so
@@ -176,6 +176,8 @@ private:
         // The checked supply's reply came from there outside every ask's
         // window in this round.
         bool unasked = false;
+        // The broadcast discovery whose answer from there has been seen.
+        qint64 broadcastAnsweredMs = -1;
     };
 
     struct Check
@@ -221,7 +223,11 @@ private:
     void ask(Check& check, quint32 address);
     // Records a reply as the checked supply's from an asked address.
     void noteReply(Check& check, quint32 from, const Reply& reply, qint64 arrivedMs);
-    bool inAskWindow(AskedAddress& asked, qint64 arrivedMs) const;
+    // Whether a reply to the check of mac from address is an answer (or
+    // comes before the asks), rather than a repeat.
+    bool inAskWindow(const QString& mac, quint32 address, AskedAddress& asked, qint64 arrivedMs) const;
+    // Whether the reply came in the window of another check's ask there.
+    bool answersAnotherCheck(const QString& mac, quint32 address, qint64 arrivedMs) const;
     // Whether the claimant answered every ask of the round in time.
     bool answeredEveryAsk(const Check& check, const Claimant& claimant) const;
     // Refuses the claimants that missed an ask whose window has closed.

@@ -585,34 +585,42 @@ private Q_SLOTS:
     // repeat is no answer. Beside them the supply stays where it is, really
     // moves (it is followed, also past eight such hosts), or reboots for 4 s
     // (it keeps its address, and its frames reach it again as it comes
-    // back). The rows without a repeater are the ordinary cases.
+    // back). The rows without a repeater are the ordinary cases. A repeater
+    // that also answers every ask (and so the discovery too) is still a
+    // repeater: its repeats between the asks give it away, also in the wait
+    // right after a discovery.
     void aRepeatedClaimIsNoAnswer_data()
     {
         QTest::addColumn<int>("periodMs");
         QTest::addColumn<int>("repeaters");
+        QTest::addColumn<bool>("repeaterAnswers");
         QTest::addColumn<QString>("supply");
 
-        QTest::newRow("no repeater, the supply moves") << 0 << 0 << QStringLiteral("moves");
-        QTest::newRow("no repeater, the supply reboots for 4 s") << 0 << 0 << QStringLiteral("reboots");
+        QTest::newRow("no repeater, the supply moves") << 0 << 0 << false << QStringLiteral("moves");
+        QTest::newRow("no repeater, the supply reboots for 4 s") << 0 << 0 << false << QStringLiteral("reboots");
         for (int period : {250, 1000, 3000}) {
             for (const char* supply : {"stays", "moves", "reboots"})
                 QTest::addRow("a repeater every %d ms, the supply %s", period, supply)
-                    << period << 1 << QString::fromLatin1(supply);
+                    << period << 1 << false << QString::fromLatin1(supply);
         }
-        QTest::newRow("eight repeaters every 1000 ms, the supply moves") << 1000 << 8 << QStringLiteral("moves");
+        QTest::newRow("eight repeaters every 1000 ms, the supply moves")
+            << 1000 << 8 << false << QStringLiteral("moves");
+        QTest::newRow("a repeater every 250 ms answering every ask too, the supply moves")
+            << 250 << 1 << true << QStringLiteral("moves");
     }
 
     void aRepeatedClaimIsNoAnswer()
     {
         QFETCH(int, periodMs);
         QFETCH(int, repeaters);
+        QFETCH(bool, repeaterAnswers);
         QFETCH(QString, supply);
         const int uid = rig.uidOf(driven->config().serial);
         const SupplyConfig drivenConfig = driven->config();
         QList<SimulatedSupply*> everyone{driven, stranger, hijackTarget, neighbour};
         QList<SimulatedSupply*> repeating;
         for (int i = 0; i < repeaters; ++i) {
-            repeating << rig.addTwin(drivenConfig, false);
+            repeating << rig.addTwin(drivenConfig, repeaterAnswers);
             QVERIFY2(repeating.last(), qPrintable(rig.errorText()));
         }
         everyone << repeating;
@@ -674,6 +682,8 @@ private Q_SLOTS:
 
         // Back where it was, for the tests that follow: the same way.
         driven->config() = drivenConfig;
+        for (SimulatedSupply* each : repeating)
+            each->config().answersDiscovery = false;
         if (expectedAt != driven) {
             expectedAt->config().answersDiscovery = false;
             discoverUntilMoved({driven});
