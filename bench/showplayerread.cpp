@@ -120,6 +120,9 @@ struct Fixture {
     {
         cx3 = start;
         peer.next = 0;
+        // The chip keeps every request written to it; a quick machine's
+        // millions of reads would otherwise time its memory growing.
+        showPlayerChip.clearWritten();
         bool ok = cx3.seek(Handle, 0) == Cx3USB_Ok;
         for (int offset = 0; offset < size; offset += RequestSize) {
             uint got = 0;

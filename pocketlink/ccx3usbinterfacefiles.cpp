@@ -110,31 +110,33 @@ Cx3USB_Error CCx3USBInterface::read(int handle, uint count, uchar* data, uint* g
     Cx3USBPacket::write16(payload + 2, quint16(count));
     const quint32 used = sendRequest(Cx3USBCommand::Read, payload, sizeof payload);
 
-    std::unique_ptr<uchar[]> packet(new uchar[ReadReplyCapacity]);
+    // On the stack: a file is read a request at a time, and a heap block for
+    // each would be a sizeable share of a request's cost.
+    uchar packet[ReadReplyCapacity];
     int received = 0;
     uint total = 0;
     while (total < count) {
-        if (!getPacket(packet.get(), ReadReplyCapacity, &received, DefaultTimeoutMs)
-            || !Cx3USBPacket::isValid(packet.get(), received)
-            || Cx3USBPacket::code(packet.get()) != Cx3USBCommand::Read + Cx3USBPacket::ReplyOffset)
+        if (!getPacket(packet, ReadReplyCapacity, &received, DefaultTimeoutMs)
+            || !Cx3USBPacket::isValid(packet, received)
+            || Cx3USBPacket::code(packet) != Cx3USBCommand::Read + Cx3USBPacket::ReplyOffset)
             return Cx3USB_ReadFailed;
-        const uint length = Cx3USBPacket::payloadLength(packet.get());
+        const uint length = Cx3USBPacket::payloadLength(packet);
         if (length == 0)
             break;
         // More than was asked would run past the caller's buffer.
         if (length > count - total)
             return Cx3USB_ReadFailed;
-        memcpy(data + total, Cx3USBPacket::payload(packet.get()), length);
+        memcpy(data + total, Cx3USBPacket::payload(packet), length);
         total += length;
     }
     if (got)
         *got = total;
 
-    if (!getPacket(packet.get(), ReadReplyCapacity, &received, DefaultTimeoutMs)
-        || !Cx3USBPacket::isValid(packet.get(), received))
+    if (!getPacket(packet, ReadReplyCapacity, &received, DefaultTimeoutMs)
+        || !Cx3USBPacket::isValid(packet, received))
         return Cx3USB_NoAck;
-    if (Cx3USBPacket::code(packet.get()) == Cx3USBPacket::AckCode)
-        return Cx3USBPacket::sequence(packet.get()) == used ? Cx3USB_Ok : Cx3USB_NoAck;
+    if (Cx3USBPacket::code(packet) == Cx3USBPacket::AckCode)
+        return Cx3USBPacket::sequence(packet) == used ? Cx3USB_Ok : Cx3USB_NoAck;
     return getAck(used, DefaultTimeoutMs);
 }
 
