@@ -1,5 +1,6 @@
 #include "raylink/portoutplan.h"
 
+#include "port.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkdevice.h"
 #include "raylink/raylinkwire.h"
@@ -25,24 +26,28 @@ bool PortOutPlan::sendsThrough(Raylink* through)
 
 void PortOutPlan::append(quint32 destination, quint32 universe, quint8 portNumber, quint16 flags, bool fullFrame)
 {
-    Entry entry;
+    Entry entry{};
     Raylink::putPortOutHeader(entry.header, universe, portNumber, flags, 0, 0);
     entry.destination = destination;
     entry.fullFrame = fullFrame;
-    entry.assembler = nullptr;
-    entry.portIndex = 0;
     entries.append(entry);
     headersFramed = false;
 }
 
-void PortOutPlan::appendAssembled(quint32 destination, RaylinkDevice* device, int portIndex)
+void PortOutPlan::appendDmxOut(quint32 destination, uchar* channels, const DmxOutAggregate::Piece* from, int count,
+                               bool fullFrame)
 {
     Entry entry{};
+    Raylink::buildDmxOut(entry.header, 0, 0, nullptr, 0);
     entry.destination = destination;
-    entry.assembler = device;
-    entry.portIndex = portIndex;
+    entry.fullFrame = fullFrame;
+    entry.channels = channels;
+    entry.firstPiece = int(pieces.size());
+    entry.pieceCount = count;
+    pieces.insert(pieces.end(), from, from + count);
     entries.append(entry);
-    ++assembled;
+    ++dmxOuts;
+    headersFramed = false;
 }
 
 void PortOutPlan::appendFrom(const PortOutPlan& other, int first, int count)
@@ -51,8 +56,14 @@ void PortOutPlan::appendFrom(const PortOutPlan& other, int first, int count)
         endpoint = other.endpoint;
     entries.reserve(entries.size() + count);
     for (int i = first; i < first + count; ++i) {
-        entries.append(other.entries.at(i));
-        assembled += other.entries.at(i).assembler ? 1 : 0;
+        Entry entry = other.entries.at(i);
+        if (entry.channels) {
+            const auto from = other.pieces.cbegin() + entry.firstPiece;
+            entry.firstPiece = int(pieces.size());
+            pieces.insert(pieces.end(), from, from + entry.pieceCount);
+            ++dmxOuts;
+        }
+        entries.append(entry);
     }
     headersFramed = false;
 }
@@ -65,7 +76,8 @@ int PortOutPlan::size() const
 void PortOutPlan::clear()
 {
     entries.clear();
-    assembled = 0;
+    pieces.clear();
+    dmxOuts = 0;
     endpoint = nullptr;
     headersFramed = false;
 }
@@ -87,6 +99,11 @@ bool PortOutPlan::takeFrame(quint16 startCode, const uchar* data, int size)
 void PortOutPlan::frameHeaders()
 {
     for (Entry& entry : entries) {
+        // A DmxOut's length is its datagram's, and its start code one byte.
+        if (entry.channels) {
+            entry.header[R::DmxOut::StartCode] = quint8(frameStartCode);
+            continue;
+        }
         RaylinkWire::putU16(entry.header + R::PortOut::Length, quint16(entry.fullFrame ? fullFrameSize : frameSize));
         RaylinkWire::putU16(entry.header + R::PortOut::StartCode, frameStartCode);
     }
@@ -99,7 +116,7 @@ int PortOutPlan::send(int first, int count)
         return 0;
     size_t largest = size_t(RaylinkWire::PortOutHeaderSize + qMax(frameSize, fullFrameSize));
     // A DmxOut carries at most one universe of the device's channels.
-    if (assembled > 0)
+    if (dmxOuts > 0)
         largest = qMax(largest, size_t(RaylinkWire::DmxOutHeaderSize + MaxFrame));
     batchBytes.resize(largest * RSocket::MaxBatch);
     endpoint->reserveSendBuffer(qint64(count) * qint64(largest));
@@ -113,11 +130,8 @@ int PortOutPlan::send(int first, int count)
             const Entry& entry = entries.at(start + i);
             char* bytes = batchBytes.data() + size_t(filled) * largest;
             int length;
-            if (entry.assembler) {
-                length = entry.assembler->assembleDmxOut(entry.portIndex, quint8(frameStartCode), frame, frameSize,
-                                                         reinterpret_cast<uchar*>(bytes));
-                if (length < 0)
-                    continue;
+            if (entry.channels) {
+                length = putDmxOut(entry, bytes);
             } else {
                 std::memcpy(bytes, entry.header, RaylinkWire::PortOutHeaderSize);
                 if (frameSize > 0)
@@ -134,6 +148,18 @@ int PortOutPlan::send(int first, int count)
             sent += endpoint->sendDatagrams(batch, filled);
     }
     return sent;
+}
+
+// What the device does for a frame sent to the output by itself.
+int PortOutPlan::putDmxOut(const Entry& entry, char* bytes) const
+{
+    if (frameSize > 0 && entry.channels != frame)
+        std::memcpy(entry.channels, frame, size_t(frameSize));
+    std::memcpy(bytes, entry.header, RaylinkWire::DmxOutHeaderSize);
+    const int channels = entry.fullFrame ? int(Port::ChannelCount) : frameSize;
+    DmxOutAggregate::fill(reinterpret_cast<uchar*>(bytes) + RaylinkWire::DmxOutHeaderSize,
+                          pieces.data() + entry.firstPiece, entry.pieceCount, frameSize, channels);
+    return RaylinkWire::DmxOutHeaderSize + channels;
 }
 
 } // namespace ZRRigcore
