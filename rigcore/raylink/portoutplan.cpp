@@ -19,8 +19,10 @@ namespace R = RaylinkRequestLayout;
 
 bool PortOutPlan::sendsThrough(Raylink* through)
 {
-    if (!endpoint)
+    if (!endpoint) {
         endpoint = through;
+        socket = through ? through->datagramSocket() : nullptr;
+    }
     return through && through == endpoint;
 }
 
@@ -52,8 +54,10 @@ void PortOutPlan::appendDmxOut(quint32 destination, uchar* channels, const DmxOu
 
 void PortOutPlan::appendFrom(const PortOutPlan& other, int first, int count)
 {
-    if (!endpoint)
+    if (!endpoint) {
         endpoint = other.endpoint;
+        socket = other.socket;
+    }
     entries.reserve(entries.size() + count);
     for (int i = first; i < first + count; ++i) {
         Entry entry = other.entries.at(i);
@@ -76,13 +80,15 @@ int PortOutPlan::size() const
 void PortOutPlan::clear()
 {
     entries.clear();
+    entries.squeeze();
     pieces.clear();
     dmxOuts = 0;
     endpoint = nullptr;
+    socket = nullptr;
     headersFramed = false;
 }
 
-bool PortOutPlan::takeFrame(quint16 startCode, const uchar* data, int size)
+RIGCORE_TICK_PATH bool PortOutPlan::takeFrame(quint16 startCode, const uchar* data, int size)
 {
     if (size < 0 || size > MaxFrame || (size > 0 && !data))
         return false;
@@ -110,16 +116,16 @@ void PortOutPlan::frameHeaders()
     headersFramed = true;
 }
 
-int PortOutPlan::send(int first, int count)
+RIGCORE_TICK_PATH int PortOutPlan::send(int first, int count)
 {
-    if (!endpoint || !headersFramed || first < 0 || count <= 0 || first + count > entries.size())
+    if (!socket || !headersFramed || first < 0 || count <= 0 || first + count > entries.size())
         return 0;
     size_t largest = size_t(RaylinkWire::PortOutHeaderSize + qMax(frameSize, fullFrameSize));
     // A DmxOut carries at most one universe of the device's channels.
     if (dmxOuts > 0)
         largest = qMax(largest, size_t(RaylinkWire::DmxOutHeaderSize + MaxFrame));
     batchBytes.resize(largest * RSocket::MaxBatch);
-    endpoint->reserveSendBuffer(qint64(count) * qint64(largest));
+    socket->reserveSendBuffer(qint64(count) * qint64(largest));
     RSocket::OutgoingDatagram batch[RSocket::MaxBatch];
     int sent = 0;
     const int end = first + count;
@@ -145,13 +151,13 @@ int PortOutPlan::send(int first, int count)
             batch[filled++] = {entry.destination, bytes, length};
         }
         if (filled > 0)
-            sent += endpoint->sendDatagrams(batch, filled);
+            sent += socket->sendEach(batch, filled);
     }
     return sent;
 }
 
 // What the device does for a frame sent to the output by itself.
-int PortOutPlan::putDmxOut(const Entry& entry, char* bytes) const
+RIGCORE_TICK_PATH int PortOutPlan::putDmxOut(const Entry& entry, char* bytes) const
 {
     if (frameSize > 0 && entry.channels != frame)
         std::memcpy(entry.channels, frame, size_t(frameSize));

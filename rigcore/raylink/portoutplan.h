@@ -4,13 +4,14 @@
 #include "raylink/dmxoutaggregate.h"
 #include "raylink/raylinkprotocol.h"
 
-#include <QVector>
+#include <QVarLengthArray>
 
 #include <vector>
 
 namespace ZRRigcore {
 
 class Raylink;
+class RSocket;
 
 // The datagrams that carry one frame to the outputs of a run of supplies,
 // kept from one tick to the next, all in one array in the order they go
@@ -80,11 +81,15 @@ private:
     // Puts the entry's DmxOut for the frame taken into bytes; its length.
     int putDmxOut(const Entry& entry, char* bytes) const;
 
-    QVector<Entry> entries;
+    // The datagrams of a few outputs (a selected supply's) are held in the
+    // plan itself, beside what a tick reads with them.
+    QVarLengthArray<Entry, 8> entries;
     std::vector<DmxOutAggregate::Piece> pieces;
     // Where a batch's datagrams are put together.
     std::vector<char> batchBytes;
     Raylink* endpoint = nullptr;
+    // The endpoint's socket, which sends the datagrams.
+    RSocket* socket = nullptr;
     // Entries of DmxOuts.
     int dmxOuts = 0;
     const uchar* frame = nullptr;
