@@ -14,7 +14,8 @@ RIGCORE_TICK_PATH void TickPlan::update(const QList<int>& uids, int portIndex, c
     portIndex = qMax(portIndex, -1);
     // The caller usually hands in the list it handed in last time, which
     // compares equal without a look at its entries.
-    if (!made || portIndex != plannedPortIndex || uids != plannedUids || registryRevision != plannedRegistry) {
+    if (!made || portIndex != plannedPortIndex || !(uids.isSharedWith(plannedUids) || uids == plannedUids)
+        || registryRevision != plannedRegistry) {
         plannedUids = uids;
         plannedPortIndex = portIndex;
         plannedRegistry = registryRevision;
