@@ -209,7 +209,7 @@ quint64 Device::outputRevision() const
     return outputChanges;
 }
 
-quint64 Device::anyOutputRevision()
+RIGCORE_TICK_PATH quint64 Device::anyOutputRevision()
 {
     return outputChangesOfAnyDevice.load(std::memory_order_relaxed);
 }

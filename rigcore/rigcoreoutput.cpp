@@ -163,12 +163,12 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
     return accepted;
 }
 
-bool Rigcore::sendBufferToEveryOutput(const QList<int>& uids, uint startCode, const uchar* buffer, int size)
+RIGCORE_TICK_PATH bool Rigcore::sendBufferToEveryOutput(const QList<int>& uids, uint startCode, const uchar* buffer, int size)
 {
     return sendTick(uids, -1, startCode, buffer, size);
 }
 
-bool Rigcore::sendBufferToOutput(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+RIGCORE_TICK_PATH bool Rigcore::sendBufferToOutput(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
 {
     if (portIndex < 0)
         return false;
@@ -179,7 +179,7 @@ bool Rigcore::sendBufferToOutput(const QList<int>& uids, int portIndex, uint sta
 // in batches: consecutive planned supplies in one run of datagrams, broken
 // where a device sends by itself, so that every output still gets its frame
 // in the list's order.
-bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+RIGCORE_TICK_PATH bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
 {
     // A device the plan leaves out sends by itself, as it would outside a
     // tick.

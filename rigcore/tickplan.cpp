@@ -2,18 +2,20 @@
 
 #include "device.h"
 #include "raylink/raylinkdevice.h"
+#include "rigcoreexport.h"
 
 #include <utility>
 
 namespace ZRRigcore {
 
-void TickPlan::update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry,
+RIGCORE_TICK_PATH void TickPlan::update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry,
                       quint64 registryRevision)
 {
     portIndex = qMax(portIndex, -1);
     // The caller usually hands in the list it handed in last time, which
     // compares equal without a look at its entries.
-    if (!made || portIndex != plannedPortIndex || uids != plannedUids || registryRevision != plannedRegistry) {
+    if (!made || portIndex != plannedPortIndex || !(uids.isSharedWith(plannedUids) || uids == plannedUids)
+        || registryRevision != plannedRegistry) {
         plannedUids = uids;
         plannedPortIndex = portIndex;
         plannedRegistry = registryRevision;
@@ -32,6 +34,8 @@ void TickPlan::update(const QList<int>& uids, int portIndex, const QHash<int, De
 void TickPlan::makeAnew(const QList<int>& uids, const QHash<int, Device*>& registry)
 {
     plannedControllers.clear();
+    // Back into the plan itself when they fit.
+    plannedControllers.squeeze();
     plannedControllers.reserve(uids.size());
     datagrams.clear();
     for (const int uid : uids)

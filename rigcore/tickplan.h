@@ -5,7 +5,7 @@
 
 #include <QHash>
 #include <QList>
-#include <QVector>
+#include <QVarLengthArray>
 
 namespace ZRRigcore {
 
@@ -40,7 +40,10 @@ public:
     // portIndex: the output at that index, or every output when below 0.
     void update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry, quint64 registryRevision);
 
-    const QVector<Controller>& controllers() const { return plannedControllers; }
+    // Held in the plan itself up to a few controllers (the selected one, or
+    // a small rig): a tick then finds them beside the rest of the plan.
+    using Controllers = QVarLengthArray<Controller, 4>;
+    const Controllers& controllers() const { return plannedControllers; }
     PortOutPlan& portOuts() { return datagrams; }
 
 private:
@@ -54,7 +57,7 @@ private:
     int plannedPortIndex = -1;
     quint64 plannedRegistry = 0;
     quint64 plannedDevices = 0;
-    QVector<Controller> plannedControllers;
+    Controllers plannedControllers;
     PortOutPlan datagrams;
 };
 

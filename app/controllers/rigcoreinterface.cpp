@@ -227,12 +227,8 @@ bool RigcoreInterface::sendToEveryOutput(int uid, uint startCode, const unsigned
 
 namespace {
 
-// The list without placeholders; the list itself, shared and the same from
-// tick to tick, when it holds none.
 QList<int> withoutPlaceholders(const QList<int>& uids)
 {
-    if (std::none_of(uids.cbegin(), uids.cend(), isPlaceholder))
-        return uids;
     QList<int> controllers;
     std::copy_if(uids.cbegin(), uids.cend(), std::back_inserter(controllers), [](int uid) { return !isPlaceholder(uid); });
     return controllers;
@@ -240,9 +236,23 @@ QList<int> withoutPlaceholders(const QList<int>& uids)
 
 } // namespace
 
+bool RigcoreInterface::holdsNoPlaceholder(const QList<int>& uids)
+{
+    // A tick goes to the same list, shared and unchanged, tick after tick:
+    // it is looked through once, not on every tick.
+    if (uids.isSharedWith(listWithoutPlaceholders))
+        return true;
+    if (std::any_of(uids.cbegin(), uids.cend(), isPlaceholder))
+        return false;
+    listWithoutPlaceholders = uids;
+    return true;
+}
+
 bool RigcoreInterface::sendToEveryOutput(const QList<int>& uids, uint startCode, const unsigned char* buffer,
                                          int bufferSize)
 {
+    if (holdsNoPlaceholder(uids))
+        return library.sendBufferToEveryOutput(uids, startCode, buffer, bufferSize);
     return library.sendBufferToEveryOutput(withoutPlaceholders(uids), startCode, buffer, bufferSize);
 }
 
@@ -251,6 +261,8 @@ bool RigcoreInterface::sendToOutput(const QList<int>& uids, int outputIndex, uin
 {
     if (outputIndex < 0)
         return false;
+    if (holdsNoPlaceholder(uids))
+        return library.sendBufferToOutput(uids, outputIndex, startCode, buffer, bufferSize);
     return library.sendBufferToOutput(withoutPlaceholders(uids), outputIndex, startCode, buffer, bufferSize);
 }
 

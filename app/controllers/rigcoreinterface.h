@@ -160,7 +160,12 @@ private:
     bool libraryFlag(int uid, const QString& name);
     QVariant placeholderProperty(int uid, const QString& name) const;
 
+    // Whether no controller of the list is a placeholder.
+    bool holdsNoPlaceholder(const QList<int>& uids);
+
     ZRRigcore::Rigcore& library;
+    // The last list of controllers found without placeholders.
+    QList<int> listWithoutPlaceholders;
     QList<DisplayDevice*> fakeDevices;
     int discoveredCount;
 };

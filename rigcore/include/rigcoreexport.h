@@ -12,4 +12,14 @@
 #define RIGCORE_EXPORT Q_DECL_IMPORT
 #endif
 
+// A function on the effect tick's path. A tick comes every 50 ms, after the
+// event loop has run, and finds the caches and address translations of its
+// code cold: the compiler puts these functions side by side, so that the
+// tick's code lies on a few pages rather than one per source file.
+#if defined(Q_CC_GNU) || defined(Q_CC_CLANG)
+#define RIGCORE_TICK_PATH __attribute__((hot))
+#else
+#define RIGCORE_TICK_PATH
+#endif
+
 #endif

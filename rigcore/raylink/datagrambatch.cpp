@@ -9,7 +9,7 @@
 
 namespace ZRRigcore {
 
-void DatagramBatch::fill(const RSocket::OutgoingDatagram* datagrams, int count, bool segmenting)
+RIGCORE_TICK_PATH void DatagramBatch::fill(const RSocket::OutgoingDatagram* datagrams, int count, bool segmenting)
 {
     messagesFilled = 0;
     piecesFilled = 0;
@@ -31,7 +31,7 @@ void DatagramBatch::fill(const RSocket::OutgoingDatagram* datagrams, int count, 
     }
 }
 
-void DatagramBatch::startMessage(const RSocket::OutgoingDatagram& datagram)
+RIGCORE_TICK_PATH void DatagramBatch::startMessage(const RSocket::OutgoingDatagram& datagram)
 {
     const int index = messagesFilled++;
     sockaddr_in& destination = destinations[index];
@@ -53,7 +53,7 @@ void DatagramBatch::startMessage(const RSocket::OutgoingDatagram& datagram)
     carried[index] = 1;
 }
 
-void DatagramBatch::addSegment(const RSocket::OutgoingDatagram& datagram)
+RIGCORE_TICK_PATH void DatagramBatch::addSegment(const RSocket::OutgoingDatagram& datagram)
 {
     const int index = messagesFilled - 1;
     mmsghdr& message = messageList[index];
@@ -81,7 +81,7 @@ void DatagramBatch::addSegment(const RSocket::OutgoingDatagram& datagram)
     }
 }
 
-int DatagramBatch::datagramsIn(int sentMessages) const
+RIGCORE_TICK_PATH int DatagramBatch::datagramsIn(int sentMessages) const
 {
     int datagrams = 0;
     for (int i = 0; i < qMin(sentMessages, messagesFilled); ++i)
@@ -89,7 +89,7 @@ int DatagramBatch::datagramsIn(int sentMessages) const
     return datagrams;
 }
 
-bool DatagramBatch::firstIsSegmented() const
+RIGCORE_TICK_PATH bool DatagramBatch::firstIsSegmented() const
 {
     return messagesFilled > 0 && carried[0] > 1;
 }

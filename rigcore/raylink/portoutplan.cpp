@@ -1,5 +1,6 @@
 #include "raylink/portoutplan.h"
 
+#include "port.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkdevice.h"
 #include "raylink/raylinkwire.h"
@@ -18,41 +19,55 @@ namespace R = RaylinkRequestLayout;
 
 bool PortOutPlan::sendsThrough(Raylink* through)
 {
-    if (!endpoint)
+    if (!endpoint) {
         endpoint = through;
+        socket = through ? through->datagramSocket() : nullptr;
+    }
     return through && through == endpoint;
 }
 
 void PortOutPlan::append(quint32 destination, quint32 universe, quint8 portNumber, quint16 flags, bool fullFrame)
 {
-    Entry entry;
+    Entry entry{};
     Raylink::putPortOutHeader(entry.header, universe, portNumber, flags, 0, 0);
     entry.destination = destination;
     entry.fullFrame = fullFrame;
-    entry.assembler = nullptr;
-    entry.portIndex = 0;
     entries.append(entry);
     headersFramed = false;
 }
 
-void PortOutPlan::appendAssembled(quint32 destination, RaylinkDevice* device, int portIndex)
+void PortOutPlan::appendDmxOut(quint32 destination, uchar* channels, const DmxOutAggregate::Piece* from, int count,
+                               bool fullFrame)
 {
     Entry entry{};
+    Raylink::buildDmxOut(entry.header, 0, 0, nullptr, 0);
     entry.destination = destination;
-    entry.assembler = device;
-    entry.portIndex = portIndex;
+    entry.fullFrame = fullFrame;
+    entry.channels = channels;
+    entry.firstPiece = int(pieces.size());
+    entry.pieceCount = count;
+    pieces.insert(pieces.end(), from, from + count);
     entries.append(entry);
-    ++assembled;
+    ++dmxOuts;
+    headersFramed = false;
 }
 
 void PortOutPlan::appendFrom(const PortOutPlan& other, int first, int count)
 {
-    if (!endpoint)
+    if (!endpoint) {
         endpoint = other.endpoint;
+        socket = other.socket;
+    }
     entries.reserve(entries.size() + count);
     for (int i = first; i < first + count; ++i) {
-        entries.append(other.entries.at(i));
-        assembled += other.entries.at(i).assembler ? 1 : 0;
+        Entry entry = other.entries.at(i);
+        if (entry.channels) {
+            const auto from = other.pieces.cbegin() + entry.firstPiece;
+            entry.firstPiece = int(pieces.size());
+            pieces.insert(pieces.end(), from, from + entry.pieceCount);
+            ++dmxOuts;
+        }
+        entries.append(entry);
     }
     headersFramed = false;
 }
@@ -65,12 +80,15 @@ int PortOutPlan::size() const
 void PortOutPlan::clear()
 {
     entries.clear();
-    assembled = 0;
+    entries.squeeze();
+    pieces.clear();
+    dmxOuts = 0;
     endpoint = nullptr;
+    socket = nullptr;
     headersFramed = false;
 }
 
-bool PortOutPlan::takeFrame(quint16 startCode, const uchar* data, int size)
+RIGCORE_TICK_PATH bool PortOutPlan::takeFrame(quint16 startCode, const uchar* data, int size)
 {
     if (size < 0 || size > MaxFrame || (size > 0 && !data))
         return false;
@@ -87,22 +105,27 @@ bool PortOutPlan::takeFrame(quint16 startCode, const uchar* data, int size)
 void PortOutPlan::frameHeaders()
 {
     for (Entry& entry : entries) {
+        // A DmxOut's length is its datagram's, and its start code one byte.
+        if (entry.channels) {
+            entry.header[R::DmxOut::StartCode] = quint8(frameStartCode);
+            continue;
+        }
         RaylinkWire::putU16(entry.header + R::PortOut::Length, quint16(entry.fullFrame ? fullFrameSize : frameSize));
         RaylinkWire::putU16(entry.header + R::PortOut::StartCode, frameStartCode);
     }
     headersFramed = true;
 }
 
-int PortOutPlan::send(int first, int count)
+RIGCORE_TICK_PATH int PortOutPlan::send(int first, int count)
 {
-    if (!endpoint || !headersFramed || first < 0 || count <= 0 || first + count > entries.size())
+    if (!socket || !headersFramed || first < 0 || count <= 0 || first + count > entries.size())
         return 0;
     size_t largest = size_t(RaylinkWire::PortOutHeaderSize + qMax(frameSize, fullFrameSize));
     // A DmxOut carries at most one universe of the device's channels.
-    if (assembled > 0)
+    if (dmxOuts > 0)
         largest = qMax(largest, size_t(RaylinkWire::DmxOutHeaderSize + MaxFrame));
     batchBytes.resize(largest * RSocket::MaxBatch);
-    endpoint->reserveSendBuffer(qint64(count) * qint64(largest));
+    socket->reserveSendBuffer(qint64(count) * qint64(largest));
     RSocket::OutgoingDatagram batch[RSocket::MaxBatch];
     int sent = 0;
     const int end = first + count;
@@ -113,11 +136,8 @@ int PortOutPlan::send(int first, int count)
             const Entry& entry = entries.at(start + i);
             char* bytes = batchBytes.data() + size_t(filled) * largest;
             int length;
-            if (entry.assembler) {
-                length = entry.assembler->assembleDmxOut(entry.portIndex, quint8(frameStartCode), frame, frameSize,
-                                                         reinterpret_cast<uchar*>(bytes));
-                if (length < 0)
-                    continue;
+            if (entry.channels) {
+                length = putDmxOut(entry, bytes);
             } else {
                 std::memcpy(bytes, entry.header, RaylinkWire::PortOutHeaderSize);
                 if (frameSize > 0)
@@ -131,9 +151,21 @@ int PortOutPlan::send(int first, int count)
             batch[filled++] = {entry.destination, bytes, length};
         }
         if (filled > 0)
-            sent += endpoint->sendDatagrams(batch, filled);
+            sent += socket->sendEach(batch, filled);
     }
     return sent;
+}
+
+// What the device does for a frame sent to the output by itself.
+RIGCORE_TICK_PATH int PortOutPlan::putDmxOut(const Entry& entry, char* bytes) const
+{
+    if (frameSize > 0 && entry.channels != frame)
+        std::memcpy(entry.channels, frame, size_t(frameSize));
+    std::memcpy(bytes, entry.header, RaylinkWire::DmxOutHeaderSize);
+    const int channels = entry.fullFrame ? int(Port::ChannelCount) : frameSize;
+    DmxOutAggregate::fill(reinterpret_cast<uchar*>(bytes) + RaylinkWire::DmxOutHeaderSize,
+                          pieces.data() + entry.firstPiece, entry.pieceCount, frameSize, channels);
+    return RaylinkWire::DmxOutHeaderSize + channels;
 }
 
 } // namespace ZRRigcore

@@ -242,17 +242,6 @@ void Raylink::putPortOutHeader(uchar* header, quint32 universe, quint8 portNumbe
     putU16(header + R::PortOut::StartCode, startCode);
 }
 
-int Raylink::sendDatagrams(const RSocket::OutgoingDatagram* datagrams, int count)
-{
-    return socket ? socket->sendEach(datagrams, count) : 0;
-}
-
-void Raylink::reserveSendBuffer(qint64 bytes)
-{
-    if (socket)
-        socket->reserveSendBuffer(bytes);
-}
-
 bool Raylink::dmxOut(const char* address, quint8 startCode, quint16 value, const uchar* data, int length)
 {
     uchar request[LargeRequestSize];

@@ -69,15 +69,13 @@ public:
     // data.
     static void putPortOutHeader(uchar* header, quint32 universe, quint8 portNumber, quint16 flags, quint16 length,
                                  quint16 startCode);
-    // Datagrams built elsewhere from the requests' layouts, sent in order
-    // and in batches where the system takes them (RSocket::sendEach);
-    // returns how many went.
-    int sendDatagrams(const RSocket::OutgoingDatagram* datagrams, int count);
+    // The socket that sends datagrams built elsewhere from the requests'
+    // layouts (RSocket::sendEach), the same for the endpoint's life: a tick's
+    // plan keeps it rather than reach it through the endpoint every tick.
+    RSocket* datagramSocket() const { return socket; }
     // Builds a DmxOut into request (LargeRequestSize bytes); the length, or
     // -1 when the frame is refused.
     static int buildDmxOut(uchar* request, quint8 startCode, quint16 value, const uchar* data, int length);
-    // A burst of this many bytes is about to go (RSocket::reserveSendBuffer).
-    void reserveSendBuffer(qint64 bytes);
 
     // Rebinds the socket to the interface, then broadcasts PortOutSync five
     // times whether or not that worked; returns whether the bind worked.

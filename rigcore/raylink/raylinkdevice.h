@@ -113,18 +113,13 @@ public:
     // Appends to the plan the datagram that sendBufferByPortIndex sends to
     // the output at portIndex for a frame given with its start code, or,
     // for a portIndex below 0, those of every output in output order: a
-    // PortOut per output, or for protocol 1 the DmxOut the device assembles
-    // when the frame comes (assembleDmxOut). False, appending nothing, when
+    // PortOut per output, or for protocol 1 a DmxOut whose channels the plan
+    // takes from the outputs when the frame comes. False, appending nothing, when
     // the device's frames do not travel that way and are to be sent by the
     // device itself: no factory or endpoint, an address that is no IPv4
     // address, an unknown protocol, or an endpoint other than the plan's.
     // The plan stays good while outputRevision() does not change.
     bool planOutputs(PortOutPlan& plan, int portIndex);
-    // What sendBufferByPortIndex does for a protocol-1 frame, up to the
-    // send: the frame becomes the output's channels, and the DmxOut that
-    // carries the whole device is built into request (LargeRequestSize
-    // bytes). Its length, or -1 when there is nothing to send.
-    int assembleDmxOut(int portIndex, quint8 startCode, const unsigned char* buffer, int size, uchar* request);
     // How long a full frame of so many channels is: stretched by a third
     // (the supply's padding with 0xFF).
     static int fullFrameLength(int channels);

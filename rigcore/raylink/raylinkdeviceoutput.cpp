@@ -5,11 +5,14 @@
 #include "raylink/raylinkdevice.h"
 
 #include "port.h"
+#include "raylink/dmxoutaggregate.h"
 #include "raylink/portoutplan.h"
 #include "raylink/raylink.h"
 #include "raylink/raylinkprotocol.h"
 #include "rigcorelogging.h"
 #include "zrdmx/zrdmxprotocol.h"
+
+#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -91,42 +94,11 @@ int RaylinkDevice::takeProtocol1Frame(Port* port, const unsigned char* buffer, i
     return length;
 }
 
-int RaylinkDevice::assembleDmxOut(int portIndex, quint8 startCode, const unsigned char* buffer, int size,
-                                  uchar* request)
-{
-    Port* port = getPortByIndex(portIndex);
-    if (!port || size < 0 || (size > 0 && !buffer))
-        return -1;
-    // The header holds no length: the device's channels go straight after
-    // it.
-    const int header = Raylink::buildDmxOut(request, startCode, 0, nullptr, 0);
-    const int length = takeProtocol1Frame(port, buffer, size, request + header);
-    return length < 0 ? -1 : header + length;
-}
-
 void RaylinkDevice::assembleAggregate(uchar* into, int frameChannels, int length)
 {
-    std::memset(into, 0, size_t(length));
-    if (outputs.size() == 1) {
-        const Port* only = outputs.first();
-        if (only->isDiscoverable() && frameChannels > 0)
-            std::memcpy(into, only->channelBuffer(), size_t(qMin(frameChannels, length)));
-        return;
-    }
-    int offset = 0;
-    for (const Port* output : qAsConst(outputs)) {
-        if (!output->isDiscoverable())
-            continue;
-        if (offset >= length)
-            break;
-        // An output without nodes adds nothing; the next one still follows.
-        const quint64 nodeBytes = 3 * quint64(output->nodeCount());
-        const int wanted = int(qMin<quint64>(nodeBytes, Port::ChannelCount));
-        const int taken = qMin(wanted, length - offset);
-        if (taken > 0)
-            std::memcpy(into + offset, output->channelBuffer(), size_t(taken));
-        offset += taken;
-    }
+    QVarLengthArray<DmxOutAggregate::Piece, 8> pieces(outputs.size());
+    pieces.resize(DmxOutAggregate::piecesOf(outputs, pieces.data()));
+    DmxOutAggregate::fill(into, pieces.constData(), pieces.size(), frameChannels, length);
 }
 
 // One PortOut per output. Full-frame supplies want the frame stretched by a
@@ -173,12 +145,16 @@ bool RaylinkDevice::planOutputs(PortOutPlan& plan, int portIndex)
     const quint16 flags = waitForSyncOn ? HoldForSyncFlag : 0;
     const int first = portIndex < 0 ? 0 : portIndex;
     const int end = portIndex < 0 ? int(outputs.size()) : qMin(portIndex + 1, int(outputs.size()));
-    for (int index = first; index < end; ++index) {
-        if (protocolVersionValue == 1)
-            plan.appendAssembled(destination, this, index);
-        else
+    if (protocolVersionValue == 2) {
+        for (int index = first; index < end; ++index)
             plan.append(destination, AnyUniverse, static_cast<quint8>(outputs.at(index)->number()), flags, fullFrameOn);
+        return true;
     }
+    // Every DmxOut of the device carries the same outputs' channels.
+    QVarLengthArray<DmxOutAggregate::Piece, 8> pieces(outputs.size());
+    pieces.resize(DmxOutAggregate::piecesOf(outputs, pieces.data()));
+    for (int index = first; index < end; ++index)
+        plan.appendDmxOut(destination, outputs.at(index)->channelBuffer(), pieces.constData(), pieces.size(), fullFrameOn);
     return true;
 }
 

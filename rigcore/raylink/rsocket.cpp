@@ -45,11 +45,13 @@ RSocket::RSocket(QObject* parent)
     , cachedText{}
     , cachedDestination(0)
     , cachedReadable(false)
+    , descriptor(-1)
     , sendBufferAsked(0)
     , waitWindowStartNs(0)
     , waitedInWindowNs(0)
     , refusedCount(0)
 {
+    closing = connect(this, &QIODevice::aboutToClose, this, [this] { descriptor = -1; });
     if (!bind(QHostAddress(QHostAddress::AnyIPv4), 0))
         qCWarning(lcRaylink).nospace().noquote() << "RSocket failed to bind to port: " << errorString();
     else
@@ -58,9 +60,16 @@ RSocket::RSocket(QObject* parent)
     noteBinding();
 }
 
+RSocket::~RSocket()
+{
+    // The socket's own destructor closes it, when this part of it is gone.
+    disconnect(closing);
+}
+
 void RSocket::noteBinding()
 {
-    const bool bound = state() == QAbstractSocket::BoundState && socketDescriptor() != -1;
+    descriptor = int(socketDescriptor());
+    const bool bound = state() == QAbstractSocket::BoundState && descriptor != -1;
     sendsDirectly = bound && QUdpSocket::localAddress().protocol() == QAbstractSocket::IPv4Protocol;
     readsDirectly = false;
     // A new socket counts its drops from zero, and what waited in the old
@@ -75,7 +84,6 @@ void RSocket::noteBinding()
     // with the second, the time it arrived, which a reader that was busy
     // reads late.
     const int on = 1;
-    const int descriptor = int(socketDescriptor());
     readsDirectly = bound && ::setsockopt(descriptor, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
     if (readsDirectly)
         ::setsockopt(descriptor, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on);
@@ -191,7 +199,7 @@ bool RSocket::sendTo(quint32 address, const char* data, qint64 length)
     return true;
 }
 
-void RSocket::reserveSendBuffer(qint64 bytes)
+RIGCORE_TICK_PATH void RSocket::reserveSendBuffer(qint64 bytes)
 {
     if (bytes <= sendBufferAsked || socketDescriptor() == -1)
         return;
@@ -340,7 +348,7 @@ void refuseSegments(const QString& why)
                                            << "); sending every datagram as a message of its own";
 }
 
-bool segmentsTaken(int descriptor)
+RIGCORE_TICK_PATH bool segmentsTaken(int descriptor)
 {
     const int known = segments.load(std::memory_order_relaxed);
     if (known != NotAskedYet)
@@ -386,7 +394,7 @@ RSocket::SegmentCheck RSocket::installSegmentCheck(SegmentCheck check)
     return previous;
 }
 
-int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
+RIGCORE_TICK_PATH int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
 {
     int taken = 0;
     int next = 0;
@@ -398,17 +406,21 @@ int RSocket::sendEach(const OutgoingDatagram* datagrams, int count)
     bool resendingUnsegmented = false;
     int segmentedError = 0;
     while (next < count && sendsDirectly && !batchesRefused.load(std::memory_order_relaxed)) {
-        const int descriptor = int(socketDescriptor());
-        batch.fill(datagrams + next, qMin(count - next, MaxBatch), !resendingUnsegmented && segmentsTaken(descriptor));
+        const int batched = qMin(count - next, int(MaxBatch));
+        batch.fill(datagrams + next, batched, !resendingUnsegmented && segmentsTaken(descriptor));
+        const int messages = batch.messageCount();
         int sent;
         do {
-            sent = batchSend(descriptor, batch.messages(), unsigned(batch.messageCount()), 0);
+            sent = batchSend(descriptor, batch.messages(), unsigned(messages), 0);
         } while (sent < 0 && errno == EINTR);
         if (sent > 0) {
             if (resendingUnsegmented && !momentarilyFull(segmentedError))
                 refuseSegments(qt_error_string(segmentedError));
             resendingUnsegmented = false;
-            const int went = batch.datagramsIn(sent);
+            // Usually the whole batch went: the count of its datagrams is
+            // known without a look at the messages, which the system call
+            // has pushed out of the cache.
+            const int went = sent == messages ? batched : batch.datagramsIn(sent);
             taken += went;
             next += went;
             continue;

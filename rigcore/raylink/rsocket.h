@@ -30,6 +30,7 @@ public:
 
     // Binds to any IPv4 address on a port the system picks.
     explicit RSocket(QObject* parent);
+    ~RSocket() override;
 
     // Rebinds the socket to the entry's address (on a new system-chosen
     // port) and takes over the entry's netmask and broadcast address.
@@ -176,6 +177,11 @@ private:
     quint32 cachedDestination;
     bool cachedReadable;
 
+    // The socket's descriptor, where every batch reads it: taken after each
+    // bind (the only place it changes, as for sendsDirectly) and dropped
+    // when the socket closes.
+    int descriptor;
+    QMetaObject::Connection closing;
     // The send buffer asked for since the last bind; 0: the system's.
     qint64 sendBufferAsked;
     // The current wait window: when it began (monotonic nanoseconds) and

@@ -8,6 +8,7 @@
 // a full buffer. The supplies share the simulator's listening socket, so
 // what it records is in the order it was sent.
 
+#include "port.h"
 #include "raylink/raylinkdevice.h"
 #include "raylink/raylinkmovecheck.h"
 #include "raylink/rsocket.h"
@@ -19,6 +20,7 @@
 #include "testdevice.h"
 #include "testenvironment.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <cerrno>
@@ -200,6 +202,10 @@ class FacadeTickTest : public QObject
     // The mixed rig of the comparison between batched and single sends.
     QList<int> mixedRig;
     int protocolOneSupply = -1;
+    // Supplies of protocol 1 outside the mixed rig: one with two outputs
+    // (the one in the mixed rig has one), one that wants full frames.
+    int protocolOneTwoOutputs = -1;
+    int protocolOneFullFrames = -1;
     TestDevice* usbDevice = nullptr;
     QStringList addressNames;
 
@@ -316,6 +322,11 @@ private Q_SLOTS:
         for (int i = 0; i < 20; ++i)
             mixedRig << discovered(plain(2));
         QVERIFY(!mixedRig.contains(-1));
+        // Protocol-1 supplies of this range of serials have two outputs.
+        protocolOneTwoOutputs = discovered(rig.nextSupply(0x30000001u, PlainVersion, 1));
+        protocolOneFullFrames = discovered(rig.nextSupply(++serial, FullFrameVersion, 1));
+        QVERIFY(protocolOneTwoOutputs >= 0 && protocolOneFullFrames >= 0);
+        QCOMPARE(facade().getDeviceMaxPortNumber(protocolOneTwoOutputs), 2);
     }
 
     void init() { network().clearDatagrams(); }
@@ -551,30 +562,72 @@ private Q_SLOTS:
     // byte for byte, to the same addresses in the same order, and the
     // supplies' datagrams went in batches. A DmxOut carries what every
     // output of its supply holds, so the outputs are first given another
-    // frame before each way.
+    // frame before each way. A DmxOut's channels follow from its supply's
+    // outputs (their node counts and types) and the frame's length: the
+    // protocol-1 rows change them.
     void everyTickPathMatchesSingleSends_data()
     {
         QTest::addColumn<QString>("controllers");
         QTest::addColumn<int>("portIndex");
-        QTest::newRow("every supply, the second output") << "every" << 1;
-        QTest::newRow("every supply, the first output") << "every" << 0;
-        QTest::newRow("every supply, an output one supply has") << "every" << 2;
-        QTest::newRow("one supply, every output") << "one" << -1;
-        QTest::newRow("one supply, its second output") << "one" << 1;
-        QTest::newRow("a supply of protocol 1, every output") << "protocol 1" << -1;
-        QTest::newRow("a supply of protocol 1, its first output") << "protocol 1" << 0;
+        QTest::addColumn<QString>("outputs");
+        QTest::addColumn<int>("frameLength");
+        QTest::newRow("every supply, the second output") << "every" << 1 << "" << Channels;
+        QTest::newRow("every supply, the first output") << "every" << 0 << "" << Channels;
+        QTest::newRow("every supply, an output one supply has") << "every" << 2 << "" << Channels;
+        QTest::newRow("one supply, every output") << "one" << -1 << "" << Channels;
+        QTest::newRow("one supply, its second output") << "one" << 1 << "" << Channels;
+        QTest::newRow("a supply of protocol 1, every output") << "protocol 1" << -1 << "" << Channels;
+        QTest::newRow("a supply of protocol 1, its first output") << "protocol 1" << 0 << "" << Channels;
+        QTest::newRow("protocol 1, two outputs") << "protocol 1 two outputs" << -1 << "" << Channels;
+        QTest::newRow("protocol 1, two outputs, the second") << "protocol 1 two outputs" << 1 << "" << Channels;
+        QTest::newRow("protocol 1, outputs with few nodes")
+            << "protocol 1 two outputs" << -1 << "few nodes" << Channels;
+        QTest::newRow("protocol 1, a short frame cuts the second output")
+            << "protocol 1 two outputs" << -1 << "few nodes" << 200;
+        QTest::newRow("protocol 1, the second output, a short frame")
+            << "protocol 1 two outputs" << 1 << "few nodes" << 200;
+        QTest::newRow("protocol 1, the first output not discoverable")
+            << "protocol 1 two outputs" << -1 << "first not discoverable" << Channels;
+        QTest::newRow("protocol 1, an empty frame") << "protocol 1 two outputs" << -1 << "few nodes" << 0;
+        QTest::newRow("protocol 1, a single output, a short frame") << "protocol 1" << -1 << "" << 100;
+        QTest::newRow("protocol 1, full frames, a short frame") << "protocol 1 full frames" << -1 << "" << 100;
     }
 
     void everyTickPathMatchesSingleSends()
     {
         QFETCH(QString, controllers);
         QFETCH(int, portIndex);
+        QFETCH(QString, outputs);
+        QFETCH(int, frameLength);
         const QList<int> uids = controllers == "every" ? mixedRig
             : controllers == "one"                    ? QList<int>{mixedRig.at(3)}
+            : controllers == "protocol 1 full frames" ? QList<int>{protocolOneFullFrames}
+            : controllers == "protocol 1 two outputs" ? QList<int>{protocolOneTwoOutputs}
                                                       : QList<int>{protocolOneSupply};
         SimulatedSupply* last = network().supply(network().supplyCount() - 1);
         const QByteArray before = frameOf(7);
-        const QByteArray frame = frameOf(8);
+        const QByteArray frame = frameOf(8).left(frameLength);
+
+        // The outputs as the row wants them, as discovered again afterwards.
+        RaylinkDevice* device = supplyDevice(uids.first());
+        QVERIFY(device);
+        ZRRigcore::Port* firstOutput = device->getPortByIndex(0);
+        ZRRigcore::Port* secondOutput = device->getPortByIndex(1);
+        const uint nodes[2] = {firstOutput->nodeCount(), secondOutput ? secondOutput->nodeCount() : 0};
+        const uchar firstType = firstOutput->portType();
+        const auto asDiscovered = qScopeGuard([&] {
+            firstOutput->setNodeCount(nodes[0]);
+            firstOutput->setPortType(firstType);
+            if (secondOutput)
+                secondOutput->setNodeCount(nodes[1]);
+        });
+        if (outputs == "few nodes") {
+            // 120 and 90 channels.
+            firstOutput->setNodeCount(40);
+            secondOutput->setNodeCount(30);
+        } else if (outputs == "first not discoverable") {
+            firstOutput->setPortType(2);
+        }
         const auto giveEveryOutput = [&](const QByteArray& bytes) {
             for (const int uid : uids)
                 facade().sendBufferToEveryOutput(uid, 0, raw(bytes), bytes.size());

@@ -233,6 +233,9 @@ private Q_SLOTS:
         QTest::newRow("p1, full frame pads 24 channels with zeros")
             << 1 << one << FullFrameVersion << false << none << 0 << Slot80 << pattern(24, 7)
             << expectDmxOut(0, pattern(24, 7) + zeros(488));
+        QTest::newRow("p1, full frame: zeros where a longer frame was")
+            << 1 << one << FullFrameVersion << false << a512 << 0 << Slot80 << pattern(24, 7)
+            << expectDmxOut(0, pattern(24, 7) + zeros(488));
         QTest::newRow("p1, start code: its low 8 bits") << 1 << one << PlainVersion << false << none << 0 << 0x1DE
                                                         << pattern(3, 7) << expectDmxOut(0xDE, pattern(3, 7));
         QTest::newRow("p1, outputs of 10 and 20 nodes: one universe, output 1 first")
