@@ -144,9 +144,14 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
     Device* dev = getDevice(uid);
     if (!dev)
         return false;
-    const int outputs = dev->getNumberOfPorts();
     if (!live)
-        return outputs > 0;
+        return dev->getNumberOfPorts() > 0;
+    return sendToEveryOutputOf(dev, uid, startCode, buffer, size);
+}
+
+bool Rigcore::sendToEveryOutputOf(Device* dev, int uid, uint startCode, const uchar* buffer, int size)
+{
+    const int outputs = dev->getNumberOfPorts();
     bool accepted = false;
     for (int portIndex = 0; portIndex < outputs; ++portIndex) {
         Device* target = liveOutputTarget(dev, uid, portIndex);
@@ -181,24 +186,36 @@ bool Rigcore::sendBufferToOutput(const QList<int>& uids, int portIndex, uint sta
 // in the list's order.
 bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
 {
-    // A device the plan leaves out sends by itself, as it would outside a
-    // tick.
-    const auto sendByItself = [&](int uid) {
-        return portIndex < 0 ? sendBufferToEveryOutput(uid, startCode, buffer, size)
-                             : sendBuffer(uid, portIndex, startCode, buffer, size);
-    };
     bool accepted = false;
     if (!live || ticking) {
-        for (const int uid : uids)
-            accepted |= sendByItself(uid);
+        for (const int uid : uids) {
+            accepted |= portIndex < 0 ? sendBufferToEveryOutput(uid, startCode, buffer, size)
+                                      : sendBuffer(uid, portIndex, startCode, buffer, size);
+        }
         return accepted;
     }
     ticking = true;
     tickPlan->update(uids, portIndex, devices, registryRevision);
     PortOutPlan& portOuts = tickPlan->portOuts();
-    bool planHolds = portOuts.takeFrame(static_cast<quint16>(startCode), buffer, size);
+    // A tick to devices that all send by themselves (a USB interface) has
+    // no datagrams to frame.
+    bool planHolds = !portOuts.isEmpty() && portOuts.takeFrame(static_cast<quint16>(startCode), buffer, size);
     const quint64 registryBefore = registryRevision;
     const quint64 devicesBefore = Device::anyOutputRevision();
+    // A device the plan leaves out sends by itself, as it would outside a
+    // tick. While the registry is as the plan found it, the device the plan
+    // holds is the one a lookup of its uid would find, so it is not looked
+    // up again.
+    const auto sendByItself = [&](const TickPlan::Controller& controller) {
+        if (!controller.device || registryRevision != registryBefore) {
+            return portIndex < 0 ? sendBufferToEveryOutput(controller.uid, startCode, buffer, size)
+                                 : sendBuffer(controller.uid, portIndex, startCode, buffer, size);
+        }
+        if (portIndex < 0)
+            return sendToEveryOutputOf(controller.device, controller.uid, startCode, buffer, size);
+        Device* target = liveOutputTarget(controller.device, controller.uid, portIndex);
+        return target && target->sendBufferByPortIndex(portIndex, startCode, buffer, size);
+    };
     int runFirst = 0;
     int runEnd = 0;
     const auto sendRun = [&] {
@@ -216,7 +233,7 @@ bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, co
             continue;
         }
         sendRun();
-        accepted |= sendByItself(controller.uid);
+        accepted |= sendByItself(controller);
         // That send may have let a device go or changed one (a fault's
         // handling): the rest of this tick goes device by device, and the
         // next tick's plan follows the change.

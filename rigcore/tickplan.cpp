@@ -7,12 +7,11 @@
 
 namespace ZRRigcore {
 
-void TickPlan::update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry,
-                      quint64 registryRevision)
+void TickPlan::bringUpToDate(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry,
+                             quint64 registryRevision)
 {
     portIndex = qMax(portIndex, -1);
-    // The caller usually hands in the list it handed in last time, which
-    // compares equal without a look at its entries.
+    // An equal list in another copy keeps the plan.
     if (!made || portIndex != plannedPortIndex || uids != plannedUids || registryRevision != plannedRegistry) {
         plannedUids = uids;
         plannedPortIndex = portIndex;
@@ -22,6 +21,9 @@ void TickPlan::update(const QList<int>& uids, int portIndex, const QHash<int, De
         made = true;
         return;
     }
+    // Kept, the caller's copy is known to be the same at the next tick.
+    if (!uids.isSharedWith(plannedUids))
+        plannedUids = uids;
     const quint64 devices = Device::anyOutputRevision();
     if (devices == plannedDevices)
         return;

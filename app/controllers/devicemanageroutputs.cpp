@@ -58,15 +58,13 @@ bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
     return accepted;
 }
 
-const QList<int>& DeviceManager::selectedController()
+const QList<int>& DeviceManager::selectAnew()
 {
-    if (selectedFor != currentUid || !selectedAmong.isSharedWith(deviceUids)) {
-        selectedFor = currentUid;
-        selectedAmong = deviceUids;
-        selectedList = QList<int>();
-        if (deviceUids.contains(currentUid))
-            selectedList.append(currentUid);
-    }
+    selectedFor = currentUid;
+    selectedAmong = deviceUids;
+    selectedList = QList<int>();
+    if (deviceUids.contains(currentUid))
+        selectedList.append(currentUid);
     return selectedList;
 }
 

@@ -227,15 +227,18 @@ bool RigcoreInterface::sendToEveryOutput(int uid, uint startCode, const unsigned
 
 namespace {
 
-// The list without placeholders; the list itself, shared and the same from
-// tick to tick, when it holds none.
-QList<int> withoutPlaceholders(const QList<int>& uids)
+// Hands send the list without placeholders. The tick's list usually holds
+// none and is the same from tick to tick: it goes on by reference, since
+// even a shared copy costs two locked updates of its count per tick, about
+// as much as the rest of a USB frame's way to the chip.
+template <typename Send>
+bool withoutPlaceholders(const QList<int>& uids, Send send)
 {
     if (std::none_of(uids.cbegin(), uids.cend(), isPlaceholder))
-        return uids;
+        return send(uids);
     QList<int> controllers;
     std::copy_if(uids.cbegin(), uids.cend(), std::back_inserter(controllers), [](int uid) { return !isPlaceholder(uid); });
-    return controllers;
+    return send(controllers);
 }
 
 } // namespace
@@ -243,7 +246,9 @@ QList<int> withoutPlaceholders(const QList<int>& uids)
 bool RigcoreInterface::sendToEveryOutput(const QList<int>& uids, uint startCode, const unsigned char* buffer,
                                          int bufferSize)
 {
-    return library.sendBufferToEveryOutput(withoutPlaceholders(uids), startCode, buffer, bufferSize);
+    return withoutPlaceholders(uids, [&](const QList<int>& controllers) {
+        return library.sendBufferToEveryOutput(controllers, startCode, buffer, bufferSize);
+    });
 }
 
 bool RigcoreInterface::sendToOutput(const QList<int>& uids, int outputIndex, uint startCode,
@@ -251,7 +256,9 @@ bool RigcoreInterface::sendToOutput(const QList<int>& uids, int outputIndex, uin
 {
     if (outputIndex < 0)
         return false;
-    return library.sendBufferToOutput(withoutPlaceholders(uids), outputIndex, startCode, buffer, bufferSize);
+    return withoutPlaceholders(uids, [&](const QList<int>& controllers) {
+        return library.sendBufferToOutput(controllers, outputIndex, startCode, buffer, bufferSize);
+    });
 }
 
 unsigned char* RigcoreInterface::outputFrame(int uid, int outputIndex)

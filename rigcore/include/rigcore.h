@@ -205,6 +205,8 @@ private:
     // One tick to the output at portIndex of each device of the list, or to
     // every output when portIndex is below 0.
     bool sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size);
+    // The frame to every output of a live device the caller has looked up.
+    bool sendToEveryOutputOf(Device* dev, int uid, uint startCode, const uchar* buffer, int size);
     friend class RaylinkFactory;
     friend class Cx3Factory;
     friend class EnttecFactory;
@@ -216,7 +218,8 @@ private:
 
     void addDevice(Device* device);
     void _addFixture(quint32 ip, quint64 sn);
-    Device* getDevice(int uid);
+    Device* getDevice(int uid) { return lastLookedUp && uid == lastLookedUpUid ? lastLookedUp : lookUpDevice(uid); }
+    Device* lookUpDevice(int uid);
     Fixture* getFixtureBySN(int uid, int outputIndex, quint64 sn);
     bool isPropertyEditable(const QObject* object, const QString& name);
     void appendPropertiesUpToClass(QStringList& list, const QMetaObject* meta, const QString& stopClass);
