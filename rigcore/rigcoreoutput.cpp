@@ -94,6 +94,13 @@ void byteListFromScriptArray(const QScriptValue& value, QList<unsigned char>& li
     listFromScriptArray(value, list, static_cast<quint32>(Device::MaxScriptChannels) + 1);
 }
 
+// Whether a device takes a live frame on the output at portIndex.
+inline bool takesLiveFrame(const Device* dev, int portIndex)
+{
+    // The Enttec-protocol interface has a single output.
+    return portIndex < 1 || dev->deviceType() != EnttecDeviceType;
+}
+
 // The device a live frame goes to, or null when the frame must not be sent.
 Device* liveOutputTarget(Device* dev, int uid, int portIndex)
 {
@@ -101,10 +108,7 @@ Device* liveOutputTarget(Device* dev, int uid, int portIndex)
         qCDebug(lcRigcore).nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
         return nullptr;
     }
-    // The Enttec-protocol interface has a single output.
-    if (dev->deviceType() == EnttecDeviceType && portIndex >= 1)
-        return nullptr;
-    return dev;
+    return takesLiveFrame(dev, portIndex) ? dev : nullptr;
 }
 
 } // namespace
@@ -154,8 +158,7 @@ bool Rigcore::sendToEveryOutputOf(Device* dev, int uid, uint startCode, const uc
     const int outputs = dev->getNumberOfPorts();
     bool accepted = false;
     for (int portIndex = 0; portIndex < outputs; ++portIndex) {
-        Device* target = liveOutputTarget(dev, uid, portIndex);
-        if (target && target->sendBufferByPortIndex(portIndex, startCode, buffer, size)) {
+        if (takesLiveFrame(dev, portIndex) && dev->sendBufferByPortIndex(portIndex, startCode, buffer, size)) {
             accepted = true;
             continue;
         }
@@ -165,6 +168,52 @@ bool Rigcore::sendToEveryOutputOf(Device* dev, int uid, uint startCode, const uc
         if (!dev)
             break;
     }
+    return accepted;
+}
+
+// Kept out of the tick's way, which takes it only when a device changed.
+Q_NEVER_INLINE bool Rigcore::sendLookingUp(int uid, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    return portIndex < 0 ? sendBufferToEveryOutput(uid, startCode, buffer, size)
+                         : sendBuffer(uid, portIndex, startCode, buffer, size);
+}
+
+// A device the tick's plan leaves out sends by itself, as it would outside
+// a tick. While the registry is as the plan found it, the device the plan
+// holds (planned) is the one a lookup of its uid would find; else planned
+// is null and the uid is looked up.
+bool Rigcore::sendByItself(Device* planned, int uid, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    if (!planned)
+        return sendLookingUp(uid, portIndex, startCode, buffer, size);
+    if (portIndex < 0)
+        return sendToEveryOutputOf(planned, uid, startCode, buffer, size);
+    return takesLiveFrame(planned, portIndex) && planned->sendBufferByPortIndex(portIndex, startCode, buffer, size);
+}
+
+// Runs on every effect tick.
+bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    bool accepted = false;
+    if (!live || ticking) {
+        for (const int uid : uids)
+            accepted |= sendLookingUp(uid, portIndex, startCode, buffer, size);
+        return accepted;
+    }
+    ticking = true;
+    tickPlan->update(uids, portIndex, devices, registryRevision);
+    if (tickPlan->portOuts().isEmpty()) {
+        // Devices that all send by themselves (USB interfaces): no datagrams
+        // to frame, nothing to batch.
+        const quint64 registryBefore = registryRevision;
+        for (const TickPlan::Controller& controller : tickPlan->controllers()) {
+            Device* planned = registryRevision == registryBefore ? controller.device : nullptr;
+            accepted |= sendByItself(planned, controller.uid, portIndex, startCode, buffer, size);
+        }
+    } else {
+        accepted = sendPlanned(portIndex, startCode, buffer, size);
+    }
+    ticking = false;
     return accepted;
 }
 
@@ -180,42 +229,16 @@ bool Rigcore::sendBufferToOutput(const QList<int>& uids, int portIndex, uint sta
     return sendTick(uids, portIndex, startCode, buffer, size);
 }
 
-// Runs on every effect tick. The supplies whose frames are planned go out
-// in batches: consecutive planned supplies in one run of datagrams, broken
-// where a device sends by itself, so that every output still gets its frame
-// in the list's order.
-bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+// The supplies whose frames are planned go out in batches: consecutive
+// planned supplies in one run of datagrams, broken where a device sends by
+// itself, so that every output still gets its frame in the list's order.
+bool Rigcore::sendPlanned(int portIndex, uint startCode, const uchar* buffer, int size)
 {
-    bool accepted = false;
-    if (!live || ticking) {
-        for (const int uid : uids) {
-            accepted |= portIndex < 0 ? sendBufferToEveryOutput(uid, startCode, buffer, size)
-                                      : sendBuffer(uid, portIndex, startCode, buffer, size);
-        }
-        return accepted;
-    }
-    ticking = true;
-    tickPlan->update(uids, portIndex, devices, registryRevision);
     PortOutPlan& portOuts = tickPlan->portOuts();
-    // A tick to devices that all send by themselves (a USB interface) has
-    // no datagrams to frame.
-    bool planHolds = !portOuts.isEmpty() && portOuts.takeFrame(static_cast<quint16>(startCode), buffer, size);
+    bool planHolds = portOuts.takeFrame(static_cast<quint16>(startCode), buffer, size);
     const quint64 registryBefore = registryRevision;
     const quint64 devicesBefore = Device::anyOutputRevision();
-    // A device the plan leaves out sends by itself, as it would outside a
-    // tick. While the registry is as the plan found it, the device the plan
-    // holds is the one a lookup of its uid would find, so it is not looked
-    // up again.
-    const auto sendByItself = [&](const TickPlan::Controller& controller) {
-        if (!controller.device || registryRevision != registryBefore) {
-            return portIndex < 0 ? sendBufferToEveryOutput(controller.uid, startCode, buffer, size)
-                                 : sendBuffer(controller.uid, portIndex, startCode, buffer, size);
-        }
-        if (portIndex < 0)
-            return sendToEveryOutputOf(controller.device, controller.uid, startCode, buffer, size);
-        Device* target = liveOutputTarget(controller.device, controller.uid, portIndex);
-        return target && target->sendBufferByPortIndex(portIndex, startCode, buffer, size);
-    };
+    bool accepted = false;
     int runFirst = 0;
     int runEnd = 0;
     const auto sendRun = [&] {
@@ -233,7 +256,8 @@ bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, co
             continue;
         }
         sendRun();
-        accepted |= sendByItself(controller);
+        Device* planned = registryRevision == registryBefore ? controller.device : nullptr;
+        accepted |= sendByItself(planned, controller.uid, portIndex, startCode, buffer, size);
         // That send may have let a device go or changed one (a fault's
         // handling): the rest of this tick goes device by device, and the
         // next tick's plan follows the change.
@@ -241,7 +265,6 @@ bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, co
             planHolds = false;
     }
     sendRun();
-    ticking = false;
     return accepted;
 }
 

@@ -227,18 +227,20 @@ bool RigcoreInterface::sendToEveryOutput(int uid, uint startCode, const unsigned
 
 namespace {
 
-// Hands send the list without placeholders. The tick's list usually holds
-// none and is the same from tick to tick: it goes on by reference, since
-// even a shared copy costs two locked updates of its count per tick, about
-// as much as the rest of a USB frame's way to the chip.
-template <typename Send>
-bool withoutPlaceholders(const QList<int>& uids, Send send)
+bool holdsPlaceholder(const QList<int>& uids)
 {
-    if (std::none_of(uids.cbegin(), uids.cend(), isPlaceholder))
-        return send(uids);
+    for (const int uid : uids) {
+        if (isPlaceholder(uid))
+            return true;
+    }
+    return false;
+}
+
+QList<int> withoutPlaceholders(const QList<int>& uids)
+{
     QList<int> controllers;
     std::copy_if(uids.cbegin(), uids.cend(), std::back_inserter(controllers), [](int uid) { return !isPlaceholder(uid); });
-    return send(controllers);
+    return controllers;
 }
 
 } // namespace
@@ -246,9 +248,12 @@ bool withoutPlaceholders(const QList<int>& uids, Send send)
 bool RigcoreInterface::sendToEveryOutput(const QList<int>& uids, uint startCode, const unsigned char* buffer,
                                          int bufferSize)
 {
-    return withoutPlaceholders(uids, [&](const QList<int>& controllers) {
-        return library.sendBufferToEveryOutput(controllers, startCode, buffer, bufferSize);
-    });
+    // The tick's list usually holds no placeholder and is the same from
+    // tick to tick: it goes on as it is, not even as a shared copy, whose
+    // count would take two locked updates per tick.
+    if (holdsPlaceholder(uids))
+        return library.sendBufferToEveryOutput(withoutPlaceholders(uids), startCode, buffer, bufferSize);
+    return library.sendBufferToEveryOutput(uids, startCode, buffer, bufferSize);
 }
 
 bool RigcoreInterface::sendToOutput(const QList<int>& uids, int outputIndex, uint startCode,
@@ -256,9 +261,9 @@ bool RigcoreInterface::sendToOutput(const QList<int>& uids, int outputIndex, uin
 {
     if (outputIndex < 0)
         return false;
-    return withoutPlaceholders(uids, [&](const QList<int>& controllers) {
-        return library.sendBufferToOutput(controllers, outputIndex, startCode, buffer, bufferSize);
-    });
+    if (holdsPlaceholder(uids))
+        return library.sendBufferToOutput(withoutPlaceholders(uids), outputIndex, startCode, buffer, bufferSize);
+    return library.sendBufferToOutput(uids, outputIndex, startCode, buffer, bufferSize);
 }
 
 unsigned char* RigcoreInterface::outputFrame(int uid, int outputIndex)

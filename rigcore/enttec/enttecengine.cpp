@@ -124,6 +124,25 @@ void copyChannels(uchar* to, const uchar* from, int length)
 
 } // namespace
 
+// Inline: every frame passes through here, a DMX frame on every effect tick.
+inline bool EnttecEngine::writeFrame(uchar* frame, uchar label, int length)
+{
+    frame[0] = StartOfMessage;
+    frame[1] = label;
+    frame[2] = uchar(length & 0xFF);
+    frame[3] = uchar((length >> 8) & 0xFF);
+    frame[HeaderSize + length] = EndOfMessage;
+
+    const DWORD frameLength = DWORD(length + FrameOverhead);
+    DWORD written = 0;
+    const FT_STATUS status = FT_Write(handle, frame, frameLength, &written);
+    if (written < frameLength) {
+        qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData underwrite!";
+        return false;
+    }
+    return status == FT_OK;
+}
+
 bool EnttecEngine::SendData(uchar label, const void* data, int length)
 {
     // A negative length would go out in the header as 65,535 bytes.
@@ -162,24 +181,6 @@ bool EnttecEngine::SendData(uchar label, uchar firstByte, const void* data, int 
     uchar* frame = channels - (HeaderSize + 1);
     frame[HeaderSize] = firstByte;
     return writeFrame(frame, label, length + 1);
-}
-
-bool EnttecEngine::writeFrame(uchar* frame, uchar label, int length)
-{
-    frame[0] = StartOfMessage;
-    frame[1] = label;
-    frame[2] = uchar(length & 0xFF);
-    frame[3] = uchar((length >> 8) & 0xFF);
-    frame[HeaderSize + length] = EndOfMessage;
-
-    const DWORD frameLength = DWORD(length + FrameOverhead);
-    DWORD written = 0;
-    const FT_STATUS status = FT_Write(handle, frame, frameLength, &written);
-    if (written < frameLength) {
-        qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData underwrite!";
-        return false;
-    }
-    return status == FT_OK;
 }
 
 bool EnttecEngine::readByte(uchar* byte)
