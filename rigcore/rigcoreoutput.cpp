@@ -178,6 +178,15 @@ Q_NEVER_INLINE bool Rigcore::sendLookingUp(int uid, int portIndex, uint startCod
                          : sendBuffer(uid, portIndex, startCode, buffer, size);
 }
 
+Q_NEVER_INLINE bool Rigcore::sendEachLookingUp(const QList<int>& uids, int portIndex, uint startCode,
+                                               const uchar* buffer, int size)
+{
+    bool accepted = false;
+    for (const int uid : uids)
+        accepted |= sendLookingUp(uid, portIndex, startCode, buffer, size);
+    return accepted;
+}
+
 // A device the tick's plan leaves out sends by itself, as it would outside
 // a tick. While the registry is as the plan found it, the device the plan
 // holds (planned) is the one a lookup of its uid would find; else planned
@@ -194,12 +203,9 @@ bool Rigcore::sendByItself(Device* planned, int uid, int portIndex, uint startCo
 // Runs on every effect tick.
 bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
 {
+    if (!live || ticking)
+        return sendEachLookingUp(uids, portIndex, startCode, buffer, size);
     bool accepted = false;
-    if (!live || ticking) {
-        for (const int uid : uids)
-            accepted |= sendLookingUp(uid, portIndex, startCode, buffer, size);
-        return accepted;
-    }
     ticking = true;
     tickPlan->update(uids, portIndex, devices, registryRevision);
     if (tickPlan->portOuts().isEmpty()) {

@@ -377,6 +377,7 @@ private:
         return selectedFor == currentUid && selectedAmong.isSharedWith(deviceUids) ? selectedList : selectAnew();
     }
     const QList<int>& selectAnew();
+    bool sendLeavingOutFlarionHXT(uint startCode, const unsigned char* buffer, int bufferSize);
 
     std::unique_ptr<Ui::DeviceManagerClass> ui;
 

@@ -213,6 +213,8 @@ private:
     // The frame to the output at portIndex (every output when below 0) of
     // the device with the uid, looked up as outside a tick.
     bool sendLookingUp(int uid, int portIndex, uint startCode, const uchar* buffer, int size);
+    // The same to each device of the list, in its order.
+    bool sendEachLookingUp(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size);
     // The frame to every output of a live device the caller has looked up.
     bool sendToEveryOutputOf(Device* dev, int uid, uint startCode, const uchar* buffer, int size);
     friend class RaylinkFactory;
