@@ -42,6 +42,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Verdalo::Testing;
 using namespace Verdalo::Ftdi;
@@ -56,6 +57,7 @@ const double TickOverRawTarget = 1.5;
 // About a tenth of a second of each side per ratio.
 const int PairedRounds = 1001;
 const int FramesPerRound = 1000;
+const int PageSize = 4096;
 
 struct Fixture {
     FakeFtdiBus bus;
@@ -69,6 +71,10 @@ struct Fixture {
     FT_HANDLE rawHandle = nullptr;
     unsigned char channels[Channels];
     QByteArray wire;
+    // The raw write's copy of the wire bytes, at the same place within a
+    // page as the device's message (rawSpace holds it).
+    std::vector<char> rawSpace;
+    const char* rawBytes = nullptr;
     // Last, so that it goes first, while the widget is still on the bus.
     std::unique_ptr<DeviceManager> manager;
 
@@ -94,6 +100,24 @@ struct Fixture {
             + QByteArray(reinterpret_cast<const char*>(channels), Channels) + QByteArray::fromHex("e7");
         manager = std::make_unique<DeviceManager>();
         DeviceManagerTestAccess::setKnownControllers(*manager, {uid});
+        placeRawBytes();
+    }
+
+    // The chip layer copies what it is given into a buffer of its own,
+    // wherever the heap puts it in this run. A copy whose source and
+    // destination lie at nearly the same place within their pages is
+    // slowed by the processor's false dependencies between them, so the
+    // raw write's bytes stand at the same place within a page as the
+    // device's message: whatever the heap does, it slows both alike.
+    void placeRawBytes()
+    {
+        rawSpace.assign(size_t(2 * PageSize + wire.size()), 0);
+        const auto pageOffset = [](const void* at) { return int(reinterpret_cast<quintptr>(at) % PageSize); };
+        const void* message = device ? device->widget().frameChannels() - (EnttecProtocol::HeaderSize + 1) : nullptr;
+        const int shift = (pageOffset(message) - pageOffset(rawSpace.data()) + PageSize) % PageSize;
+        char* at = rawSpace.data() + shift;
+        memcpy(at, wire.constData(), size_t(wire.size()));
+        rawBytes = at;
     }
 
     // The widget selected in the controller bar, with every output or the
@@ -133,7 +157,7 @@ struct Fixture {
     bool rawWrite()
     {
         DWORD written = 0;
-        const FT_STATUS status = FT_Write(rawHandle, wire.constData(), DWORD(wire.size()), &written);
+        const FT_STATUS status = FT_Write(rawHandle, rawBytes, DWORD(wire.size()), &written);
         if (++rawWrites % ClearEvery == 0)
             rawChip.clearWritten();
         return status == FT_OK && written == DWORD(wire.size());

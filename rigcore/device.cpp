@@ -17,10 +17,9 @@ namespace ZRRigcore {
 namespace {
 // Uids are dense and never reused for the whole life of the process.
 int nextUid = 0;
-// Only ever compared for equality, so its order against other memory does
-// not matter.
-std::atomic<quint64> outputChangesOfAnyDevice{0};
 }
+
+std::atomic<quint64> Device::outputChangesOfAnyDevice{0};
 
 Device::Device(QObject* parent)
     : QObject(parent)
@@ -60,7 +59,6 @@ void Device::setCapabilities(quint32 caps, bool emitUpdated)
 }
 
 quint32 Device::interfaceType() const { return interface_type; }
-quint32 Device::deviceType() const { return device_type; }
 quint32 Device::getCapabilities() const { return capabilities; }
 bool Device::getDiscovered() const { return discovered; }
 bool Device::discoveredLights() const { return discovered_lights; }
@@ -101,11 +99,6 @@ Port* Device::getPortByNumber(int portNumber) const
             return port;
     }
     return nullptr;
-}
-
-int Device::getNumberOfPorts() const
-{
-    return outputs.size();
 }
 
 int Device::nodeCountForPortNumber(int portNumber) const
@@ -207,11 +200,6 @@ quint32 Device::networkAddress() const
 quint64 Device::outputRevision() const
 {
     return outputChanges;
-}
-
-RIGCORE_TICK_PATH quint64 Device::anyOutputRevision()
-{
-    return outputChangesOfAnyDevice.load(std::memory_order_relaxed);
 }
 
 void Device::noteOutputChange()

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+
 namespace ZRRigcore {
 
 class Port;
@@ -47,7 +49,7 @@ public:
     void setDeviceType(quint32 type, bool emitUpdated);
     void setCapabilities(quint32 caps, bool emitUpdated);
     quint32 interfaceType() const;
-    quint32 deviceType() const;
+    quint32 deviceType() const { return device_type; }
     quint32 getCapabilities() const;
     bool getDiscovered() const;
     void setDiscovered(bool on, bool emitUpdated);
@@ -80,7 +82,7 @@ public:
     quint64 outputRevision() const;
     // Grows with the outputRevision of every device of the process: while it
     // is the same, no device has changed.
-    static quint64 anyOutputRevision();
+    static quint64 anyOutputRevision() { return outputChangesOfAnyDevice.load(std::memory_order_relaxed); }
 
     virtual void setSerialNumber(quint64 sn, bool emitUpdated) = 0;
     virtual quint64 serialNumber() const = 0;
@@ -164,7 +166,7 @@ public:
     static bool isRdmSerial(quint64 sn);
 
 public Q_SLOTS:
-    int getNumberOfPorts() const;
+    int getNumberOfPorts() const { return outputs.size(); }
     int nodeCountForPortNumber(int portNumber) const;
     virtual bool sendBufferByPortIndex(int portIndex, const unsigned char* buffer, int bufferSize) = 0;
     virtual bool sendBufferByPortIndex(int portIndex, uint startCode, const unsigned char* buffer, int bufferSize) = 0;
@@ -201,6 +203,9 @@ private:
     friend class Port;
 
     quint64 outputChanges = 0;
+    // Only ever compared for equality, so its order against other memory
+    // does not matter.
+    static std::atomic<quint64> outputChangesOfAnyDevice;
     int updateHolds = 0;
     bool updatePending = false;
     // Port number to the count last set while held, in port order.

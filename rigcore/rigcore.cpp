@@ -152,10 +152,8 @@ bool Rigcore::addRaylinkDevice(QString mac, QString ip, quint64 sn, QString name
     return true;
 }
 
-Device* Rigcore::getDevice(int uid)
+Device* Rigcore::lookUpDevice(int uid)
 {
-    if (lastLookedUp && uid == lastLookedUpUid)
-        return lastLookedUp;
     const auto it = devices.constFind(uid);
     if (it == devices.constEnd()) {
         qCDebug(lcRigcore).nospace().noquote() << "getDevice: unknown uid: " << uid;

@@ -94,6 +94,13 @@ void byteListFromScriptArray(const QScriptValue& value, QList<unsigned char>& li
     listFromScriptArray(value, list, static_cast<quint32>(Device::MaxScriptChannels) + 1);
 }
 
+// Whether a device takes a live frame on the output at portIndex.
+inline bool takesLiveFrame(const Device* dev, int portIndex)
+{
+    // The Enttec-protocol interface has a single output.
+    return portIndex < 1 || dev->deviceType() != EnttecDeviceType;
+}
+
 // The device a live frame goes to, or null when the frame must not be sent.
 Device* liveOutputTarget(Device* dev, int uid, int portIndex)
 {
@@ -101,10 +108,7 @@ Device* liveOutputTarget(Device* dev, int uid, int portIndex)
         qCDebug(lcRigcore).nospace().noquote() << "sendBuffer: NULL object for uid: " << uid;
         return nullptr;
     }
-    // The Enttec-protocol interface has a single output.
-    if (dev->deviceType() == EnttecDeviceType && portIndex >= 1)
-        return nullptr;
-    return dev;
+    return takesLiveFrame(dev, portIndex) ? dev : nullptr;
 }
 
 } // namespace
@@ -144,13 +148,17 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
     Device* dev = getDevice(uid);
     if (!dev)
         return false;
-    const int outputs = dev->getNumberOfPorts();
     if (!live)
-        return outputs > 0;
+        return dev->getNumberOfPorts() > 0;
+    return sendToEveryOutputOf(dev, uid, startCode, buffer, size);
+}
+
+bool Rigcore::sendToEveryOutputOf(Device* dev, int uid, uint startCode, const uchar* buffer, int size)
+{
+    const int outputs = dev->getNumberOfPorts();
     bool accepted = false;
     for (int portIndex = 0; portIndex < outputs; ++portIndex) {
-        Device* target = liveOutputTarget(dev, uid, portIndex);
-        if (target && target->sendBufferByPortIndex(portIndex, startCode, buffer, size)) {
+        if (takesLiveFrame(dev, portIndex) && dev->sendBufferByPortIndex(portIndex, startCode, buffer, size)) {
             accepted = true;
             continue;
         }
@@ -160,6 +168,58 @@ bool Rigcore::sendBufferToEveryOutput(int uid, uint startCode, const uchar* buff
         if (!dev)
             break;
     }
+    return accepted;
+}
+
+// Kept out of the tick's way, which takes it only when a device changed.
+Q_NEVER_INLINE bool Rigcore::sendLookingUp(int uid, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    return portIndex < 0 ? sendBufferToEveryOutput(uid, startCode, buffer, size)
+                         : sendBuffer(uid, portIndex, startCode, buffer, size);
+}
+
+Q_NEVER_INLINE bool Rigcore::sendEachLookingUp(const QList<int>& uids, int portIndex, uint startCode,
+                                               const uchar* buffer, int size)
+{
+    bool accepted = false;
+    for (const int uid : uids)
+        accepted |= sendLookingUp(uid, portIndex, startCode, buffer, size);
+    return accepted;
+}
+
+// A device the tick's plan leaves out sends by itself, as it would outside
+// a tick. While the registry is as the plan found it, the device the plan
+// holds (planned) is the one a lookup of its uid would find; else planned
+// is null and the uid is looked up.
+bool Rigcore::sendByItself(Device* planned, int uid, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    if (!planned)
+        return sendLookingUp(uid, portIndex, startCode, buffer, size);
+    if (portIndex < 0)
+        return sendToEveryOutputOf(planned, uid, startCode, buffer, size);
+    return takesLiveFrame(planned, portIndex) && planned->sendBufferByPortIndex(portIndex, startCode, buffer, size);
+}
+
+// Runs on every effect tick.
+RIGCORE_TICK_PATH bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+{
+    if (!live || ticking)
+        return sendEachLookingUp(uids, portIndex, startCode, buffer, size);
+    bool accepted = false;
+    ticking = true;
+    tickPlan->update(uids, portIndex, devices, registryRevision);
+    if (tickPlan->portOuts().isEmpty()) {
+        // Devices that all send by themselves (USB interfaces): no datagrams
+        // to frame, nothing to batch.
+        const quint64 registryBefore = registryRevision;
+        for (const TickPlan::Controller& controller : tickPlan->controllers()) {
+            Device* planned = registryRevision == registryBefore ? controller.device : nullptr;
+            accepted |= sendByItself(planned, controller.uid, portIndex, startCode, buffer, size);
+        }
+    } else {
+        accepted = sendPlanned(portIndex, startCode, buffer, size);
+    }
+    ticking = false;
     return accepted;
 }
 
@@ -175,30 +235,16 @@ RIGCORE_TICK_PATH bool Rigcore::sendBufferToOutput(const QList<int>& uids, int p
     return sendTick(uids, portIndex, startCode, buffer, size);
 }
 
-// Runs on every effect tick. The supplies whose frames are planned go out
-// in batches: consecutive planned supplies in one run of datagrams, broken
-// where a device sends by itself, so that every output still gets its frame
-// in the list's order.
-RIGCORE_TICK_PATH bool Rigcore::sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size)
+// The supplies whose frames are planned go out in batches: consecutive
+// planned supplies in one run of datagrams, broken where a device sends by
+// itself, so that every output still gets its frame in the list's order.
+RIGCORE_TICK_PATH bool Rigcore::sendPlanned(int portIndex, uint startCode, const uchar* buffer, int size)
 {
-    // A device the plan leaves out sends by itself, as it would outside a
-    // tick.
-    const auto sendByItself = [&](int uid) {
-        return portIndex < 0 ? sendBufferToEveryOutput(uid, startCode, buffer, size)
-                             : sendBuffer(uid, portIndex, startCode, buffer, size);
-    };
-    bool accepted = false;
-    if (!live || ticking) {
-        for (const int uid : uids)
-            accepted |= sendByItself(uid);
-        return accepted;
-    }
-    ticking = true;
-    tickPlan->update(uids, portIndex, devices, registryRevision);
     PortOutPlan& portOuts = tickPlan->portOuts();
     bool planHolds = portOuts.takeFrame(static_cast<quint16>(startCode), buffer, size);
     const quint64 registryBefore = registryRevision;
     const quint64 devicesBefore = Device::anyOutputRevision();
+    bool accepted = false;
     int runFirst = 0;
     int runEnd = 0;
     const auto sendRun = [&] {
@@ -216,7 +262,8 @@ RIGCORE_TICK_PATH bool Rigcore::sendTick(const QList<int>& uids, int portIndex, 
             continue;
         }
         sendRun();
-        accepted |= sendByItself(controller.uid);
+        Device* planned = registryRevision == registryBefore ? controller.device : nullptr;
+        accepted |= sendByItself(planned, controller.uid, portIndex, startCode, buffer, size);
         // That send may have let a device go or changed one (a fault's
         // handling): the rest of this tick goes device by device, and the
         // next tick's plan follows the change.
@@ -224,7 +271,6 @@ RIGCORE_TICK_PATH bool Rigcore::sendTick(const QList<int>& uids, int portIndex, 
             planHolds = false;
     }
     sendRun();
-    ticking = false;
     return accepted;
 }
 

@@ -8,12 +8,11 @@
 
 namespace ZRRigcore {
 
-RIGCORE_TICK_PATH void TickPlan::update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry,
-                      quint64 registryRevision)
+void TickPlan::bringUpToDate(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry,
+                             quint64 registryRevision)
 {
     portIndex = qMax(portIndex, -1);
-    // The caller usually hands in the list it handed in last time, which
-    // compares equal without a look at its entries.
+    // An equal list in another copy keeps the plan.
     if (!made || portIndex != plannedPortIndex || !(uids.isSharedWith(plannedUids) || uids == plannedUids)
         || registryRevision != plannedRegistry) {
         plannedUids = uids;
@@ -24,6 +23,9 @@ RIGCORE_TICK_PATH void TickPlan::update(const QList<int>& uids, int portIndex, c
         made = true;
         return;
     }
+    // Kept, the caller's copy is known to be the same at the next tick.
+    if (!uids.isSharedWith(plannedUids))
+        plannedUids = uids;
     const quint64 devices = Device::anyOutputRevision();
     if (devices == plannedDevices)
         return;

@@ -1,6 +1,7 @@
 #ifndef ZRRIGCORE_TICKPLAN_H
 #define ZRRIGCORE_TICKPLAN_H
 
+#include "device.h"
 #include "raylink/portoutplan.h"
 
 #include <QHash>
@@ -8,8 +9,6 @@
 #include <QVarLengthArray>
 
 namespace ZRRigcore {
-
-class Device;
 
 // What a tick that sends one frame to every output, or to the output at one
 // index, of a list of controllers does, worked out once and kept from tick
@@ -38,7 +37,15 @@ public:
     };
 
     // portIndex: the output at that index, or every output when below 0.
-    void update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry, quint64 registryRevision);
+    // The caller usually hands in the list it handed in last time, which
+    // is known to be the same without a look at its entries.
+    void update(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry, quint64 registryRevision)
+    {
+        if (made && portIndex == plannedPortIndex && registryRevision == plannedRegistry
+            && uids.isSharedWith(plannedUids) && Device::anyOutputRevision() == plannedDevices)
+            return;
+        bringUpToDate(uids, portIndex, registry, registryRevision);
+    }
 
     // Held in the plan itself up to a few controllers (the selected one, or
     // a small rig): a tick then finds them beside the rest of the plan.
@@ -47,6 +54,8 @@ public:
     PortOutPlan& portOuts() { return datagrams; }
 
 private:
+    void bringUpToDate(const QList<int>& uids, int portIndex, const QHash<int, Device*>& registry,
+                       quint64 registryRevision);
     void makeAnew(const QList<int>& uids, const QHash<int, Device*>& registry);
     // Plans the controllers whose device changed, keeps the others' datagrams.
     void replanChanged();

@@ -278,11 +278,6 @@ QObject* DeviceManager::getDevice(int uid)
     return rigcoreInterface->getDevice(uid);
 }
 
-bool DeviceManager::isFakeDevice(int uID)
-{
-    return uID < 0;
-}
-
 bool DeviceManager::isCurrentDeviceFake()
 {
     return isFakeDevice(currentUid);

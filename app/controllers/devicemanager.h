@@ -224,7 +224,7 @@ public Q_SLOTS:
     void queryDevices(bool addPlaceholders);
     QList<int> listDevicesIDs();
     QObject* getDevice(int uid);
-    bool isFakeDevice(int uID);
+    bool isFakeDevice(int uID) { return uID < 0; }
     bool isCurrentDeviceFake();
     int getCurrentDeviceUID();
     int getCurrentPortIndex();
@@ -372,7 +372,12 @@ private:
     // does not know it; kept while the selection and the known controllers
     // stay the same, so a tick to it neither walks the known controllers nor
     // hands the library a new list.
-    const QList<int>& selectedController();
+    const QList<int>& selectedController()
+    {
+        return selectedFor == currentUid && selectedAmong.isSharedWith(deviceUids) ? selectedList : selectAnew();
+    }
+    const QList<int>& selectAnew();
+    bool sendLeavingOutFlarionHXT(uint startCode, const unsigned char* buffer, int bufferSize);
 
     std::unique_ptr<Ui::DeviceManagerClass> ui;
 

@@ -34,17 +34,21 @@ bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
     // under All Supplies, else the selected one) go to the library in one
     // call, the same list from tick to tick, so that what the sends need is
     // worked out once there and the datagrams go out in batches.
-    if (!skipFlarionHXT) {
-        const QList<int>& uids = allSupplies ? deviceUids : selectedController();
-        if (allPorts)
-            return rigcoreInterface->sendToEveryOutput(uids, startCode, buffer, bufferSize);
-        return rigcoreInterface->sendToOutput(uids, currentPortIndex, startCode, buffer, bufferSize);
-    }
+    if (skipFlarionHXT)
+        return sendLeavingOutFlarionHXT(startCode, buffer, bufferSize);
+    const QList<int>& uids = allSupplies ? deviceUids : selectedController();
+    if (allPorts)
+        return rigcoreInterface->sendToEveryOutput(uids, startCode, buffer, bufferSize);
+    return rigcoreInterface->sendToOutput(uids, currentPortIndex, startCode, buffer, bufferSize);
+}
+
+// The short frame to every controller but the Flarion HXT devices walks the
+// known controllers and calls the bridge once per controller. No property
+// is read by name here; the type is read only for that exception. Apart
+// from sendBuffer, whose tick it would otherwise slow down.
+bool DeviceManager::sendLeavingOutFlarionHXT(uint startCode, const unsigned char* buffer, int bufferSize)
+{
     bool accepted = false;
-    // The short frame to every controller but the Flarion HXT devices walks
-    // the known controllers and calls the bridge once per controller. No
-    // property is read by name here; the type is read only for that
-    // exception.
     for (const int uid : qAsConst(deviceUids)) {
         if (uid != currentUid && !allSupplies)
             continue;
@@ -58,15 +62,13 @@ bool DeviceManager::sendBuffer(uint startCode, const unsigned char* buffer, int 
     return accepted;
 }
 
-const QList<int>& DeviceManager::selectedController()
+const QList<int>& DeviceManager::selectAnew()
 {
-    if (selectedFor != currentUid || !selectedAmong.isSharedWith(deviceUids)) {
-        selectedFor = currentUid;
-        selectedAmong = deviceUids;
-        selectedList = QList<int>();
-        if (deviceUids.contains(currentUid))
-            selectedList.append(currentUid);
-    }
+    selectedFor = currentUid;
+    selectedAmong = deviceUids;
+    selectedList = QList<int>();
+    if (deviceUids.contains(currentUid))
+        selectedList.append(currentUid);
     return selectedList;
 }
 

@@ -17,7 +17,7 @@ class EnttecFactory;
 // widget's with the manufacturer half above it, so it is also the
 // interface's RDM UID. It owns no open handle until usbConnect finds its
 // own interface among the FTDI chips.
-class RIGCORE_EXPORT EnttecDevice : public USBDevice
+class RIGCORE_EXPORT EnttecDevice final : public USBDevice
 {
     Q_OBJECT
     Q_PROPERTY(int refresh_rate READ refreshRate WRITE setRefreshRate)

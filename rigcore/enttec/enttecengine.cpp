@@ -124,46 +124,6 @@ void copyChannels(uchar* to, const uchar* from, int length)
 
 } // namespace
 
-bool EnttecEngine::SendData(uchar label, const void* data, int length)
-{
-    // A negative length would go out in the header as 65,535 bytes.
-    if (length < 0 || (length > 0 && !data))
-        return false;
-    if (length + FrameOverhead >= SendBufferSize) {
-        qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData buffer too long!";
-        return false;
-    }
-    uchar* frame = sendBuffer;
-    if (length > 0)
-        memcpy(frame + HeaderSize, data, size_t(length));
-    return writeFrame(frame, label, length);
-}
-
-bool EnttecEngine::SendData(uchar label, uchar firstByte, const void* data, int length)
-{
-    if (length < 0 || (length > 0 && !data))
-        return false;
-    if (length + 1 + FrameOverhead >= SendBufferSize) {
-        qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData buffer too long!";
-        return false;
-    }
-    // The channels land on an aligned address, straight into the message
-    // that is written; a frame rendered there already is not copied at all.
-    uchar* channels = frameChannels();
-    const uchar* from = static_cast<const uchar*>(data);
-    const auto at = reinterpret_cast<std::uintptr_t>(from);
-    const auto bufferStart = reinterpret_cast<std::uintptr_t>(sendBuffer);
-    if (at >= bufferStart && at < bufferStart + sizeof sendBuffer) {
-        if (from != channels)
-            memmove(channels, from, size_t(length));
-    } else {
-        copyChannels(channels, from, length);
-    }
-    uchar* frame = channels - (HeaderSize + 1);
-    frame[HeaderSize] = firstByte;
-    return writeFrame(frame, label, length + 1);
-}
-
 bool EnttecEngine::writeFrame(uchar* frame, uchar label, int length)
 {
     frame[0] = StartOfMessage;
@@ -180,6 +140,38 @@ bool EnttecEngine::writeFrame(uchar* frame, uchar label, int length)
         return false;
     }
     return status == FT_OK;
+}
+
+bool EnttecEngine::SendData(uchar label, const void* data, int length)
+{
+    // A negative length would go out in the header as 65,535 bytes.
+    if (length < 0 || (length > 0 && !data))
+        return false;
+    if (length + FrameOverhead >= SendBufferSize)
+        return refuseTooLong();
+    uchar* frame = sendBuffer;
+    if (length > 0)
+        memcpy(frame + HeaderSize, data, size_t(length));
+    return writeFrame(frame, label, length);
+}
+
+bool EnttecEngine::refuseTooLong()
+{
+    qCDebug(lcRigcore).noquote() << "EnttecEngine::SendData buffer too long!";
+    return false;
+}
+
+void EnttecEngine::placeChannels(const uchar* from, int length)
+{
+    // The channels land on an aligned address, straight into the message
+    // that is written; a frame rendered there already is not copied at all.
+    uchar* channels = frameChannels();
+    const auto at = reinterpret_cast<std::uintptr_t>(from);
+    const auto bufferStart = reinterpret_cast<std::uintptr_t>(sendBuffer);
+    if (at >= bufferStart && at < bufferStart + sizeof sendBuffer)
+        memmove(channels, from, size_t(length));
+    else
+        copyChannels(channels, from, length);
 }
 
 bool EnttecEngine::readByte(uchar* byte)

@@ -52,8 +52,21 @@ public:
     bool SendData(uchar label, const void* data, int length);
     // The same message with one byte in front of the data (a DMX frame's
     // start code before its channels), built with a single copy, or none
-    // when the data already stand at frameChannels().
-    bool SendData(uchar label, uchar firstByte, const void* data, int length);
+    // when the data already stand at frameChannels(). Inline, as a DMX
+    // frame comes here on every effect tick.
+    bool SendData(uchar label, uchar firstByte, const void* data, int length)
+    {
+        if (length < 0 || (length > 0 && !data))
+            return false;
+        if (length + 1 + EnttecProtocol::FrameOverhead >= EnttecProtocol::SendBufferSize)
+            return refuseTooLong();
+        uchar* channels = frameChannels();
+        if (data != channels)
+            placeChannels(static_cast<const uchar*>(data), length);
+        uchar* frame = channels - (EnttecProtocol::HeaderSize + 1);
+        frame[EnttecProtocol::HeaderSize] = firstByte;
+        return writeFrame(frame, label, length + 1);
+    }
     // Where the next message keeps a DMX frame's channels (room for
     // EnttecProtocol::MaxFrameChannels): a frame rendered here goes out
     // without being copied. Any message sent overwrites it.
@@ -76,6 +89,10 @@ private:
     // Frames and writes the message whose data the caller has put at
     // HeaderSize in frame.
     bool writeFrame(uchar* frame, uchar label, int length);
+    // Copies a frame's channels to frameChannels().
+    void placeChannels(const uchar* from, int length);
+    // Says that a message was too long to send; false.
+    static bool refuseTooLong();
     // Sends a request, once more when the first send fails; the purge of the
     // transmit buffer between the two is the caller's choice.
     bool sendTwice(uchar label, const void* data, int length, bool purgeBetween);

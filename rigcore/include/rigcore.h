@@ -203,8 +203,20 @@ private Q_SLOTS:
 
 private:
     // One tick to the output at portIndex of each device of the list, or to
-    // every output when portIndex is below 0.
-    bool sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size);
+    // every output when portIndex is below 0. It and sendByItself are
+    // defined (inline, being on every tick's way) and used in
+    // rigcoreoutput.cpp only.
+    inline bool sendTick(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size);
+    // The tick's frames when the plan holds datagrams.
+    bool sendPlanned(int portIndex, uint startCode, const uchar* buffer, int size);
+    inline bool sendByItself(Device* planned, int uid, int portIndex, uint startCode, const uchar* buffer, int size);
+    // The frame to the output at portIndex (every output when below 0) of
+    // the device with the uid, looked up as outside a tick.
+    bool sendLookingUp(int uid, int portIndex, uint startCode, const uchar* buffer, int size);
+    // The same to each device of the list, in its order.
+    bool sendEachLookingUp(const QList<int>& uids, int portIndex, uint startCode, const uchar* buffer, int size);
+    // The frame to every output of a live device the caller has looked up.
+    bool sendToEveryOutputOf(Device* dev, int uid, uint startCode, const uchar* buffer, int size);
     friend class RaylinkFactory;
     friend class Cx3Factory;
     friend class EnttecFactory;
@@ -216,7 +228,8 @@ private:
 
     void addDevice(Device* device);
     void _addFixture(quint32 ip, quint64 sn);
-    Device* getDevice(int uid);
+    Device* getDevice(int uid) { return lastLookedUp && uid == lastLookedUpUid ? lastLookedUp : lookUpDevice(uid); }
+    Device* lookUpDevice(int uid);
     Fixture* getFixtureBySN(int uid, int outputIndex, quint64 sn);
     bool isPropertyEditable(const QObject* object, const QString& name);
     void appendPropertiesUpToClass(QStringList& list, const QMetaObject* meta, const QString& stopClass);

@@ -53,6 +53,7 @@ public:
     // together with its endpoint when this plan has none yet.
     void appendFrom(const PortOutPlan& other, int first, int count);
     int size() const;
+    bool isEmpty() const { return entries.isEmpty(); }
     void clear();
 
     // Takes the frame of this tick; false when the plan cannot carry it (too

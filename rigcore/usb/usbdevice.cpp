@@ -27,11 +27,6 @@ void USBDevice::setConnected(bool on)
     connected = on;
 }
 
-bool USBDevice::isConnected() const
-{
-    return connected;
-}
-
 bool USBDevice::sendRDMPacket(const uchar*, int)
 {
     return false;

@@ -34,7 +34,7 @@ public:
     virtual quint64 firmwareVersion() const = 0;
     virtual QString firmwareVersionString() const = 0;
     virtual void setConnected(bool on);
-    virtual bool isConnected() const;
+    virtual bool isConnected() const { return connected; }
     virtual bool sendRDMPacket(const uchar* packet, int length);
     virtual bool sendRDMDiscoveryPacket(const uchar* packet, int length);
     virtual int readRDMReply(uchar* buffer, quint16& length);

@@ -75,8 +75,15 @@ public:
     // What the host did.
     bool isOpen() const { return open; }
     QByteArray written() const { return writtenBytes; }
-    // Long runs drop what was written now and then to keep their memory flat.
-    void clearWritten() { writtenBytes.clear(); }
+    // Long runs drop what was written now and then to keep their memory
+    // flat. The room stays: grown again after each drop, the buffer would
+    // cost the next writes a copy or not depending on where the heap put
+    // it beside another chip's, which differs from run to run.
+    void clearWritten()
+    {
+        writtenBytes.reserve(writtenBytes.capacity());
+        writtenBytes.resize(0);
+    }
     QStringList log() const { return calls; }
     void clearLog() { calls.clear(); }
     // Long runs switch the log off to keep their memory flat.

@@ -308,7 +308,7 @@ void Rigcore::_addFixture(quint32 ip, quint64 sn)
     Q_EMIT discoveredFixture(ip, sn);
 }
 
-Device* Rigcore::getDevice(int uid)
+Device* Rigcore::lookUpDevice(int uid)
 {
     return registered(uid);
 }
